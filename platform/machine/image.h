@@ -1,0 +1,169 @@
+// The machine image: one fixed-layout record holding what the palmtop keeps
+// in RAM and hardware. It is a file mapped shared by every process of one
+// palmtop (runner, window, interpreter, each DOS program), found through
+// PALMTOP_MACHINE. Field order is the file format; bump kVersion on change.
+#pragma once
+
+#include "platform/gfx/plane.h"
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace machine {
+
+inline constexpr char kMagic[8] = {'P', 'A', 'L', 'M', 'T', 'O', 'P', '\x1a'};
+inline constexpr uint32_t kVersion = 1;
+
+enum class Model : uint16_t { None = 0, Hp95 = 95, Hp100 = 100, Hp200 = 200 };
+
+struct Config {
+    Model model = Model::Hp200;
+    bool graphics = true; // the int 5Fh graphics services answer
+    bool sysmgr = true;   // the System Manager's vectors 7Eh/7Fh are installed
+};
+
+// Real-mode addresses a program may peek and poke.
+inline constexpr uint32_t kLowMemSize = 0x500; // vector table and BIOS data area
+inline constexpr uint16_t kBiosSeg = 0x0040;
+inline constexpr uint16_t kChargeTimerSeg = 0x9000;
+inline constexpr uint16_t kChargeTimerOff = 0xF848;
+inline constexpr uint16_t kRomSeg = 0xF000; // interrupt handler entries
+inline constexpr uint16_t kRomOff = 0xFF00;
+inline constexpr uint32_t kRomSize = 0x100;
+
+// BIOS data area offsets (segment 0040h).
+namespace bda {
+inline constexpr uint16_t kKbdHead = 0x1A;
+inline constexpr uint16_t kKbdTail = 0x1C;
+inline constexpr uint16_t kKbdBuf = 0x1E; // 16 words; one is always free
+inline constexpr uint16_t kKbdBufEnd = 0x3E;
+inline constexpr uint16_t kVideoMode = 0x49;
+inline constexpr uint16_t kKbdStartPtr = 0x80;
+inline constexpr uint16_t kKbdEndPtr = 0x82;
+inline constexpr uint16_t kKeyMode = 0x93;
+inline constexpr uint16_t kMainBattery = 0x9A;
+inline constexpr uint16_t kBackupBattery = 0x9B;
+inline constexpr uint16_t kZoom = 0x9F;
+inline constexpr uint16_t kTimeOut1 = 0xA1;
+inline constexpr uint16_t kTimeOut2 = 0xA3;
+inline constexpr uint16_t kPower = 0xD4;
+inline constexpr uint16_t kLightSleep = 0xD6;
+inline constexpr uint16_t kIndicators = 0xEB;
+} // namespace bda
+
+// System controller registers behind ports 22h/23h.
+namespace reg {
+inline constexpr uint8_t kVolume = 0x1E;
+inline constexpr uint8_t kSerial = 0x51;
+inline constexpr uint8_t kCharge = 0x53;
+inline constexpr uint8_t kTimerGuard = 0x87;
+} // namespace reg
+
+inline constexpr int kTextCols = 80;
+inline constexpr int kTextRows = 25;
+
+// The console as DOS shows it: character in the low byte, attribute high.
+struct TextScreen {
+    uint16_t cells[kTextRows][kTextCols];
+    uint8_t row, col;
+};
+
+// The System Manager clipboard: one content with up to kReps named
+// representations, each a run of bytes in data.
+struct Clipboard {
+    static constexpr int kReps = 8;
+    static constexpr uint32_t kData = 32768;
+    struct Rep {
+        char name[16];
+        uint32_t offset, length;
+    };
+    int32_t open_by; // pid that has it open, 0 when closed
+    char owner[16];
+    uint16_t count;
+    int16_t writing; // representation being written, -1 when none
+    Rep reps[kReps];
+    uint32_t used;
+    uint32_t serial; // bumped for every new content, so a bridge can notice
+    uint8_t data[kData];
+};
+
+inline constexpr int kDrives = 26;
+inline constexpr int kDosPathMax = 68; // a DOS directory path with its terminator
+inline constexpr int kHostPathMax = 1024;
+
+// DOS's own state is the machine's: a program's change of drive or
+// directory outlasts it, as in DOS.
+struct DosState {
+    uint8_t current_drive;          // 0 = A:
+    char cwd[kDrives][kDosPathMax]; // "\" or "\DIR\SUB", upper case
+    char root[kDrives][kHostPathMax]; // host folder of each drive, "" if none
+};
+
+inline constexpr int kKeyWaiters = 8;
+
+struct Image {
+    char magic[8];
+    uint32_t version;
+    uint32_t size;
+
+    Model model;
+    uint8_t has_graphics;
+    uint8_t has_sysmgr;
+    int64_t fixed_clock; // seconds since the epoch that programs see; 0: host time
+
+    pthread_mutex_t lock; // "interrupts disabled"; made anew at every boot
+    uint32_t key_seq;     // futex word: bumped when a key is stored
+    uint32_t want_seq;    // futex word: bumped when a reader starts to wait
+    int32_t key_waiters[kKeyWaiters]; // pids blocked in a keyboard read
+
+    uint8_t low[kLowMemSize]; // 0000:0000 vector table, 0040:0000 BIOS data
+    uint8_t rom[kRomSize];    // F000:FF00 interrupt handler entries
+    uint32_t charge_timer;    // 9000:F848
+
+    uint8_t ctl_regs[256];
+    uint8_t ctl_index;  // last selection written to port 22h
+    uint8_t serial_ir;  // the connection choice outlasts power off
+    uint8_t serial_on;
+
+    gfx::Plane plane;
+    gfx::State gfx;
+    TextScreen text;
+    Clipboard clip;
+    DosState dos;
+};
+
+static_assert(std::is_standard_layout_v<Image>);
+
+// The image this process runs on: the file PALMTOP_MACHINE names, or, when
+// there is none, a private image of a PC that is no palmtop.
+Image& Current();
+// Whether Current() is a real palmtop image (shared with other programs).
+bool OnPalmtop();
+// Points Current() at another image (tests, the runner).
+void Use(Image* image);
+
+// Writes the values of a running 200LX into the image.
+void Fresh(Image& image, const Config& config);
+// Applies a configuration (model, services present) to an existing image.
+void Configure(Image& image, const Config& config);
+// Starts a new run of the palmtop: the lock is made anew and nobody waits.
+void Boot(Image& image);
+
+// An in-memory image shared with forked children, for tests.
+Image* CreateAnonymous(const Config& config);
+void DestroyAnonymous(Image* image);
+
+// Creates a fresh image file; the file appears complete or not at all.
+bool CreateFile(const std::string& path, const Config& config, std::string* error);
+// Maps an existing image file; a file that is no image is left untouched.
+Image* OpenFile(const std::string& path, std::string* error);
+void CloseFile(Image* image);
+bool SyncFile(Image& image);
+
+// The time programs see.
+std::time_t Now(const Image& image);
+
+} // namespace machine

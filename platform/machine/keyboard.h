@@ -1,0 +1,28 @@
+// The keyboard ring as the front end sees it: keys go in here and come out
+// through int 16h. Every access holds the machine lock.
+#pragma once
+
+#include "platform/machine/image.h"
+
+#include <cstdint>
+
+namespace machine {
+
+// Stores a key at the tail of the ring; a full ring drops it (returns false).
+bool PushKey(Image& image, uint16_t code);
+// Takes the key at the head; false when the ring is empty.
+bool TakeKey(Image& image, uint16_t* code);
+// The key at the head, left in place.
+bool PeekKey(Image& image, uint16_t* code);
+int KeysBuffered(Image& image);
+
+// Blocks until a key can be taken (without spinning) and takes it.
+uint16_t WaitKey(Image& image);
+
+// True when a live program waits in a keyboard read and the ring is empty:
+// the moment a key script delivers its next key.
+bool KeyWanted(Image& image);
+// Blocks until KeyWanted may have changed, or timeout_ms has passed.
+void WaitKeyWanted(Image& image, int timeout_ms);
+
+} // namespace machine
