@@ -1,0 +1,71 @@
+// A clean launcher state and a scratch folder for the files a test reads
+// and writes.
+#pragma once
+
+#include "app/entries.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kestrel {
+
+class LauncherTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("kestrel_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        for (int i = 0; i < kSlots; ++i) {
+            t[i][0] = p[i][0] = d[i][0] = '\0';
+            k[i] = 0;
+            f[i] = 0;
+        }
+        items = sel = -1;
+        top = modified = 0;
+        datafile[0] = lastfile[0] = ftitle[0] = title[0] = '\0';
+        f_def = 0;
+        sep = 1;
+        dispmode = 2;
+        key = 0;
+        old_file[0] = '\0';
+        old_mode = old_sel = 0;
+        exefile[0] = '\0';
+        CopyText(batchfile, "ksexe.bat");
+        t_clp[0] = p_clp[0] = d_clp[0] = '\0';
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // The name under which the launcher opens file `name` of the folder.
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    void WriteFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::string ReadFile(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+    // Puts an entry at slot i and makes it the last.
+    static void SetEntry(int i, const char* title, const char* program, const char* directory,
+                         uint16_t hot = 0, int16_t flags = 0) {
+        CopyText(t[i], title);
+        CopyText(p[i], program);
+        CopyText(d[i], directory);
+        k[i] = hot;
+        f[i] = flags;
+        items = static_cast<int16_t>(i);
+    }
+
+    std::filesystem::path dir_;
+};
+
+} // namespace kestrel
