@@ -113,7 +113,7 @@ std::string EntryBatch(int entry) {
     text += ReturnLines();
     if (spark) text += SparkLine(f_def);
     const char* name = std::strrchr(exefile, '\\');
-    char restart[2 * kLongName + kShortName + 16];
+    char restart[3 * kLongName + kShortName + 16];
     std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i\n", name ? name + 1 : exefile,
                   datafile, sel, RestartLetter(), lastfile, dispmode);
     return text + restart;

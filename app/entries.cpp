@@ -29,7 +29,7 @@ char old_file[kShortName];
 int16_t old_mode = 0;
 int16_t old_sel = 0;
 
-char exefile[kShortName];
+char exefile[kLongName];
 char batchfile[kShortName];
 char blank[kLongName];
 

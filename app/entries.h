@@ -12,7 +12,7 @@ namespace kestrel {
 inline constexpr int kSlots = 101;    // entries 0 .. 100
 inline constexpr int kTextSize = 30;  // an entry text holds 29 characters
 inline constexpr int kLongName = 80;  // datafile, ftitle, title, blank
-inline constexpr int kShortName = 60; // lastfile, old_file, exefile, batchfile
+inline constexpr int kShortName = 60; // lastfile, old_file, batchfile
 
 // Entry i is slot i of each array.
 extern char t[kSlots][kTextSize]; // title; file name; extension
@@ -41,8 +41,10 @@ extern char old_file[kShortName]; // menu to go back to from directory mode
 extern int16_t old_mode;
 extern int16_t old_sel;
 
-extern char exefile[kShortName];   // the launcher's own DOS path
-extern char batchfile[kShortName]; // "ksexe.bat" or "kse1.bat"
+// The launcher's own DOS path; it holds DOS's longest path, so the launch
+// batch file never returns to a cut one.
+extern char exefile[kLongName];
+extern char batchfile[kShortName]; // "ksexe.bat" or "ksex1.bat"
 extern char blank[kLongName];      // spaces that wipe a list row
 
 // The one-entry clipboard.

@@ -1,6 +1,7 @@
 #include "app/menufile.h"
 
 #include "app/entries.h"
+#include "app/hexnum.h"
 #include "app/textfile.h"
 
 #include <cstdio>
@@ -12,13 +13,6 @@ namespace {
 constexpr int kEntryFields = 5;
 constexpr char kNoTitle[] = "no title";
 constexpr char kExtTitle[] = "Extension Table ";
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void ClearEntry(int i) {
     t[i][0] = p[i][0] = d[i][0] = '\0';
@@ -71,18 +65,6 @@ bool LeadsBack(int i) {
 }
 
 } // namespace
-
-uint16_t ParseHex(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
-        HexDigit(text[2]) >= 0)
-        text.remove_prefix(2);
-    uint32_t value = 0;
-    for (; !text.empty() && HexDigit(text.front()) >= 0; text.remove_prefix(1))
-        value = value << 4 | static_cast<uint32_t>(HexDigit(text.front()));
-    return static_cast<uint16_t>(value);
-}
 
 bool LoadMenu(const char* name) {
     items = -1;

@@ -18,10 +18,6 @@ namespace kestrel {
 inline constexpr size_t kMaxLine = 78;
 inline constexpr size_t kMaxMenuLine = 3 * (kTextSize - 1) + 2 * 4 + 4;
 
-// Reads a hexadecimal number as "%x" does (leading blanks, optional "0x");
-// 0 when the text holds none. Keeps the low 16 bits.
-uint16_t ParseHex(std::string_view text);
-
 // Reads menu file `name` into the table: ftitle, title, f_def and the
 // entries; the entry whose directory and program lead back to lastfile
 // becomes sel, else the first. False when the file cannot be opened

@@ -74,7 +74,7 @@ TEST_F(BatchTest, EntryBatchLineByLine) {
         {"the example", "EDIT.COM NOTES.TXT", "C:\\DOC", 0x242, 0x203, "ksexe.bat",
          "@echo off\ncls\nspark g3 pw lo\nC:\ncd \\DOC\nEDIT.COM NOTES.TXT\nC:\ncd \\BIN\n"
          "spark g4 pw lf\nKESTREL.EXE menu.dat 4 1 menu.dat 2\n"},
-        {"the other batch file", "EDIT.COM NOTES.TXT", "C:\\DOC", 0x242, 0x203, "kse1.bat",
+        {"the other batch file", "EDIT.COM NOTES.TXT", "C:\\DOC", 0x242, 0x203, "ksex1.bat",
          "@echo off\ncls\nspark g3 pw lo\nC:\ncd \\DOC\nEDIT.COM NOTES.TXT\nC:\ncd \\BIN\n"
          "spark g4 pw lf\nKESTREL.EXE menu.dat 4 e menu.dat 2\n"},
         {"no spark, no directory", "COPY A B;DIR", "", 0, 0x203, "ksexe.bat",

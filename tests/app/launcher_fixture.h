@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,12 +20,10 @@ namespace kestrel {
 class LauncherTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("kestrel_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        // Short, so that paths in it fit the launcher's 80-byte names.
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kst.XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
         for (int i = 0; i < kSlots; ++i) {
             t[i][0] = p[i][0] = d[i][0] = '\0';
             k[i] = 0;
