@@ -52,8 +52,7 @@ void NameScanKey(uint8_t hi, char* txt) {
         }
     if (hi == 0x73) std::strcpy(txt, "Ctrl-Left");
     if (hi == 0x74) std::strcpy(txt, "Ctrl-Right");
-    for (const AppKey& app : kAppKeys)
-        if (app.scan == hi) std::strcpy(txt, app.name);
+    if (const char* app = AppKeyName(static_cast<uint16_t>(hi << 8))) std::strcpy(txt, app);
 }
 
 bool SameName(const char* a, const char* b) {
@@ -65,6 +64,13 @@ bool SameName(const char* a, const char* b) {
 }
 
 } // namespace
+
+const char* AppKeyName(uint16_t k) {
+    if ((k & 0xFF) != 0) return nullptr;
+    for (const AppKey& app : kAppKeys)
+        if (app.scan == k >> 8) return app.name;
+    return nullptr;
+}
 
 void GetKeyText(uint16_t k, char* txt) {
     const uint8_t lo = k & 0xFF;

@@ -13,6 +13,10 @@ inline constexpr int kKeyNameSize = 11;
 // the key has no name.
 void GetKeyText(uint16_t k, char* txt);
 
+// The name of a palmtop application key (AppMgr, Filer, ...); null for any
+// other code.
+const char* AppKeyName(uint16_t k);
+
 // The key code whose name is `txt`, compared without regard to case; 0 when
 // no key of low byte 0 has that name.
 uint16_t GetKeyVal(const char* txt);
