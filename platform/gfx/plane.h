@@ -27,7 +27,7 @@ struct State {
     uint8_t mask[8];
     int16_t clip_x1, clip_y1, clip_x2, clip_y2;
     uint16_t font;
-    uint16_t reserved[15];
+    uint16_t reserved[19];
 };
 
 static_assert(std::is_trivially_copyable_v<Plane> && sizeof(Plane) == 16000);

@@ -22,7 +22,9 @@ uint16_t WaitKey(Image& image);
 // True when a live program waits in a keyboard read and the ring is empty:
 // the moment a key script delivers its next key.
 bool KeyWanted(Image& image);
-// Blocks until KeyWanted may have changed, or timeout_ms has passed.
-void WaitKeyWanted(Image& image, int timeout_ms);
+// A counter bumped whenever a reader starts to wait. Read it, test
+// KeyWanted, then WaitKeyWanted(seen) sleeps until a reader came since.
+uint32_t WantSeq(Image& image);
+void WaitKeyWanted(Image& image, uint32_t seen, int timeout_ms);
 
 } // namespace machine

@@ -1,0 +1,235 @@
+#include "platform/machine/image.h"
+
+#include "platform/gfx/service.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstddef>
+#include <cstring>
+
+namespace machine {
+namespace {
+
+Image* current = nullptr;
+bool on_palmtop = false;
+
+// Entry points of the interrupt handlers in the ROM stub area: an IRET for
+// services nobody installed, a far jump where the System Manager sits.
+constexpr uint16_t kStubIret = 0x00;
+constexpr uint16_t kStubSysMgr7E = 0x10;
+constexpr uint16_t kStubSysMgr7F = 0x20;
+constexpr uint8_t kIret = 0xCF;
+constexpr uint8_t kJmpFar = 0xEA;
+
+void SetVector(Image& img, int vec, uint16_t seg, uint16_t off) {
+    std::memcpy(&img.low[vec * 4], &off, 2);
+    std::memcpy(&img.low[vec * 4 + 2], &seg, 2);
+}
+
+void PutW(Image& img, uint16_t off, uint16_t v) {
+    std::memcpy(&img.low[kBiosSeg * 16 + off], &v, 2);
+}
+
+uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBiosSeg * 16 + off]; }
+
+void InitLock(Image& img) {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&img.lock, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+// Every refusal names the file and leaves it as it is.
+std::nullptr_t Refuse(const std::string& path, const char* why, std::string* error) {
+    if (error) *error = "palmtop: " + path + ": " + why;
+    return nullptr;
+}
+
+// The private image of a program started outside any palmtop: a PC.
+Image* PrivatePc() {
+    static Image* pc = CreateAnonymous(Config{Model::None, false, false});
+    return pc;
+}
+
+} // namespace
+
+Image& Current() {
+    if (current) return *current;
+    if (const char* path = std::getenv("PALMTOP_MACHINE"); path && *path) {
+        std::string error;
+        if (Image* img = OpenFile(path, &error)) {
+            current = img;
+            on_palmtop = true;
+            return *current;
+        }
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    current = PrivatePc();
+    return *current;
+}
+
+bool OnPalmtop() {
+    Current();
+    return on_palmtop;
+}
+
+void Use(Image* image) {
+    current = image;
+    on_palmtop = image != nullptr;
+}
+
+void Configure(Image& img, const Config& config) {
+    img.model = config.model;
+    img.has_graphics = config.graphics;
+    img.has_sysmgr = config.sysmgr;
+    if (config.sysmgr) {
+        SetVector(img, 0x7E, kRomSeg, kRomOff + kStubSysMgr7E);
+        SetVector(img, 0x7F, kRomSeg, kRomOff + kStubSysMgr7F);
+    } else {
+        SetVector(img, 0x7E, 0, 0);
+        SetVector(img, 0x7F, kRomSeg, kRomOff + kStubIret);
+    }
+}
+
+void Fresh(Image& img, const Config& config) {
+    std::memset(&img, 0, sizeof img);
+    std::memcpy(img.magic, kMagic, sizeof kMagic);
+    img.version = kVersion;
+    img.size = sizeof(Image);
+
+    std::memset(img.rom, kIret, sizeof img.rom);
+    img.rom[kStubSysMgr7E] = kJmpFar;
+    img.rom[kStubSysMgr7F] = kJmpFar;
+    for (int v = 0; v < 256; ++v) SetVector(img, v, kRomSeg, kRomOff + kStubIret);
+    Configure(img, config);
+
+    // The keyboard ring, empty, where an AT BIOS keeps it.
+    PutW(img, bda::kKbdHead, bda::kKbdBuf);
+    PutW(img, bda::kKbdTail, bda::kKbdBuf);
+    PutW(img, bda::kKbdStartPtr, bda::kKbdBuf);
+    PutW(img, bda::kKbdEndPtr, bda::kKbdBufEnd);
+
+    // A 200LX in use: CGA text at 80 x 25, alkaline cells near 4 V and a
+    // backup cell near 3 V, on batteries, five minutes to power off.
+    Bda(img, bda::kVideoMode) = 3;
+    Bda(img, bda::kZoom) = 0x03;
+    Bda(img, bda::kKeyMode) = 0;
+    Bda(img, bda::kMainBattery) = 89;   // 4.00 V
+    Bda(img, bda::kBackupBattery) = 52; // 3.00 V
+    Bda(img, bda::kPower) = 0x40;       // no mains adapter
+    Bda(img, bda::kLightSleep) = 0;
+    Bda(img, bda::kIndicators) = 0;
+    PutW(img, bda::kTimeOut1, 300 * 1000 / 55 + 1);
+    PutW(img, bda::kTimeOut2, 300 * 1000 / 55 + 1);
+
+    img.ctl_regs[reg::kVolume] = 2 << 6; // medium
+    img.serial_ir = 0;
+    img.serial_on = 1;
+    img.ctl_regs[reg::kSerial] = 0x20; // powered, on the wire
+
+    gfx::ResetState(img.gfx);
+    for (auto& row : img.text.cells)
+        for (auto& cell : row) cell = 0x0720;
+
+    img.clip.writing = -1;
+    img.dos.current_drive = 2; // C:
+    for (auto& cwd : img.dos.cwd) std::strcpy(cwd, "\\");
+    InitLock(img);
+}
+
+void Boot(Image& img) {
+    InitLock(img);
+    img.key_seq = img.want_seq = 0;
+    std::memset(img.key_waiters, 0, sizeof img.key_waiters);
+    img.clip.open_by = 0;
+    img.clip.writing = -1;
+}
+
+Image* CreateAnonymous(const Config& config) {
+    void* p = mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                   -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    auto* img = static_cast<Image*>(p);
+    Fresh(*img, config);
+    return img;
+}
+
+void DestroyAnonymous(Image* image) {
+    if (current == image) Use(nullptr);
+    munmap(image, sizeof(Image));
+}
+
+bool CreateFile(const std::string& path, const Config& config, std::string* error) {
+    // Written beside the target and renamed over it, so a run killed while
+    // writing leaves either no image or a whole one.
+    std::string tmp = path + ".new";
+    int fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        Refuse(path, std::strerror(errno), error);
+        return false;
+    }
+    Image* img = CreateAnonymous(config);
+    bool ok = img != nullptr;
+    const char* bytes = reinterpret_cast<const char*>(img);
+    for (size_t done = 0; ok && done < sizeof(Image);) {
+        ssize_t n = write(fd, bytes + done, sizeof(Image) - done);
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    int saved = errno;
+    if (img) DestroyAnonymous(img);
+    ok = ok && fsync(fd) == 0;
+    close(fd);
+    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        Refuse(path, std::strerror(ok ? errno : saved), error);
+        return false;
+    }
+    return true;
+}
+
+Image* OpenFile(const std::string& path, std::string* error) {
+    int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0) return Refuse(path, std::strerror(errno), error);
+    struct Head {
+        char magic[8];
+        uint32_t version, size;
+    } head{};
+    static_assert(offsetof(Image, model) == sizeof(Head));
+    struct stat st;
+    const char* why = nullptr;
+    if (fstat(fd, &st) != 0 || pread(fd, &head, sizeof head, 0) != sizeof head ||
+        std::memcmp(head.magic, kMagic, sizeof kMagic) != 0)
+        why = "not a machine image";
+    else if (head.version != kVersion || head.size != sizeof(Image))
+        why = "machine image of another version";
+    else if (static_cast<size_t>(st.st_size) < sizeof(Image))
+        why = "machine image cut short";
+    void* p = why ? MAP_FAILED
+                  : mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (!why && p == MAP_FAILED) why = std::strerror(errno);
+    close(fd);
+    if (why) return Refuse(path, why, error);
+    return static_cast<Image*>(p);
+}
+
+void CloseFile(Image* image) {
+    if (current == image) Use(nullptr);
+    munmap(image, sizeof(Image));
+}
+
+bool SyncFile(Image& image) { return msync(&image, sizeof(Image), MS_SYNC) == 0; }
+
+std::time_t Now(const Image& image) {
+    return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock) : std::time(nullptr);
+}
+
+} // namespace machine

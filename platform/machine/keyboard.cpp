@@ -1,0 +1,149 @@
+#include "platform/machine/keyboard.h"
+
+#include "platform/machine/lock.h"
+
+#include <linux/futex.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+namespace machine {
+namespace {
+
+// Futexes on the shared mapping (not private), so they work across the
+// processes of one palmtop.
+void FutexWait(uint32_t* word, uint32_t expected, int timeout_ms) {
+    timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    syscall(SYS_futex, word, FUTEX_WAIT, expected, timeout_ms < 0 ? nullptr : &ts, nullptr, 0);
+}
+
+void FutexWake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+
+uint32_t Load(uint32_t* word) { return __atomic_load_n(word, __ATOMIC_SEQ_CST); }
+void Bump(uint32_t* word) { __atomic_add_fetch(word, 1, __ATOMIC_SEQ_CST); }
+
+uint16_t GetW(const Image& img, uint16_t off) {
+    uint16_t v;
+    std::memcpy(&v, &img.low[kBiosSeg * 16 + off], 2);
+    return v;
+}
+void PutW(Image& img, uint16_t off, uint16_t v) {
+    std::memcpy(&img.low[kBiosSeg * 16 + off], &v, 2);
+}
+
+// A ring pointer a program left odd or outside the buffer is put back at
+// the start, as the BIOS would after a reset, rather than indexing wild.
+uint16_t Pointer(Image& img, uint16_t which) {
+    uint16_t p = GetW(img, which);
+    if (p < bda::kKbdBuf || p >= bda::kKbdBufEnd || (p - bda::kKbdBuf) % 2) {
+        PutW(img, bda::kKbdHead, bda::kKbdBuf);
+        PutW(img, bda::kKbdTail, bda::kKbdBuf);
+        return bda::kKbdBuf;
+    }
+    return p;
+}
+
+uint16_t Next(uint16_t p) { return p + 2 == bda::kKbdBufEnd ? bda::kKbdBuf : p + 2; }
+
+bool Alive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+bool PeekLocked(Image& img, uint16_t* code) {
+    uint16_t head = Pointer(img, bda::kKbdHead), tail = Pointer(img, bda::kKbdTail);
+    if (head == tail) return false;
+    *code = GetW(img, head);
+    return true;
+}
+
+bool TakeLocked(Image& img, uint16_t* code) {
+    if (!PeekLocked(img, code)) return false;
+    PutW(img, bda::kKbdHead, Next(GetW(img, bda::kKbdHead)));
+    return true;
+}
+
+void SetWaiter(Image& img, int32_t from, int32_t to) {
+    for (auto& slot : img.key_waiters)
+        if (slot == from || (to != 0 && !Alive(slot))) {
+            slot = to;
+            return;
+        }
+}
+
+} // namespace
+
+void WakeKeyReaders(Image& img) {
+    Bump(&img.key_seq);
+    FutexWake(&img.key_seq);
+}
+
+bool PushKey(Image& img, uint16_t code) {
+    {
+        Locked hold(img);
+        uint16_t tail = Pointer(img, bda::kKbdTail);
+        if (Next(tail) == Pointer(img, bda::kKbdHead)) return false; // full: the BIOS beeps
+        PutW(img, tail, code);
+        PutW(img, bda::kKbdTail, Next(tail));
+    }
+    WakeKeyReaders(img);
+    return true;
+}
+
+bool TakeKey(Image& img, uint16_t* code) {
+    Locked hold(img);
+    return TakeLocked(img, code);
+}
+
+bool PeekKey(Image& img, uint16_t* code) {
+    Locked hold(img);
+    return PeekLocked(img, code);
+}
+
+int KeysBuffered(Image& img) {
+    Locked hold(img);
+    int head = Pointer(img, bda::kKbdHead), tail = Pointer(img, bda::kKbdTail);
+    return (tail - head + (bda::kKbdBufEnd - bda::kKbdBuf)) % (bda::kKbdBufEnd - bda::kKbdBuf) / 2;
+}
+
+uint16_t WaitKey(Image& img) {
+    const int32_t self = getpid();
+    uint16_t code = 0;
+    bool waiting = false;
+    for (;;) {
+        uint32_t seen;
+        {
+            Locked hold(img);
+            if (TakeLocked(img, &code)) {
+                if (waiting) SetWaiter(img, self, 0);
+                return code;
+            }
+            if (!waiting) SetWaiter(img, 0, self);
+            waiting = true;
+            seen = Load(&img.key_seq);
+            Bump(&img.want_seq);
+        }
+        FutexWake(&img.want_seq);
+        // The timeout only bounds a wait whose wake-up was lost to a writer
+        // that stored a key without the lock; it is not a poll interval.
+        FutexWait(&img.key_seq, seen, 1000);
+    }
+}
+
+bool KeyWanted(Image& img) {
+    Locked hold(img);
+    uint16_t code;
+    if (PeekLocked(img, &code)) return false;
+    for (int32_t pid : img.key_waiters)
+        if (Alive(pid)) return true;
+    return false;
+}
+
+uint32_t WantSeq(Image& img) { return Load(&img.want_seq); }
+
+void WaitKeyWanted(Image& img, uint32_t seen, int timeout_ms) {
+    FutexWait(&img.want_seq, seen, timeout_ms);
+}
+
+} // namespace machine

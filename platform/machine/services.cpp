@@ -1,0 +1,295 @@
+// The BIOS of the virtual palmtop: interrupts 10h, 15h, 16h and 5Fh, the
+// controller ports, far memory and the System Manager's clipboard, all as
+// plain functions over the machine image.
+#include "platform/machine/keyboard.h"
+#include "platform/machine/lock.h"
+#include "platform/machine/pc.h"
+
+#include "platform/gfx/service.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+using machine::Image;
+namespace bda = machine::bda;
+namespace reg = machine::reg;
+
+constexpr uint32_t kBdaLinear = machine::kBiosSeg * 16;
+constexpr uint32_t kTimerLinear = machine::kChargeTimerSeg * 16 + machine::kChargeTimerOff;
+constexpr uint32_t kRomLinear = machine::kRomSeg * 16 + machine::kRomOff;
+
+constexpr uint16_t kPortIndex = 0x22;
+constexpr uint16_t kPortData = 0x23;
+
+constexpr uint8_t kVideoGraphics = 0x06;
+constexpr uint8_t kVideoNoClear = 0x80;
+
+constexpr uint16_t kHpSignature = 0x4850; // "HP"
+
+uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBdaLinear + off]; }
+
+void SetBit(uint8_t& byte, uint8_t bit, bool on) {
+    byte = on ? byte | bit : byte & ~bit;
+}
+
+// Register 51h shows where the serial port is connected, but only while it
+// is powered; the choice itself outlasts power off.
+void UpdateSerial(Image& img) {
+    uint8_t& r = img.ctl_regs[reg::kSerial];
+    SetBit(r, 0x01, img.serial_on && img.serial_ir);
+    SetBit(r, 0x20, img.serial_on && !img.serial_ir);
+}
+
+void ClearText(Image& img) {
+    for (auto& row : img.text.cells)
+        for (auto& cell : row) cell = 0x0720;
+    img.text.row = img.text.col = 0;
+}
+
+void SetVideoMode(Image& img, uint8_t al) {
+    uint8_t mode = al & ~kVideoNoClear;
+    Bda(img, bda::kVideoMode) = mode;
+    if (mode == kVideoGraphics) {
+        std::memset(&img.plane, 0, sizeof img.plane);
+        gfx::ResetState(img.gfx);
+    } else if (!(al & kVideoNoClear)) {
+        ClearText(img);
+    }
+}
+
+void Int10(Image& img, Regs& r) {
+    switch (Hi(r.ax)) {
+    case 0x00: SetVideoMode(img, Lo(r.ax)); break;
+    case 0x0F: r.ax = Word(machine::kTextCols, Bda(img, bda::kVideoMode)); r.bx &= 0x00FF; break;
+    case 0xD0: Bda(img, bda::kZoom) = Lo(r.ax); break;
+    default: break;
+    }
+}
+
+void Identify(const Image& img, Regs& r) {
+    switch (img.model) {
+    case machine::Model::Hp200: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(1, Lo(r.dx)); break;
+    case machine::Model::Hp100: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(0, Lo(r.dx)); break;
+    case machine::Model::Hp95: r.bx = kHpSignature; r.cx = 0x0101; break;
+    case machine::Model::None: break;
+    }
+}
+
+void Int15(Image& img, Regs& r) {
+    if (r.ax == 0x4DD4) return Identify(img, r);
+    if (img.model == machine::Model::None) return; // a PC's BIOS knows none of these
+    uint8_t al = Lo(r.ax);
+    switch (Hi(r.ax)) {
+    case 0x48:
+        if (al <= 3)
+            img.ctl_regs[reg::kVolume] = (img.ctl_regs[reg::kVolume] & 0x3F) | al << 6;
+        break;
+    case 0x49:
+        if (al <= 1) img.serial_ir = al, UpdateSerial(img);
+        break;
+    case 0x4A:
+        if (al <= 1) img.serial_on = al, UpdateSerial(img);
+        break;
+    case 0x60:
+        if (al == 0x03 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x80, r.bx == 1);
+        if (al == 0x04 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x08, r.bx == 1);
+        break;
+    default: break;
+    }
+}
+
+// A program outside any palmtop reads the PC's keyboard: the terminal.
+uint16_t ReadTerminalKey() {
+    int c = std::getchar();
+    if (c == EOF) return 0x011B;
+    if (c == '\n' || c == '\r') return 0x1C0D;
+    return static_cast<uint16_t>(c & 0xFF);
+}
+
+void Int16(Image& img, Regs& r) {
+    const bool shared = machine::OnPalmtop();
+    uint16_t code = 0;
+    switch (Hi(r.ax)) {
+    case 0x00:
+    case 0x10: r.ax = shared ? machine::WaitKey(img) : ReadTerminalKey(); break;
+    case 0x01:
+    case 0x11:
+        if (shared && machine::PeekKey(img, &code)) {
+            r.ax = code;
+            r.flags &= ~kFlagZero;
+        } else {
+            r.flags |= kFlagZero;
+        }
+        break;
+    case 0x02:
+    case 0x12: r.ax = Word(Hi(r.ax), 0); break; // no shift key is held
+    case 0x05: r.ax = Word(Hi(r.ax), machine::PushKey(img, r.cx) ? 0 : 1); break;
+    default: break;
+    }
+}
+
+void Int5F(Image& img, Regs& r) {
+    if (!img.has_graphics) return;
+    if (Hi(r.ax) == 0x00) return SetVideoMode(img, Lo(r.ax));
+    gfx::Service(img.plane, img.gfx, r);
+}
+
+uint8_t* FarByte(Image& img, uint16_t seg, uint16_t off) {
+    uint32_t linear = (static_cast<uint32_t>(seg) * 16 + off) & 0xFFFFF;
+    if (linear < machine::kLowMemSize) return &img.low[linear];
+    if (linear >= kTimerLinear && linear < kTimerLinear + 4)
+        return reinterpret_cast<uint8_t*>(&img.charge_timer) + (linear - kTimerLinear);
+    if (linear >= kRomLinear && linear < kRomLinear + machine::kRomSize)
+        return &img.rom[linear - kRomLinear];
+    return nullptr;
+}
+
+// The System Manager clipboard. A content is begun under an owner's name and
+// holds named representations; only the process that opened it may change it.
+namespace clip {
+
+constexpr uint16_t kOk = 0;
+constexpr uint16_t kFail = 1;
+
+bool Alive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+void CopyName(char (&to)[16], uintptr_t from) {
+    std::strncpy(to, reinterpret_cast<const char*>(from), sizeof to - 1);
+    to[sizeof to - 1] = '\0';
+}
+
+uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
+    machine::Clipboard& c = img.clip;
+    const int32_t self = getpid();
+    machine::Locked hold(img);
+    if (service == 0x4701) {
+        if (c.open_by && c.open_by != self && Alive(c.open_by)) return kFail;
+        c.open_by = self;
+        return kOk;
+    }
+    if (c.open_by != self) return kFail;
+    switch (service) {
+    case 0x4702:
+        c.open_by = 0;
+        c.writing = -1;
+        return kOk;
+    case 0x4703:
+        if (n < 1) return kFail;
+        CopyName(c.owner, a[0]);
+        c.count = 0;
+        c.used = 0;
+        c.writing = -1;
+        ++c.serial;
+        return kOk;
+    case 0x4705:
+        if (n < 1 || c.count == machine::Clipboard::kReps) return kFail;
+        CopyName(c.reps[c.count].name, a[0]);
+        c.reps[c.count].offset = c.used;
+        c.reps[c.count].length = 0;
+        c.writing = static_cast<int16_t>(c.count++);
+        return kOk;
+    case 0x4706: c.writing = -1; return kOk;
+    case 0x4708:
+        if (n < 3) return kFail;
+        for (uint16_t i = 0; i < c.count; ++i)
+            if (std::strncmp(c.reps[i].name, reinterpret_cast<const char*>(a[0]),
+                             sizeof c.reps[i].name) == 0) {
+                *reinterpret_cast<uint16_t*>(a[1]) = i;
+                *reinterpret_cast<uint16_t*>(a[2]) = static_cast<uint16_t>(c.reps[i].length);
+                return kOk;
+            }
+        return kFail;
+    case 0x4709: {
+        if (n < 2 || c.writing < 0) return kFail;
+        uint32_t len = static_cast<uint16_t>(a[1]);
+        bool fits = len <= machine::Clipboard::kData - c.used;
+        if (!fits) len = machine::Clipboard::kData - c.used;
+        std::memcpy(&c.data[c.used], reinterpret_cast<const void*>(a[0]), len);
+        c.used += len;
+        c.reps[c.writing].length += len;
+        return fits ? kOk : kFail;
+    }
+    case 0x470A: {
+        if (n < 4) return kFail;
+        auto index = static_cast<uint16_t>(a[0]);
+        auto offset = static_cast<uint16_t>(a[1]);
+        if (index >= c.count || offset > c.reps[index].length) return kFail;
+        uint32_t len = std::min<uint32_t>(static_cast<uint16_t>(a[3]), c.reps[index].length - offset);
+        std::memcpy(reinterpret_cast<void*>(a[2]), &c.data[c.reps[index].offset + offset], len);
+        return kOk;
+    }
+    default: return kFail;
+    }
+}
+
+} // namespace clip
+
+} // namespace
+
+void Int86(uint8_t intno, Regs& r) {
+    Image& img = machine::Current();
+    switch (intno) {
+    case 0x10: Int10(img, r); break;
+    case 0x15: Int15(img, r); break;
+    case 0x16: Int16(img, r); break;
+    case 0x5F: Int5F(img, r); break;
+    default: break;
+    }
+    r.cflag = r.flags & kFlagCarry;
+}
+
+uint8_t InPort(uint16_t port) {
+    Image& img = machine::Current();
+    if (port == kPortIndex) return img.ctl_index;
+    if (port == kPortData) return img.ctl_regs[img.ctl_index];
+    return 0xFF; // nothing answers on this port
+}
+
+void OutPort(uint16_t port, uint8_t value) {
+    Image& img = machine::Current();
+    if (port == kPortIndex) img.ctl_index = value;
+    if (port == kPortData) img.ctl_regs[img.ctl_index] = value;
+}
+
+uint8_t PeekB(uint16_t seg, uint16_t off) {
+    uint8_t* p = FarByte(machine::Current(), seg, off);
+    return p ? *p : 0;
+}
+
+uint16_t PeekW(uint16_t seg, uint16_t off) {
+    return static_cast<uint16_t>(PeekB(seg, off) | PeekB(seg, static_cast<uint16_t>(off + 1)) << 8);
+}
+
+void PokeB(uint16_t seg, uint16_t off, uint8_t value) {
+    if (uint8_t* p = FarByte(machine::Current(), seg, off)) *p = value;
+}
+
+void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
+    PokeB(seg, off, Lo(value));
+    PokeB(seg, static_cast<uint16_t>(off + 1), Hi(value));
+}
+
+void Disable() { machine::LockImage(machine::Current()); }
+
+void Enable() {
+    Image& img = machine::Current();
+    machine::UnlockImage(img);
+    // The program may have stored keys straight into the ring.
+    machine::WakeKeyReaders(img);
+}
+
+uint16_t SysMgr(uint16_t service, std::initializer_list<uintptr_t> args) {
+    Image& img = machine::Current();
+    if (!img.has_sysmgr) return 0xFFFF;
+    if ((service & 0xFF00) == 0x4700) return clip::Service(img, service, args.begin(), args.size());
+    return 0xFFFF;
+}
+
+} // namespace pc
