@@ -30,8 +30,7 @@ Error Rename(const char* from, const char* to) {
     if (new_name.exists)
         // Both names lead to one entry: another spelling of the same name.
         return new_name.host == old_name.host ? kOk : kAccessDenied;
-    return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk
-                                                                           : FromErrno(errno);
+    return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk : FromErrno(errno);
 }
 
 Error Delete(const char* path) {
@@ -71,7 +70,9 @@ Error FullPath(const char* path, std::string* full) {
     return kOk;
 }
 
-int GetDrive() { return machine::Current().dos.current_drive; }
+int GetDrive() {
+    return machine::Current().dos.current_drive;
+}
 
 Error SetDrive(int drive) {
     machine::Image& image = machine::Current();
@@ -115,12 +116,9 @@ DateTime GetDateTime() {
     std::time_t now = machine::Now(machine::Current());
     std::tm tm{};
     localtime_r(&now, &tm);
-    return DateTime{static_cast<uint16_t>(tm.tm_year + 1900),
-                    static_cast<uint8_t>(tm.tm_mon + 1),
-                    static_cast<uint8_t>(tm.tm_mday),
-                    static_cast<uint8_t>(tm.tm_wday),
-                    static_cast<uint8_t>(tm.tm_hour),
-                    static_cast<uint8_t>(tm.tm_min),
+    return DateTime{static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint8_t>(tm.tm_mon + 1),
+                    static_cast<uint8_t>(tm.tm_mday),         static_cast<uint8_t>(tm.tm_wday),
+                    static_cast<uint8_t>(tm.tm_hour),         static_cast<uint8_t>(tm.tm_min),
                     static_cast<uint8_t>(tm.tm_sec)};
 }
 

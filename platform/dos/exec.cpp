@@ -25,8 +25,9 @@ bool HostProgram(const std::string& host) {
     char magic[4] = {};
     ssize_t n = read(fd, magic, sizeof magic);
     close(fd);
-    return (n == 4 && std::memcmp(magic, "\x7f"
-                                         "ELF",
+    return (n == 4 && std::memcmp(magic,
+                                  "\x7f"
+                                  "ELF",
                                   4) == 0) ||
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
@@ -45,7 +46,8 @@ std::vector<std::string> Arguments(const std::string& program, std::string_view 
 std::vector<std::string> Environment(const char* const* env) {
     std::vector<std::string> vars;
     for (const char* const* v = env ? env : environ; *v; ++v)
-        if (std::string_view(*v).substr(0, kMachineVar.size()) != kMachineVar) vars.emplace_back(*v);
+        if (std::string_view(*v).substr(0, kMachineVar.size()) != kMachineVar)
+            vars.emplace_back(*v);
     if (const char* machine = std::getenv("PALMTOP_MACHINE"))
         vars.push_back(std::string(kMachineVar) + machine);
     return vars;
@@ -53,7 +55,8 @@ std::vector<std::string> Environment(const char* const* env) {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(s.data());
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -109,7 +112,8 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
 Error Wait(int pid, int* errorlevel) {
     int status;
     pid_t done;
-    do done = waitpid(pid, &status, 0);
+    do
+        done = waitpid(pid, &status, 0);
     while (done < 0 && errno == EINTR);
     if (done < 0) return kInvalidHandle;
     *errorlevel = WIFEXITED(status) ? WEXITSTATUS(status) : (128 + WTERMSIG(status)) & 0xFF;

@@ -44,7 +44,8 @@ class ByteReader {
   private:
     void Fill() {
         ssize_t n;
-        do n = read(fd_, buf_, sizeof buf_);
+        do
+            n = read(fd_, buf_, sizeof buf_);
         while (n < 0 && errno == EINTR);
         if (n < 0) error_ = errno;
         len_ = n > 0 ? static_cast<size_t>(n) : 0;
@@ -74,7 +75,8 @@ Error Open(const char* path, unsigned mode, int* handle) {
     const unsigned access = mode & kAccessMask;
     if (mode & ~(kAccessMask | kText)) return kInvalidFunction;
     int slot = kFirstHandle;
-    while (slot < kHandles && files[slot].fd >= 0) ++slot;
+    while (slot < kHandles && files[slot].fd >= 0)
+        ++slot;
     if (slot == kHandles) return kTooManyOpenFiles;
 
     Resolved r;

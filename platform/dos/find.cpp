@@ -70,7 +70,8 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
         consider("..", dir.host + "/..");
     }
     const size_t dots = found.size();
-    for (const ShortName& entry : ListDirectory(dir.host)) consider(entry.dos, dir.host + "/" + entry.host);
+    for (const ShortName& entry : ListDirectory(dir.host))
+        consider(entry.dos, dir.host + "/" + entry.host);
     std::sort(found.begin() + dots, found.end(),
               [](const FindData::Match& a, const FindData::Match& b) { return a.name < b.name; });
     find->pending.assign(found.rbegin(), found.rend());

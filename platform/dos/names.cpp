@@ -12,7 +12,9 @@ constexpr size_t kBaseLen = 8;
 constexpr size_t kExtLen = 3;
 constexpr size_t kFcbLen = kBaseLen + kExtLen;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Letters, digits and the punctuation DOS allows in a name. Bytes from 80h
 // up are left out: host names are UTF-8, and DOS would show them as
@@ -107,6 +109,7 @@ std::vector<ShortName> ShortNames(std::vector<std::string> host_names) {
             std::string alias = base.substr(0, kBaseLen - tail.size()) + tail + ext;
             if (taken.insert(alias).second) {
                 n.dos = std::move(alias);
+                ++number;
                 break;
             }
         }

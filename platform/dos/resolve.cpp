@@ -11,7 +11,9 @@
 namespace dos {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // The canonical host path of an existing file, "" when it has none.
 std::string RealPath(const std::string& path) {
@@ -32,7 +34,8 @@ bool Inside(const std::string& path, const std::string& root) {
 template <typename F> void SplitPath(std::string_view text, F&& each) {
     while (!text.empty()) {
         size_t end = 0;
-        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        while (end < text.size() && !IsSeparator(text[end]))
+            ++end;
         if (end > 0) each(text.substr(0, end), end == text.size());
         text.remove_prefix(end < text.size() ? end + 1 : end);
     }
@@ -87,12 +90,12 @@ std::vector<ShortName> ListDirectory(const std::string& folder) {
 
 std::string Resolved::Full() const {
     std::string full = std::string(1, static_cast<char>('A' + drive)) + ":\\";
-    for (size_t i = 0; i < names.size(); ++i) full += (i ? "\\" : "") + names[i];
+    for (size_t i = 0; i < names.size(); ++i)
+        full += (i ? "\\" : "") + names[i];
     return full;
 }
 
-Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards,
-                DosPath* out) {
+Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out) {
     int drive = image.dos.current_drive;
     if (path.size() >= 2 && path[1] == ':') {
         char letter = path[0];
