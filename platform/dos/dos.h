@@ -65,6 +65,9 @@ enum OpenMode : unsigned {
     kText = 0x10,
 };
 
+// An OpenMode, with kText or not. A missing file gives kFileNotFound for
+// kRead and kReadWrite; a directory, or a read-only file for anything but
+// kRead, gives kAccessDenied; a 16th open file kTooManyOpenFiles.
 Error Open(const char* path, unsigned mode, int* handle);
 Error Close(int handle);
 
@@ -76,7 +79,7 @@ Error Read(int handle, void* buffer, size_t count, size_t* done);
 // both CR LF and LF (a lone CR is kept). A line longer than the buffer comes
 // in pieces; only its last piece ends with "\n". A Ctrl+Z (1Ah) ends the
 // file, as DOS text files do. The buffer is always terminated. kEndOfFile
-// when nothing was left to read. `size` is at least 2.
+// when nothing was left to read; kInvalidFunction for a size below 2.
 Error ReadLine(int handle, char* buffer, size_t size);
 
 // Writes `count` bytes (*done, when given, counts those of the buffer).

@@ -25,10 +25,7 @@ bool HostProgram(const std::string& host) {
     char magic[4] = {};
     ssize_t n = read(fd, magic, sizeof magic);
     close(fd);
-    return (n == 4 && std::memcmp(magic,
-                                  "\x7f"
-                                  "ELF",
-                                  4) == 0) ||
+    return (n == 4 && magic[0] == 0x7f && std::memcmp(magic + 1, "ELF", 3) == 0) ||
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 

@@ -52,7 +52,7 @@ TEST_F(ExecTest, ScriptSeesTailEnvironmentAndFolderAndGivesItsStatus) {
     MakeFolder("work");
     MakeFile("bin/show.com",
              "#!/bin/sh\n"
-             "{ printf '%s\\n' \"$@\"; pwd; echo \"$GREETING\" \"$PALMTOP_MACHINE\";"
+             "{ printf '%s\\n' \"$0\" \"$@\"; pwd; echo \"$GREETING\" \"$PALMTOP_MACHINE\";"
              "} > \"$OUT\"\n"
              "exit 42\n");
     chmod(Host("bin/show.com").c_str(), 0755);
@@ -65,8 +65,8 @@ TEST_F(ExecTest, ScriptSeesTailEnvironmentAndFolderAndGivesItsStatus) {
     EXPECT_EQ(errorlevel, 42);
     // A script's $0 is its host file (the kernel passes that to the
     // interpreter); the rest is as for any program.
-    EXPECT_EQ(OutputLines(),
-              (std::vector<std::string>{"a", "b", Host("work"), "hello /run/palmtop/machine.img"}));
+    EXPECT_EQ(OutputLines(), (std::vector<std::string>{Host("bin/show.com"), "a", "b", Host("work"),
+                                                       "hello /run/palmtop/machine.img"}));
 }
 
 TEST_F(ExecTest, WhatIsNoHostProgramFailsCleanly) {
