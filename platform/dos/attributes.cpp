@@ -32,6 +32,11 @@ uint8_t HostAttributes(const std::string& host, const struct stat& st) {
     return attrib | StoredAttributes(host);
 }
 
+bool Writable(const std::string& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR);
+}
+
 Error GetAttributes(const char* path, uint8_t* attrib) {
     Resolved r;
     if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;

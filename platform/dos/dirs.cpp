@@ -10,14 +10,6 @@
 #include <ctime>
 
 namespace dos {
-namespace {
-
-bool Writable(const std::string& host) {
-    struct stat st;
-    return stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR);
-}
-
-} // namespace
 
 Error Rename(const char* from, const char* to) {
     const machine::Image& image = machine::Current();

@@ -1,7 +1,6 @@
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,11 +86,7 @@ Error Open(const char* path, unsigned mode, int* handle) {
         if (access == kRead || access == kReadWrite) return kFileNotFound;
         flags |= O_CREAT | O_EXCL;
     } else if (access != kRead) {
-        // Checked here, not left to the host: DOS refuses to write a
-        // read-only file whoever asks, and the host would let root do it.
-        struct stat st;
-        if (stat(r.host.c_str(), &st) != 0) return FromErrno(errno);
-        if (!(st.st_mode & S_IWUSR)) return kAccessDenied;
+        if (!Writable(r.host)) return kAccessDenied;
         if (access == kCreate) flags |= O_TRUNC;
     }
     if (access == kAppend) flags |= O_APPEND;

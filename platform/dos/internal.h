@@ -30,11 +30,11 @@ std::string DriveRoot(const machine::Image& image, int drive);
 // The DOS error for a failed host call.
 Error FromErrno(int error);
 
-// The host name DOS gives a file it creates: its DOS name in lower case.
-std::string HostName(std::string_view dos_name);
-
 // A host file's DOS attributes: read-only from the owner write bit,
 // directory from its type, hidden, system and archive from user.DOSATTRIB.
 uint8_t HostAttributes(const std::string& host, const struct stat& st);
+// Not read-only: DOS refuses to change or delete a read-only file whoever
+// asks, where the host would let root do it.
+bool Writable(const std::string& host);
 
 } // namespace dos

@@ -41,6 +41,14 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
     }
 }
 
+// The host name of a file DOS creates: its DOS name in lower case.
+std::string HostName(std::string_view dos_name) {
+    std::string name(dos_name);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
 } // namespace
 
 bool Mount(machine::Image& image, int drive, const std::string& folder, std::string* error) {
@@ -68,13 +76,6 @@ std::string DriveRoot(const machine::Image& image, int drive) {
     if (drive < 0 || drive >= machine::kDrives) return "";
     const char* root = image.dos.root[drive];
     return std::string(root, strnlen(root, sizeof image.dos.root[drive]));
-}
-
-std::string HostName(std::string_view dos_name) {
-    std::string name(dos_name);
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
 }
 
 std::vector<ShortName> ListDirectory(const std::string& folder) {
