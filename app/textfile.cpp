@@ -1,5 +1,7 @@
 #include "app/textfile.h"
 
+#include "platform/dos/dos.h"
+
 namespace kestrel {
 
 TextFile::~TextFile() {
@@ -8,42 +10,44 @@ TextFile::~TextFile() {
 
 bool TextFile::OpenRead(const char* name) {
     Close();
-    file_ = std::fopen(name, "rb");
     failed_ = false;
-    return file_ != nullptr;
+    return dos::Open(name, dos::kRead | dos::kText, &handle_) == dos::kOk;
 }
 
 bool TextFile::Create(const char* name) {
     Close();
-    file_ = std::fopen(name, "wb");
     failed_ = false;
-    return file_ != nullptr;
+    return dos::Open(name, dos::kCreate | dos::kText, &handle_) == dos::kOk;
 }
 
 bool TextFile::ReadLine(std::string& line, size_t max) {
     line.clear();
-    if (!file_) return false;
-    int c = std::fgetc(file_);
-    if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = std::fgetc(file_))
-        if (line.size() < max + 1) line.push_back(static_cast<char>(c));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > max) line.resize(max);
-    return true;
+    if (handle_ < 0) return false;
+    char piece[128];
+    bool any = false;
+    // DOS hands a long line over in pieces; only the last ends with "\n".
+    while (dos::ReadLine(handle_, piece, sizeof piece) == dos::kOk) {
+        any = true;
+        std::string_view text = piece;
+        const bool end = !text.empty() && text.back() == '\n';
+        if (end) text.remove_suffix(1);
+        if (line.size() < max) line += text.substr(0, max - line.size());
+        if (end) break;
+    }
+    return any;
 }
 
 void TextFile::Write(std::string_view text) {
-    if (!file_) return;
-    for (char c : text) {
-        if (c == '\n' && std::fputc('\r', file_) == EOF) failed_ = true;
-        if (std::fputc(c, file_) == EOF) failed_ = true;
-    }
+    if (handle_ < 0) return;
+    size_t done = 0;
+    if (dos::Write(handle_, text.data(), text.size(), &done) != dos::kOk || done != text.size())
+        failed_ = true;
 }
 
 bool TextFile::Close() {
-    if (!file_) return !failed_;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (handle_ < 0) return !failed_;
+    if (dos::Close(handle_) != dos::kOk) failed_ = true;
+    handle_ = -1;
     return !failed_;
 }
 

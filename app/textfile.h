@@ -3,7 +3,6 @@
 // file access of the launcher goes through here.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -31,7 +30,7 @@ class TextFile {
     bool Close();
 
   private:
-    std::FILE* file_ = nullptr;
+    int handle_ = -1;
     bool failed_ = false;
 };
 

@@ -131,7 +131,7 @@ TEST_F(BatchTest, WrittenWithCrLf) {
     EXPECT_EQ(ReadFile("ksexe.bat"), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\ncd \\DOC\r\n"
                                      "EDIT.COM NOTES.TXT\r\nC:\r\ncd \\BIN\r\nspark g4 pw lf\r\n"
                                      "KESTREL.EXE menu.dat 4 1 menu.dat 2\r\n");
-    CopyText(batchfile, Path("no such folder/ksexe.bat"));
+    CopyText(batchfile, Path("NOFOLDER\\ksexe.bat"));
     EXPECT_FALSE(WriteBatch("x\n"));
 }
 

@@ -19,23 +19,23 @@ class HundredTest : public LauncherTest {
     void SetUp() override {
         LauncherTest::SetUp();
         std::string error;
-        ASSERT_TRUE(machine::CreateFile(Path("machine.img"), {}, &error)) << error;
-        image_ = machine::OpenFile(Path("machine.img"), &error);
-        ASSERT_NE(image_, nullptr) << error;
-        machine::Boot(*image_);
+        ASSERT_TRUE(machine::CreateFile(HostPath("machine.img"), {}, &error)) << error;
+        file_image_ = machine::OpenFile(HostPath("machine.img"), &error);
+        ASSERT_NE(file_image_, nullptr) << error;
+        machine::Boot(*file_image_);
     }
     void TearDown() override {
-        machine::CloseFile(image_);
+        machine::CloseFile(file_image_);
         LauncherTest::TearDown();
     }
     int Run() {
-        const std::string command = "PALMTOP_MACHINE=" + Path("machine.img") +
-                                    " " HUNDRED_BINARY " >" + Path("out") + " </dev/null";
+        const std::string command = "PALMTOP_MACHINE=" + HostPath("machine.img") +
+                                    " " HUNDRED_BINARY " >" + HostPath("out") + " </dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status));
         return WEXITSTATUS(status);
     }
-    machine::Image* image_ = nullptr;
+    machine::Image* file_image_ = nullptr;
 };
 
 TEST_F(HundredTest, NamesTheApplicationOfThePushedKeyAndWaitsForAKey) {
@@ -50,26 +50,26 @@ TEST_F(HundredTest, NamesTheApplicationOfThePushedKeyAndWaitsForAKey) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         for (uint16_t code : c.keys)
-            machine::PushKey(*image_, code);
+            machine::PushKey(*file_image_, code);
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(ReadFile("out"), std::string(c.shown) + "Press any key to return to DOS.\n");
-        EXPECT_EQ(machine::KeysBuffered(*image_), 0);
+        EXPECT_EQ(machine::KeysBuffered(*file_image_), 0);
     }
 }
 
 TEST_F(HundredTest, WithoutAKeyItSaysSoAndStillWaitsForOne) {
     const pid_t child = fork();
     if (child == 0) {
-        const std::string command = "PALMTOP_MACHINE=" + Path("machine.img") +
-                                    " " HUNDRED_BINARY " >" + Path("out") + " </dev/null";
+        const std::string command = "PALMTOP_MACHINE=" + HostPath("machine.img") +
+                                    " " HUNDRED_BINARY " >" + HostPath("out") + " </dev/null";
         const int status = std::system(command.c_str());
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
     }
     // Deliver a key only once the program waits for one, as the runner does.
-    for (int tries = 0; tries < 100 && !machine::KeyWanted(*image_); ++tries)
-        machine::WaitKeyWanted(*image_, machine::WantSeq(*image_), 50);
-    EXPECT_TRUE(machine::KeyWanted(*image_));
-    machine::PushKey(*image_, 0x1C0D);
+    for (int tries = 0; tries < 100 && !machine::KeyWanted(*file_image_); ++tries)
+        machine::WaitKeyWanted(*file_image_, machine::WantSeq(*file_image_), 50);
+    EXPECT_TRUE(machine::KeyWanted(*file_image_));
+    machine::PushKey(*file_image_, 0x1C0D);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/entries.h"
+#include "platform/dos/host.h"
+#include "platform/machine/image.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ class LauncherTest : public testing::Test {
         std::string tmpl = (std::filesystem::temp_directory_path() / "kst.XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
+        MountDrive();
         for (int i = 0; i < kSlots; ++i) {
             t[i][0] = p[i][0] = d[i][0] = '\0';
             k[i] = 0;
@@ -42,10 +45,24 @@ class LauncherTest : public testing::Test {
         CopyText(batchfile, "ksexe.bat");
         t_clp[0] = p_clp[0] = d_clp[0] = '\0';
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        machine::Use(nullptr);
+        if (image_) machine::DestroyAnonymous(image_);
+        std::filesystem::remove_all(dir_);
+    }
 
-    // The name under which the launcher opens file `name` of the folder.
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    // The folder is drive C: of a palmtop of the test's own, and current.
+    void MountDrive() {
+        image_ = machine::CreateAnonymous(machine::Config{});
+        machine::Use(image_);
+        std::string error;
+        ASSERT_TRUE(dos::Mount(*image_, 2, dir_.string(), &error)) << error;
+        ASSERT_EQ(dos::SetDrive(2), dos::kOk);
+    }
+
+    // The DOS name under which the launcher opens file `name` of the folder.
+    static std::string Path(const std::string& name) { return "C:\\" + name; }
+    std::string HostPath(const std::string& name) const { return (dir_ / name).string(); }
 
     void WriteFile(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -68,6 +85,7 @@ class LauncherTest : public testing::Test {
     }
 
     std::filesystem::path dir_;
+    machine::Image* image_ = nullptr;
 };
 
 } // namespace kestrel

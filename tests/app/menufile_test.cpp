@@ -164,8 +164,8 @@ TEST_F(MenuFileTest, MissingFileLeavesAnEmptyUntitledMenu) {
 }
 
 TEST_F(MenuFileTest, SaveFailsWhereTheFileCannotBeCreated) {
-    EXPECT_FALSE(SaveMenu(Path("no such folder/menu.dat").c_str()));
-    EXPECT_FALSE(SaveExtTable(Path("no such folder/KST_EXT.DAT").c_str()));
+    EXPECT_FALSE(SaveMenu(Path("NOFOLDER\\menu.dat").c_str()));
+    EXPECT_FALSE(SaveExtTable(Path("NOFOLDER\\KST_EXT.DAT").c_str()));
 }
 
 TEST_F(MenuFileTest, ExtensionTableLines) {
