@@ -83,21 +83,12 @@ std::string BatchHeader() {
 }
 
 std::string ReturnLines() {
-    std::string_view exe = exefile;
-    std::string lines;
-    const size_t colon = exe.find(':');
-    if (colon != std::string_view::npos) {
-        lines += exe.substr(0, colon + 1);
-        lines += "\n";
-        exe.remove_prefix(colon + 1);
-    }
+    const std::string_view exe = exefile;
     const size_t slash = exe.rfind('\\');
-    if (slash != std::string_view::npos) {
-        lines += "cd ";
-        lines += slash == 0 ? std::string_view("\\") : exe.substr(0, slash);
-        lines += "\n";
-    }
-    return lines;
+    if (slash == std::string_view::npos) return "";
+    std::string dir(exe.substr(0, slash));
+    if (dir.empty() || dir.back() == ':') dir += '\\'; // a launcher in a root directory
+    return DirectoryLines(dir);
 }
 
 char RestartLetter() {

@@ -4,6 +4,7 @@
 #include "app/entries.h"
 #include "app/menudlg.h"
 #include "app/menufile.h"
+#include "toolkit/dialog/dialog.h"
 #include "toolkit/higraph/higraph.h"
 #include "toolkit/misc/msgbox.h"
 
