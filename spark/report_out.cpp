@@ -1,0 +1,28 @@
+#include "spark/report_out.h"
+
+#include <cassert>
+#include <cstdarg>
+#include <string>
+
+namespace spark {
+
+void ReportOut::Print(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    [[maybe_unused]] const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    assert(length >= 0 && static_cast<size_t>(length) < sizeof text);
+    if (console_) {
+        std::fputs(text, console_);
+        return;
+    }
+    std::string dos;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\n') dos += '\r';
+        dos += *c;
+    }
+    WriteReportFile(*file_, dos);
+}
+
+} // namespace spark
