@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine::Use(image);
     std::string error;
     if (!dos::Mount(*image, 2, drive, &error)) std::abort();
-    for (int i = 0; i < 15; ++i) machine::PushKey(*image, 0x1C0D);
+    for (int i = 0; i < 15; ++i)
+        machine::PushKey(*image, 0x1C0D);
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> words;
