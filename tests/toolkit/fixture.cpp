@@ -6,7 +6,12 @@
 #include "toolkit/misc/keyboard.h"
 #include "toolkit/misc/palinit.h"
 
+#include "platform/dos/host.h"
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 void ToolkitTest::Boot(const machine::Config& config) {
     if (img_) machine::DestroyAnonymous(img_);
@@ -25,6 +30,7 @@ void ToolkitTest::Boot(const machine::Config& config) {
 }
 
 void ToolkitTest::TearDown() {
+    if (!drive_c_.empty()) std::filesystem::remove_all(drive_c_);
     machine::Use(nullptr);
     machine::DestroyAnonymous(img_);
     img_ = nullptr;
@@ -61,4 +67,21 @@ void ToolkitTest::Scatter() {
 
 bool ToolkitTest::SameScreen(const gfx::Plane& before) const {
     return std::memcmp(&before, &img_->plane, sizeof before) == 0;
+}
+
+void ToolkitTest::MountC() {
+    if (!drive_c_.empty()) std::filesystem::remove_all(drive_c_);
+    std::random_device random;
+    drive_c_ = (std::filesystem::temp_directory_path() /
+                ("toolkit-c-" + std::to_string(random()) + std::to_string(random())))
+                   .string();
+    ASSERT_TRUE(std::filesystem::create_directories(drive_c_)) << drive_c_;
+    std::string error;
+    ASSERT_TRUE(dos::Mount(*img_, 2, drive_c_, &error)) << error;
+    img_->dos.current_drive = 2;
+}
+
+void ToolkitTest::MakeFile(const std::string& path, const std::string& bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(HostC(path)).parent_path());
+    std::ofstream(HostC(path), std::ios::binary) << bytes;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 class ToolkitTest : public ::testing::Test {
   protected:
@@ -28,5 +29,12 @@ class ToolkitTest : public ::testing::Test {
     void Scatter();
     bool SameScreen(const gfx::Plane& before) const;
 
+    // Drive C: on a new host folder, the current drive; removed at the end.
+    void MountC();
+    // Lays a file with these bytes at a path below drive C:'s folder.
+    void MakeFile(const std::string& path, const std::string& bytes) const;
+    std::string HostC(const std::string& path) const { return drive_c_ + "/" + path; }
+
     machine::Image* img_ = nullptr;
+    std::string drive_c_;
 };

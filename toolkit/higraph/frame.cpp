@@ -1,6 +1,6 @@
 #include "toolkit/higraph/higraph.h"
 
-#include "toolkit/misc/dos_calls.h"
+#include "platform/dos/dos.h"
 
 #include <cstdio>
 #include <cstring>

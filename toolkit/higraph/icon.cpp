@@ -1,7 +1,7 @@
 #include "toolkit/higraph/higraph.h"
 
+#include "platform/dos/dos.h"
 #include "toolkit/mem/mem.h"
-#include "toolkit/misc/dos_calls.h"
 
 #include <bit>
 

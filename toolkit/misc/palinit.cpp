@@ -1,7 +1,7 @@
 #include "toolkit/misc/palinit.h"
 
+#include "platform/dos/dos.h"
 #include "toolkit/lograph/lograph.h"
-#include "toolkit/misc/dos_calls.h"
 
 #include "platform/machine/pc.h"
 

@@ -90,4 +90,34 @@ TEST_F(FrameTest, TitleLineIsDarkWithOpaqueLightText) {
     EXPECT_EQ(Count(638, 0, 639, 9), 20);
 }
 
+TEST_F(FrameTest, TopTimeShowsTheMachineClockOncePerSecond) {
+    std::tm at{};
+    at.tm_year = 96;
+    at.tm_mon = 2;
+    at.tm_mday = 2;
+    at.tm_hour = 14;
+    at.tm_min = 5;
+    at.tm_sec = 9;
+    at.tm_isdst = -1;
+    img_->fixed_clock = std::mktime(&at);
+    GotSetup = 1; // the built-in formats
+
+    ShowTopLine("Kestrel", " 03/02/96  2:05 pm");
+    const gfx::Plane expected = Plane();
+    ClrBlock(0, 0, 639, 199, 0);
+    ShowTopTime("Kestrel", 0);
+    EXPECT_TRUE(SameScreen(expected));
+
+    ClrBlock(0, 0, 639, 199, 0);
+    ShowTopTime("Kestrel", 0); // the same second: nothing drawn
+    EXPECT_EQ(Count(0, 0, 639, 199), 0);
+    ShowTopTime("Kestrel", 1);
+    EXPECT_TRUE(SameScreen(expected));
+
+    ClrBlock(0, 0, 639, 199, 0);
+    ++img_->fixed_clock;
+    ShowTopTime("Kestrel", 0);
+    EXPECT_GT(Count(0, 0, 639, 9), 0);
+}
+
 } // namespace

@@ -78,3 +78,61 @@ TEST_F(TimeFmtTest, TwelveHourClockAndOneDigitHours) {
 }
 
 } // namespace
+
+namespace {
+
+class SetupFileTest : public ToolkitTest {
+  protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        MountC();
+    }
+    // A settings file whose bytes 12..14 are the given ones, cut to `length`.
+    void Settings(uint8_t date, uint8_t time, size_t length = 40) {
+        std::string bytes(40, '\x07');
+        bytes[12] = static_cast<char>(date);
+        bytes[13] = 0;
+        bytes[14] = static_cast<char>(time);
+        MakeFile("_DAT/SETUP.ENV", bytes.substr(0, length));
+    }
+    static std::string Both() {
+        std::tm t{};
+        t.tm_year = 96;
+        t.tm_mon = 2;
+        t.tm_mday = 2;
+        t.tm_hour = 14;
+        t.tm_min = 5;
+        t.tm_sec = 9;
+        char date[10], time[12];
+        return std::string(FormatDate(date, &t)) + " " + FormatTime(time, &t);
+    }
+};
+
+TEST_F(SetupFileTest, FormatsComeFromOffsetsTwelveToFourteenOnce) {
+    Settings(6, 2);
+    EXPECT_EQ(Both(), "96-03-02 14:05:09");
+    EXPECT_EQ(GotSetup, 1);
+    Settings(0, 5); // read once per run
+    EXPECT_EQ(Both(), "96-03-02 14:05:09");
+}
+
+TEST_F(SetupFileTest, MissingFileKeepsTheBuiltInFormatsAndIsTriedAgain) {
+    EXPECT_EQ(Both(), "03/02/96  2:05 pm");
+    EXPECT_EQ(GotSetup, 0);
+    Settings(0, 5);
+    EXPECT_EQ(Both(), "02-Mar-96 14h05m09s");
+}
+
+TEST_F(SetupFileTest, ShortFileKeepsTheMissingBytes) {
+    Settings(4, 2, 13); // only the date format byte is there
+    EXPECT_EQ(Both(), "02/03/96  2:05 pm");
+    EXPECT_EQ(GotSetup, 1);
+}
+
+TEST_F(SetupFileTest, BytesWithoutATableEntryShowTheBuiltInFormats) {
+    Settings(11, 10);
+    EXPECT_EQ(Both(), "03/02/96  2:05 pm");
+    EXPECT_EQ(TimeSetup.DateFmt, 11);
+}
+
+} // namespace

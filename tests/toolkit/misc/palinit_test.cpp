@@ -6,6 +6,10 @@
 #include "tests/toolkit/fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -14,6 +18,10 @@ using machine::Model;
 class PalInitTest : public ToolkitTest {
   protected:
     uint8_t VideoMode() { return pc::PeekB(0x40, 0x49); }
+    std::string ReadHost(const std::string& path) {
+        std::ifstream in(HostC(path), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
 };
 
 TEST_F(PalInitTest, WhichHpTellsTheModel) {
@@ -99,6 +107,28 @@ TEST_F(PalInitTest, MissingGraphicsFailsAndTriesTheGraphicsProgram) {
     unsetenv("CGAGRAPH");
     EXPECT_EQ(CgaGraph, 1);
     EXPECT_EQ(VideoMode(), 0x03);
+}
+
+TEST_F(PalInitTest, GraphicsProgramRunsAtStartAndAgainAtTheEnd) {
+    Boot({Model::Hp200, false, true});
+    MountC();
+    MakeFile("BIN/CGA.COM", "#!/bin/sh\necho \"args $#\" >> cga.log\n");
+    std::filesystem::permissions(HostC("BIN/CGA.COM"), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    setenv("CGAGRAPH", "C:\\BIN\\CGA.COM", 1);
+    EXPECT_EQ(PalInit(1), 0); // the program ran, the services are still missing
+    EXPECT_EQ(CgaGraph, 1);
+    EXPECT_EQ(ReadHost("cga.log"), "args 0\n");
+    PalDeInit(1);
+    EXPECT_EQ(ReadHost("cga.log"), "args 0\nargs 0\n");
+    // Where the services answer, the variable is never looked at.
+    Boot({Model::Hp200, true, true});
+    MountC();
+    EXPECT_EQ(PalInit(1), 1);
+    PalDeInit(1);
+    unsetenv("CGAGRAPH");
+    EXPECT_EQ(CgaGraph, 0);
+    EXPECT_FALSE(std::filesystem::exists(HostC("cga.log")));
 }
 
 TEST_F(PalInitTest, CallIntFillsTheRecordOrALocalOne) {
