@@ -1,7 +1,8 @@
 #include "toolkit/higraph/higraph.h"
 
-#include "platform/dos/dos.h"
 #include "toolkit/mem/mem.h"
+
+#include "platform/dos/dos.h"
 
 #include <bit>
 

@@ -127,8 +127,13 @@ void EndCompound() {
 
 IMGHDR* GetImg(int x1, int y1, int x2, int y2, IMGHDR* Bitmap) {
     if (!Bitmap) {
-        Bitmap = static_cast<IMGHDR*>(PalMalloc(W(8 + (x2 - x1 + 8) / 8 * (y2 - y1 + 1))));
+        // A block whose size is no 16-bit count cannot be had: cut to 16
+        // bits, the image would overrun it.
+        const long size = 8 + (x2 - x1 + 8L) / 8 * (y2 - y1 + 1);
+        if (size < static_cast<long>(sizeof(IMGHDR)) || size > 0xFFFF) return nullptr;
+        Bitmap = static_cast<IMGHDR*>(PalMalloc(static_cast<uint16_t>(size)));
         if (!Bitmap) return nullptr;
+        *Bitmap = IMGHDR{}; // an empty area is an empty image
     }
     pc::Regs r;
     r.cx = W(x1);

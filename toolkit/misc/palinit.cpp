@@ -1,8 +1,8 @@
 #include "toolkit/misc/palinit.h"
 
-#include "platform/dos/dos.h"
 #include "toolkit/lograph/lograph.h"
 
+#include "platform/dos/dos.h"
 #include "platform/machine/pc.h"
 
 #include <cstdio>

@@ -21,7 +21,10 @@ int16_t S(int v) {
 void SaveUnder(PALWIN* w) {
     int h = w->x2 - w->x1 + 1, v = w->y2 - w->y1 + 1;
     if (w->Style & PW_SHADOW) h += kShadowRight, v += kShadowBelow;
-    w->Buffer = static_cast<IMGHDR*>(PalMalloc(static_cast<uint16_t>(((h + 7) >> 3) * v + 8)));
+    // A size beyond a 16-bit count cannot be had at all; cut to 16 bits, the
+    // screen area would overrun its buffer.
+    const long size = ((std::max(h, 0) + 7L) >> 3) * std::max(v, 0) + 8;
+    if (size <= 0xFFFF) w->Buffer = static_cast<IMGHDR*>(PalMalloc(static_cast<uint16_t>(size)));
     if (!w->Buffer) FatalExit("Out of memory", 1);
     // A window wholly off the screen saves nothing and so puts nothing back.
     std::memset(w->Buffer, 0, sizeof(IMGHDR));

@@ -163,6 +163,19 @@ TEST_F(LographTest, GetImgOfTheKeyBarIs778BytesAndPutsBack) {
     PalFree(img);
 }
 
+TEST_F(LographTest, GetImgRefusesAreasNoBlockCanHold) {
+    EXPECT_EQ(GetImg(0, 0, 639, 1000, nullptr), nullptr); // 80 088 bytes
+    EXPECT_EQ(GetImg(100, 0, 80, 10, nullptr), nullptr);
+    IMGHDR* empty = GetImg(100, 0, 99, 10, nullptr); // no pixels in a row
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Width, 0);
+    ClrBlock(0, 0, 639, 199, 1);
+    const gfx::Plane before = Plane();
+    PutImg(100, 0, 0, empty);
+    EXPECT_TRUE(SameScreen(before));
+    PalFree(empty);
+}
+
 TEST_F(LographTest, PutImgExclusiveOrTwiceIsTheIdentity) {
     Scatter();
     IMGHDR* icon = GetImg(0, 0, 44, 30, nullptr);

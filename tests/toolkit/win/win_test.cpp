@@ -165,6 +165,10 @@ TEST_F(WinTest, MissingMemory) {
     SetPalHeapLimit(sizeof(PALWIN) - 1);
     EXPECT_EQ(OpenWin(0x52, 0, 0, 99, 99, "x"), nullptr);
     EXPECT_EQ(PalStateSaved, 0);
+    // A save-under beyond a 16-bit count cannot be had either.
+    SetPalHeapLimit(0);
+    EXPECT_EXIT(OpenWin(0x40, 0, 0, 639, 1000, nullptr), testing::ExitedWithCode(1),
+                "^Fatal error: Out of memory\n$");
     // Room for the record but not the save-under: the program ends.
     SetPalHeapLimit(sizeof(PALWIN) + 100);
     EXPECT_EXIT(OpenWin(0x52, 0, 0, 99, 99, "x"), testing::ExitedWithCode(1),
