@@ -41,9 +41,10 @@ class MainLoopTest : public LauncherTest {
     }
     // Starts on menu.dat with the keys typed ahead; the loop must end.
     void Run(std::initializer_list<uint16_t> keys) {
-        for (uint16_t code : keys) ASSERT_TRUE(machine::PushKey(*image_, code));
+        for (uint16_t code : keys)
+            ASSERT_TRUE(machine::PushKey(*img_, code));
         MainLoop();
-        EXPECT_EQ(machine::KeysBuffered(*image_), 0);
+        EXPECT_EQ(machine::KeysBuffered(*img_), 0);
     }
     void Open(const std::string& menu) {
         WriteFile("menu.dat", Sep(menu));
@@ -52,7 +53,8 @@ class MainLoopTest : public LauncherTest {
     std::vector<uint16_t> Buffered() {
         std::vector<uint16_t> keys;
         uint16_t code;
-        while (machine::TakeKey(*image_, &code)) keys.push_back(code);
+        while (machine::TakeKey(*img_, &code))
+            keys.push_back(code);
         return keys;
     }
     static std::vector<uint16_t> Typed(const std::string& text) {
@@ -115,13 +117,15 @@ TEST_F(MainLoopTest, ZoomAndF8CycleTheLayouts) {
 
 TEST_F(MainLoopTest, PagingKeepsThePointersRowAndEndShowsAFullLastPage) {
     std::string menu = "T^0\r\n";
-    for (int i = 0; i < 40; ++i) menu += "P^^Entry " + std::to_string(i) + "^0^0\r\n";
+    for (int i = 0; i < 40; ++i)
+        menu += "P^^Entry " + std::to_string(i) + "^0^0\r\n";
     Open(menu);
     Run({kDown, kDown, kDown, kDown, kDown, kPgDn, kKeyF10});
     EXPECT_EQ(sel, 21);
     EXPECT_EQ(top, 16);
     menu = "T^0\r\n";
-    for (int i = 0; i < 30; ++i) menu += "P^^Entry " + std::to_string(i) + "^0^0\r\n";
+    for (int i = 0; i < 30; ++i)
+        menu += "P^^Entry " + std::to_string(i) + "^0^0\r\n";
     Open(menu);
     Run({kEnd, kKeyF10});
     EXPECT_EQ(sel, 29);
@@ -156,7 +160,7 @@ TEST_F(MainLoopTest, F10KeepsTheLauncherWhenTheMenuCannotBeWritten) {
 
 TEST_F(MainLoopTest, MissingMenuIsCreatedByALaterSave) {
     CopyText(datafile, "new.dat");
-    ASSERT_TRUE(machine::PushKey(*image_, kKeyEnter)); // confirms the message
+    ASSERT_TRUE(machine::PushKey(*img_, kKeyEnter)); // confirms the message
     ReadItems();
     EXPECT_EQ(items, -1);
     EXPECT_STREQ(ftitle, "no title");
@@ -196,7 +200,7 @@ TEST_F(MainLoopTest, NoLaunchWhenTheChangedMenuCannotBeSaved) {
     std::filesystem::permissions(dir_ / "menu.dat", std::filesystem::perms::owner_read);
     modified = 1;
     sel = 0;
-    ASSERT_TRUE(machine::PushKey(*image_, kKeyEnter)); // confirms the message
+    ASSERT_TRUE(machine::PushKey(*img_, kKeyEnter)); // confirms the message
     ExecItem();
     EXPECT_EQ(modified, 1);
     EXPECT_FALSE(Exists("ksexe.bat"));

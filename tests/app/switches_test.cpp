@@ -37,7 +37,8 @@ class SwitchesTest : public LauncherTest {
     std::vector<uint16_t> Buffered() {
         std::vector<uint16_t> keys;
         uint16_t code;
-        while (machine::TakeKey(*palmtop_, &code)) keys.push_back(code);
+        while (machine::TakeKey(*palmtop_, &code))
+            keys.push_back(code);
         return keys;
     }
     machine::Image* palmtop_ = nullptr;
