@@ -36,7 +36,9 @@ struct PromptState {
 };
 
 volatile sig_atomic_t interrupted = 0;
-void OnSignal(int signo) { interrupted = signo; }
+void OnSignal(int signo) {
+    interrupted = signo;
+}
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 [[noreturn]] void RunInterpreter(int out_fd, int err_fd, const std::optional<std::string>& line,
@@ -81,8 +83,8 @@ void EndSession(pid_t session) {
             if (paren == std::string::npos) continue;
             char state;
             int ppid, group, sid;
-            if (std::sscanf(text.c_str() + paren + 1, " %c %d %d %d", &state, &ppid, &group, &sid) ==
-                    4 &&
+            if (std::sscanf(text.c_str() + paren + 1, " %c %d %d %d", &state, &ppid, &group,
+                            &sid) == 4 &&
                 sid == session && state != 'Z') {
                 kill(pid, SIGKILL);
                 any = true;
@@ -127,9 +129,8 @@ int RunHeadless(const HeadlessRun& run) {
         std::perror("palmtop: pipe");
         return 2;
     }
-    auto* state = static_cast<PromptState*>(mmap(nullptr, sizeof(PromptState),
-                                                 PROT_READ | PROT_WRITE,
-                                                 MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* state = static_cast<PromptState*>(mmap(
+        nullptr, sizeof(PromptState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (state == MAP_FAILED) {
         std::perror("palmtop: mmap");
         return 2;
@@ -231,9 +232,11 @@ int RunHeadless(const HeadlessRun& run) {
 
     if (!run.final_shot.empty()) {
         std::string error;
-        if (!SaveScreen(img, run.final_shot, &error)) std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+        if (!SaveScreen(img, run.final_shot, &error))
+            std::fprintf(stderr, "palmtop: %s\n", error.c_str());
     }
-    for (const std::string& error : feed.errors()) std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+    for (const std::string& error : feed.errors())
+        std::fprintf(stderr, "palmtop: %s\n", error.c_str());
     close(out[0]);
     close(err[0]);
     if (child >= 0) close(child);

@@ -40,7 +40,9 @@ void SplitPath(std::string_view path, std::string* dir, std::string* name) {
     *name = std::string(path.substr(cut));
 }
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
 
 bool IsDirectory(const std::string& path) {
     uint8_t attrib;
@@ -83,8 +85,10 @@ std::string MapName(std::string_view name, std::string_view pattern) {
                 if (i < from.size()) out += from.substr(i);
                 break;
             }
-            if (pat[i] != '?') out += pat[i];
-            else if (i < from.size()) out += from[i];
+            if (pat[i] != '?')
+                out += pat[i];
+            else if (i < from.size())
+                out += from[i];
         }
         return out;
     };
@@ -129,12 +133,15 @@ void Interpreter::Cd(std::string_view args) {
     std::string cwd;
     if (word.empty() || (word.size() == 2 && word[1] == ':')) {
         int drive = word.empty() ? dos::GetDrive() : std::toupper(word[0]) - 'A';
-        if (dos::GetCurrentDir(drive, &cwd) != dos::kOk) return Say("Invalid drive specification\r\n");
+        if (dos::GetCurrentDir(drive, &cwd) != dos::kOk)
+            return Say("Invalid drive specification\r\n");
         return Say(cwd + "\r\n");
     }
     dos::Error e = dos::ChangeDir(word.c_str());
-    if (e == dos::kInvalidDrive) Say("Invalid drive specification\r\n");
-    else if (e != dos::kOk) Say("Invalid directory\r\n");
+    if (e == dos::kInvalidDrive)
+        Say("Invalid drive specification\r\n");
+    else if (e != dos::kOk)
+        Say("Invalid directory\r\n");
 }
 
 // DIR lists in find-first order, which is the order of the DOS names.
@@ -144,9 +151,12 @@ void Interpreter::Dir(std::string_view args) {
     ParseArgs(args, &words, &switches);
     bool wide = false, bare = false;
     for (char s : switches) {
-        if (s == 'W') wide = true;
-        else if (s == 'B') bare = true;
-        else return Say(std::string("Invalid switch - /") + s + "\r\n");
+        if (s == 'W')
+            wide = true;
+        else if (s == 'B')
+            bare = true;
+        else
+            return Say(std::string("Invalid switch - /") + s + "\r\n");
     }
     std::string pattern = FilesOf(words.empty() ? "*.*" : words[0]);
     std::string dir, name;
@@ -248,7 +258,8 @@ void Interpreter::Copy(std::string_view args) {
     int copied = 0;
     for (const dos::FindData& f : found) {
         std::string from = from_dir + f.name;
-        std::string to = to_dir + (to_name.empty() ? std::string(f.name) : MapName(f.name, to_name));
+        std::string to =
+            to_dir + (to_name.empty() ? std::string(f.name) : MapName(f.name, to_name));
         if (HasWildcards(from_name)) Say(from + "\r\n");
         std::string full_from, full_to;
         if (dos::FullPath(from.c_str(), &full_from) == dos::kOk &&
@@ -276,7 +287,8 @@ void Interpreter::Del(std::string_view args) {
     if (name == "*.*" || name == "????????.???") {
         Say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
         char answer;
-        do answer = static_cast<char>(std::toupper(ReadKey() & 0xFF));
+        do
+            answer = static_cast<char>(std::toupper(ReadKey() & 0xFF));
         while (answer != 'Y' && answer != 'N');
         Say(std::string(1, answer) + "\r\n");
         if (answer == 'N') return;
@@ -292,8 +304,7 @@ void Interpreter::Ren(std::string_view args) {
     std::string switches;
     ParseArgs(args, &words, &switches);
     if (words.size() < 2) return Say("Invalid number of parameters\r\n");
-    if (words[1].find_first_of("\\/:") != std::string::npos)
-        return Say("Invalid parameter\r\n");
+    if (words[1].find_first_of("\\/:") != std::string::npos) return Say("Invalid parameter\r\n");
     std::string dir, name;
     SplitPath(words[0], &dir, &name);
     std::vector<dos::FindData> found;
@@ -316,8 +327,10 @@ void Interpreter::Rd(std::string_view args) {
     std::string dir(FirstWord(args, &rest));
     if (dir.empty()) return Say(kMissingParameter);
     dos::Error e = dos::RemoveDir(dir.c_str());
-    if (e == dos::kCurrentDirectory) Say("Attempt to remove current directory - " + dir + "\r\n");
-    else if (e != dos::kOk) Say("Invalid path, not directory,\r\nor directory not empty\r\n");
+    if (e == dos::kCurrentDirectory)
+        Say("Attempt to remove current directory - " + dir + "\r\n");
+    else if (e != dos::kOk)
+        Say("Invalid path, not directory,\r\nor directory not empty\r\n");
 }
 
 } // namespace shell

@@ -22,7 +22,9 @@ bool IsDriveSpec(std::string_view word) {
     return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
 }
 
-std::string Version() { return "MS-DOS Version 5.00"; }
+std::string Version() {
+    return "MS-DOS Version 5.00";
+}
 
 } // namespace
 
@@ -38,7 +40,9 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"VER", &Interpreter::Ver},
 };
 
-void Interpreter::Say(std::string_view text) { out_.Write(text); }
+void Interpreter::Say(std::string_view text) {
+    out_.Write(text);
+}
 
 int Interpreter::Boot(const std::string* command_line) {
     env_.Set("COMSPEC", "C:\\COMMAND.COM");
@@ -107,8 +111,8 @@ std::string Interpreter::Prompt() {
             static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
             dos::DateTime now = dos::GetDateTime();
             char text[20];
-            std::snprintf(text, sizeof text, "%s %02u-%02u-%04u", kDays[now.weekday % 7],
-                          now.month, now.day, now.year);
+            std::snprintf(text, sizeof text, "%s %02u-%02u-%04u", kDays[now.weekday % 7], now.month,
+                          now.day, now.year);
             prompt += text;
             break;
         }
@@ -128,7 +132,8 @@ std::string Interpreter::Prompt() {
 // ---- Batch files -----------------------------------------------------------
 
 void Interpreter::RunBatches() {
-    while (!batches_.empty() && !exit_) BatchStep();
+    while (!batches_.empty() && !exit_)
+        BatchStep();
     if (exit_) batches_.clear();
 }
 
@@ -167,7 +172,8 @@ void Interpreter::StartBatch(const std::string& path, std::string_view name, std
     BatchFile batch;
     batch.path = path;
     batch.args.emplace_back(name);
-    for (std::string& arg : SplitArguments(args)) batch.args.push_back(std::move(arg));
+    for (std::string& arg : SplitArguments(args))
+        batch.args.push_back(std::move(arg));
     batch.echo_before = echo_;
     if (!call && !batches_.empty()) {
         batch.echo_before = batches_.back().echo_before;
@@ -210,7 +216,8 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
         if (ext != "COM" && ext != "EXE" && ext != "BAT") return Found::kNone;
         files.emplace_back(name);
     } else {
-        for (const char* ext : {".COM", ".EXE", ".BAT"}) files.push_back(std::string(name) + ext);
+        for (const char* ext : {".COM", ".EXE", ".BAT"})
+            files.push_back(std::string(name) + ext);
     }
     // A name with a drive or directory is looked for there only.
     std::vector<std::string> dirs{""};
@@ -233,7 +240,7 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
                 continue;
             if (dos::FullPath(candidate.c_str(), path) != dos::kOk) *path = candidate;
             return Upper(path->substr(path->size() - 4)) == ".BAT" ? Found::kBatch
-                                                                    : Found::kProgram;
+                                                                   : Found::kProgram;
         }
     return Found::kNone;
 }
@@ -246,7 +253,8 @@ void Interpreter::External(std::string_view name, std::string_view args, bool ca
     case Found::kProgram: break;
     }
     std::vector<const char*> env;
-    for (const std::string& var : env_.Strings()) env.push_back(var.c_str());
+    for (const std::string& var : env_.Strings())
+        env.push_back(var.c_str());
     env.push_back(nullptr);
     std::string tail(args);
     int level = 0;
@@ -353,7 +361,8 @@ void Interpreter::Shift(std::string_view) {
 void Interpreter::Set(std::string_view args) {
     std::string_view text = TrimLeft(args);
     if (text.empty()) {
-        for (const std::string& var : env_.Strings()) Say(var + "\r\n");
+        for (const std::string& var : env_.Strings())
+            Say(var + "\r\n");
         return;
     }
     size_t eq = text.find('=');
@@ -372,11 +381,17 @@ void Interpreter::Path(std::string_view args) {
     }
 }
 
-void Interpreter::Exit(std::string_view) { exit_ = true; }
+void Interpreter::Exit(std::string_view) {
+    exit_ = true;
+}
 
-void Interpreter::Ver(std::string_view) { Say("\r\n" + Version() + "\r\n"); }
+void Interpreter::Ver(std::string_view) {
+    Say("\r\n" + Version() + "\r\n");
+}
 
 // What COMMAND.COM writes for CLS when ANSI.SYS drives the console.
-void Interpreter::Cls(std::string_view) { Say("\x1b[2J"); }
+void Interpreter::Cls(std::string_view) {
+    Say("\x1b[2J");
+}
 
 } // namespace shell

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && (std::strcmp(argv[1], "/C") == 0 || std::strcmp(argv[1], "/c") == 0)) {
         std::string line;
-        for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
+        for (int i = 2; i < argc; ++i)
+            line += (i > 2 ? " " : "") + std::string(argv[i]);
         interpreter.RunLine(line);
         return interpreter.errorlevel();
     }

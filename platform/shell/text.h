@@ -19,11 +19,14 @@ inline std::string_view Trim(std::string_view s) {
 
 inline std::string Upper(std::string_view s) {
     std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
 }
 
-inline bool SameText(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+inline bool SameText(std::string_view a, std::string_view b) {
+    return Upper(a) == Upper(b);
+}
 
 // Splits off the first blank-separated word; *rest gets what follows it.
 inline std::string_view FirstWord(std::string_view s, std::string_view* rest) {

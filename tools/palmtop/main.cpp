@@ -84,8 +84,8 @@ std::optional<std::time_t> ParseClock(const std::string& text) {
     char tail;
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
         text[13] != ':' || text[16] != ':' ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon,
-                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) != 6)
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) != 6)
         return std::nullopt;
     std::tm wanted = tm;
     // DOS dates run from 1980 to 2107.
@@ -108,7 +108,8 @@ Options ParseOptions(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--") {
             std::string line;
-            for (int j = i + 1; j < argc; ++j) line += (j > i + 1 ? " " : "") + std::string(argv[j]);
+            for (int j = i + 1; j < argc; ++j)
+                line += (j > i + 1 ? " " : "") + std::string(argv[j]);
             o.command = line;
             break;
         }
@@ -134,9 +135,9 @@ Options ParseOptions(int argc, char** argv) {
         static const char* const kWithValue[] = {"--root", "--drive", "--model",
                                                  "--keys", "--clock", "--shot"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
-            Fail(arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "' (see --help)"
-                                        : "unexpected argument '" + arg +
-                                              "' (a DOS command line goes after --)");
+            Fail(arg.rfind("-", 0) == 0
+                     ? "unknown option '" + arg + "' (see --help)"
+                     : "unexpected argument '" + arg + "' (a DOS command line goes after --)");
         if (!has_value) {
             if (i + 1 == argc) Fail(name + " needs a value (see --help)");
             value = argv[++i];
@@ -145,15 +146,21 @@ Options ParseOptions(int argc, char** argv) {
             if (value.empty()) Fail("--root needs a folder");
             o.root = value;
         } else if (name == "--drive") {
-            if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
+            if (value.size() < 3 || value[1] != '=' ||
+                !std::isalpha(static_cast<unsigned char>(value[0])))
                 Fail("bad --drive '" + value + "' (a letter, =, a folder: C=DIR)");
             o.drives[std::toupper(static_cast<unsigned char>(value[0])) - 'A'] = value.substr(2);
         } else if (name == "--model") {
-            if (value == "200") o.model = machine::Model::Hp200;
-            else if (value == "100") o.model = machine::Model::Hp100;
-            else if (value == "95") o.model = machine::Model::Hp95;
-            else if (value == "none") o.model = machine::Model::None;
-            else Fail("bad --model '" + value + "' (200, 100, 95 or none)");
+            if (value == "200")
+                o.model = machine::Model::Hp200;
+            else if (value == "100")
+                o.model = machine::Model::Hp100;
+            else if (value == "95")
+                o.model = machine::Model::Hp95;
+            else if (value == "none")
+                o.model = machine::Model::None;
+            else
+                Fail("bad --model '" + value + "' (200, 100, 95 or none)");
         } else if (name == "--keys") {
             if (value.empty()) Fail("--keys needs a file or -");
             o.keys = value;
@@ -248,7 +255,8 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!fs::exists(image_path, ec) &&
-        !machine::CreateFile(image_path, ConfigFor(o.model.value_or(machine::Model::Hp200)), &error))
+        !machine::CreateFile(image_path, ConfigFor(o.model.value_or(machine::Model::Hp200)),
+                             &error))
         Refused(error);
     machine::Image* img = machine::OpenFile(image_path, &error);
     if (!img) Refused(error);
@@ -264,7 +272,8 @@ int main(int argc, char** argv) {
     r.ax = 0x0003;
     pc::Int86(0x10, r);
     img->fixed_clock = o.clock.value_or(0);
-    for (auto& folder : img->dos.root) folder[0] = '\0';
+    for (auto& folder : img->dos.root)
+        folder[0] = '\0';
     img->dos.current_drive = 2;
     if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
     for (const auto& [drive, folder] : o.drives)

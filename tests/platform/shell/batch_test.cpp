@@ -34,7 +34,8 @@ std::vector<std::string> AllLines(FakeSource& source, const std::string& text) {
     batch.path = "C:\\T.BAT";
     std::vector<std::string> lines;
     std::string line;
-    while (shell::NextLine(source, batch, &line) == LineStatus::kLine) lines.push_back(line);
+    while (shell::NextLine(source, batch, &line) == LineStatus::kLine)
+        lines.push_back(line);
     return lines;
 }
 
@@ -44,7 +45,9 @@ TEST(BatchTest, LinesEndWithCrLfOrLfAndTheLastNeedsNoLineEnd) {
     EXPECT_EQ(AllLines(source, "a\r\nb\nc"), (Lines{"a", "b", "c"}));
     EXPECT_EQ(AllLines(source, "a\r\n\r\nb\r\n"), (Lines{"a", "", "b"}));
     EXPECT_EQ(AllLines(source, ""), Lines{});
-    EXPECT_EQ(AllLines(source, "a\r\nb\x1a" "c\r\nd"), (Lines{"a", "b"}));
+    EXPECT_EQ(AllLines(source, "a\r\nb\x1a"
+                               "c\r\nd"),
+              (Lines{"a", "b"}));
     EXPECT_EQ(AllLines(source, "a\r\n\x1a"), Lines{"a"});
     std::string longer(300, 'x');
     EXPECT_EQ(AllLines(source, longer + "\r\nnext"), (Lines{std::string(127, 'x'), "next"}));
@@ -64,7 +67,7 @@ TEST(BatchTest, EveryLineOpensTheFileAnewAtItsSavedOffset) {
     EXPECT_EQ(batch.offset, 20u);
     // The program the line ran rewrites its batch file; the next line is
     // read from offset 20 of the new contents, the middle of a line there.
-    source.files["C:\\R.BAT"] = "@echo off\r\nXXXXXXXXXXXXXXXXXXXXXecho new\r\n";
+    source.files["C:\\R.BAT"] = "@echo off\r\nXXXXXXXXXXecho new\r\n";
     int opens = source.opens;
     ASSERT_EQ(shell::NextLine(source, batch, &line), LineStatus::kLine);
     EXPECT_EQ(line, "Xecho new");
@@ -90,8 +93,8 @@ TEST(BatchTest, GotoFindsTheFirstMatchingLabelFromTheStart) {
         bool found;
         const char* next;
     } cases[] = {
-        {"AGAIN", true, "echo 2"},      {"again", true, "echo 2"},
-        {"LONGLABE", true, "echo 3"},   {"longlabelnamezzz", true, "echo 3"},
+        {"AGAIN", true, "echo 2"},       {"again", true, "echo 2"},
+        {"LONGLABE", true, "echo 3"},    {"longlabelnamezzz", true, "echo 3"},
         {"Again extra", true, "echo 2"}, {"missing", false, nullptr},
         {"LongLab", false, nullptr},
     };

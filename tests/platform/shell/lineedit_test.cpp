@@ -23,14 +23,16 @@ class LineEditTest : public ::testing::Test {
     }
     void TearDown() override { machine::DestroyAnonymous(img_); }
     void Type(std::initializer_list<uint16_t> keys) {
-        for (uint16_t k : keys) ASSERT_TRUE(machine::PushKey(*img_, k));
+        for (uint16_t k : keys)
+            ASSERT_TRUE(machine::PushKey(*img_, k));
     }
     machine::Image* img_ = nullptr;
 };
 
 TEST_F(LineEditTest, AStuffedLineReadsAsIfTyped) {
     // What a launcher leaves: characters with no scan code, then a CR.
-    for (char c : std::string("KSEXE.BAT\r")) Type({static_cast<uint16_t>(c)});
+    for (char c : std::string("KSEXE.BAT\r"))
+        Type({static_cast<uint16_t>(c)});
     Collect out;
     EXPECT_EQ(shell::ReadCommandLine(out), "KSEXE.BAT");
     EXPECT_EQ(out.written, "KSEXE.BAT\r\n");
@@ -62,7 +64,8 @@ TEST_F(LineEditTest, AFullLineTakesNoMoreCharacters) {
             if (!machine::KeyWanted(*img_)) machine::WaitKeyWanted(*img_, seen, 100);
         }
     };
-    for (int i = 0; i < 130; ++i) deliver(0x2D78);
+    for (int i = 0; i < 130; ++i)
+        deliver(0x2D78);
     deliver(0x1C0D);
     reader.join();
     EXPECT_EQ(line, std::string(shell::kMaxLine, 'x'));
