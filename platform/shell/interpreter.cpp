@@ -29,14 +29,31 @@ std::string Version() {
 } // namespace
 
 const Interpreter::Command Interpreter::kCommands[] = {
-    {"CALL", &Interpreter::Call},   {"CD", &Interpreter::Cd},       {"CHDIR", &Interpreter::Cd},
-    {"CLS", &Interpreter::Cls},     {"COPY", &Interpreter::Copy},   {"DEL", &Interpreter::Del},
-    {"DIR", &Interpreter::Dir},     {"ECHO", &Interpreter::Echo},   {"ERASE", &Interpreter::Del},
-    {"EXIT", &Interpreter::Exit},   {"GOTO", &Interpreter::Goto},   {"IF", &Interpreter::If},
-    {"MD", &Interpreter::Md},       {"MKDIR", &Interpreter::Md},    {"PATH", &Interpreter::Path},
-    {"PAUSE", &Interpreter::Pause}, {"RD", &Interpreter::Rd},       {"REM", &Interpreter::Rem},
-    {"REN", &Interpreter::Ren},     {"RENAME", &Interpreter::Ren},  {"RMDIR", &Interpreter::Rd},
-    {"SET", &Interpreter::Set},     {"SHIFT", &Interpreter::Shift}, {"TYPE", &Interpreter::Type},
+    {"CALL", &Interpreter::Call},
+    {"CD", &Interpreter::Cd},
+    {"CHDIR", &Interpreter::Cd},
+    {"CLS", &Interpreter::Cls},
+    {"COPY", &Interpreter::Copy},
+    {"DEL", &Interpreter::Del},
+    {"DIR", &Interpreter::Dir},
+    {"ECHO", &Interpreter::Echo},
+    {"ERASE", &Interpreter::Del},
+    {"EXIT", &Interpreter::Exit},
+    {"GOTO", &Interpreter::Goto},
+    {"IF", &Interpreter::If},
+    {"MD", &Interpreter::Md},
+    {"MKDIR", &Interpreter::Md},
+    {"PATH", &Interpreter::Path},
+    {"PAUSE", &Interpreter::Pause},
+    {"PROMPT", &Interpreter::PromptCommand},
+    {"RD", &Interpreter::Rd},
+    {"REM", &Interpreter::Rem},
+    {"REN", &Interpreter::Ren},
+    {"RENAME", &Interpreter::Ren},
+    {"RMDIR", &Interpreter::Rd},
+    {"SET", &Interpreter::Set},
+    {"SHIFT", &Interpreter::Shift},
+    {"TYPE", &Interpreter::Type},
     {"VER", &Interpreter::Ver},
 };
 
@@ -379,6 +396,13 @@ void Interpreter::Path(std::string_view args) {
     } else {
         env_.Set("PATH", text == ";" ? std::string() : Upper(text));
     }
+}
+
+// PROMPT alone goes back to DOS's own prompt, the drive letter and ">".
+void Interpreter::PromptCommand(std::string_view args) {
+    std::string_view text = TrimLeft(args);
+    if (!text.empty() && text[0] == '=') text = TrimLeft(text.substr(1));
+    env_.Set("PROMPT", text);
 }
 
 void Interpreter::Exit(std::string_view) {

@@ -71,6 +71,7 @@ class Interpreter {
     void Shift(std::string_view args);
     void Set(std::string_view args);
     void Path(std::string_view args);
+    void PromptCommand(std::string_view args);
     void Exit(std::string_view args);
     void Ver(std::string_view args);
     void Cls(std::string_view args);

@@ -312,6 +312,14 @@ TEST_F(InterpreterTest, WithEchoOnEachBatchLineShowsAfterThePrompt) {
     EXPECT_EQ(Run("T x"), "\r\nC:\\>echo one\r\none\r\ntwo\r\n\r\nC:\\>rem x\r\n");
 }
 
+TEST_F(InterpreterTest, ThePromptShowsWhatPromptAsksFor) {
+    File("T.BAT", "echo x\r\n");
+    EXPECT_EQ(Run("PROMPT [$p]$_$n$g$$$q$l$b$x"), "");
+    EXPECT_EQ(Run("T"), "\r\n[C:\\]\r\nC>$=<|echo x\r\nx\r\n");
+    EXPECT_EQ(Run("PROMPT"), "");
+    EXPECT_EQ(Run("T"), "\r\nC>echo x\r\nx\r\n");
+}
+
 TEST_F(InterpreterTest, CallReturnsAndAPlainBatchReplacesItsCaller) {
     File("OUTER.BAT", "@echo off\r\necho outer 1\r\ncall inner a\r\necho outer 2\r\nchain b\r\n"
                       "echo outer never\r\n");
