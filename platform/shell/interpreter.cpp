@@ -1,6 +1,8 @@
 #include "platform/shell/interpreter.h"
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host.h"
+#include "platform/machine/image.h"
 #include "platform/shell/lineedit.h"
 #include "platform/shell/text.h"
 
@@ -248,14 +250,16 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
             at = semi + 1;
         }
     }
+    // A program file is usually a link to an installed program outside the
+    // drive, which only the lookup for running it may follow.
     for (const std::string& dir : dirs)
         for (const std::string& file : files) {
-            uint8_t attrib;
-            std::string candidate = dir + file;
-            if (dos::GetAttributes(candidate.c_str(), &attrib) != dos::kOk ||
-                (attrib & dos::kDirectory))
+            dos::Resolved found;
+            if (dos::Resolve(machine::Current(), dir + file, dos::Use::kProgram, &found) !=
+                    dos::kOk ||
+                !found.exists || found.is_dir)
                 continue;
-            if (dos::FullPath(candidate.c_str(), path) != dos::kOk) *path = candidate;
+            *path = found.Full();
             return Upper(path->substr(path->size() - 4)) == ".BAT" ? Found::kBatch
                                                                    : Found::kProgram;
         }
