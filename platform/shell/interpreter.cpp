@@ -19,6 +19,9 @@ constexpr const char* kAutoexec = "C:\\AUTOEXEC.BAT";
 // A command word ends at a blank or at one of DOS's separators.
 constexpr std::string_view kWordEnd = " \t,;=+/<>|";
 constexpr std::string_view kLeadingDelimiters = " \t,;=";
+// What a command line may begin with: delimiters, and the "@" that hides a
+// batch line (taken at the prompt too).
+constexpr std::string_view kLineStart = " \t,;=@";
 
 bool IsDriveSpec(std::string_view word) {
     return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
@@ -205,7 +208,7 @@ void Interpreter::StartBatch(const std::string& path, std::string_view name, std
 // ---- Running a command -----------------------------------------------------
 
 void Interpreter::Execute(std::string_view line) {
-    size_t start = line.find_first_not_of(kLeadingDelimiters);
+    size_t start = line.find_first_not_of(kLineStart);
     if (start == std::string_view::npos) return;
     line = line.substr(start);
     size_t end = std::min(line.find_first_of(kWordEnd), line.size());

@@ -153,6 +153,15 @@ TEST_F(HeadlessTest, ALaunchWithoutTheLauncherRunsTheStuffedBatchAndEnds) {
     EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(HeadlessTest, ProgramsStartTheInterpreterThemselvesThroughComspec) {
+    fs::create_symlink(COMMAND, C("COMMAND.COM"));
+    Program(C("BIN/STATUS.COM"), "exit $1\n");
+    File(C("INNER.BAT"), "@echo off\r\necho inner %1\r\nstatus 3\r\n");
+    Result r = Palmtop({"--headless", "--", "COMMAND /C INNER one"});
+    EXPECT_EQ(r.out, "inner one\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 3);
+}
+
 TEST_F(HeadlessTest, AutoexecRunsWhenNoCommandLineIsGiven) {
     File(C("AUTOEXEC.BAT"), "@echo off\r\necho %PATH% %PROMPT%\r\n");
     Result r = Palmtop({"--headless"});
