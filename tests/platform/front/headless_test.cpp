@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,6 +307,16 @@ TEST_F(HeadlessTest, TheRootFolderHoldsTheImageAndDriveC) {
     r = Palmtop({"--headless", "--", "RD", "MINE"}, false, {xdg});
     EXPECT_EQ(r.out, "\r\nC:\\>");
     EXPECT_FALSE(fs::exists(base_ + "/xdg/palmtop/C/mine"));
+}
+
+TEST_F(HeadlessTest, OneImageRunsOnePalmtopAtATime) {
+    ASSERT_EQ(Palmtop({"--headless"}).status, 0);
+    int fd = open((base_ + "/root/machine.img").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0); // as a run in progress holds it
+    Result r = Palmtop({"--headless", "--", "VER"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: in use by another run of palmtop\n");
+    EXPECT_EQ(r.status, 2);
+    close(fd);
 }
 
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
