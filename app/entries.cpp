@@ -47,6 +47,12 @@ int16_t filemode() {
     return dispmode > -10 && dispmode < 0 ? 1 : 0;
 }
 
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string path(dir);
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path += name;
+}
+
 void UpperCase(char* s) {
     for (; *s; ++s)
         if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');

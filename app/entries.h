@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -81,6 +82,10 @@ template <size_t N> void CopyText(char (&dst)[N], std::string_view src) {
     std::memcpy(dst, src.data(), n);
     dst[n] = '\0';
 }
+
+// A file name in a directory: "\" between them unless the directory is
+// empty or already ends with one.
+std::string JoinPath(std::string_view dir, std::string_view name);
 
 // Upper case of the DOS character set's ASCII letters, in place.
 void UpperCase(char* s);

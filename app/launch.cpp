@@ -57,17 +57,9 @@ void ExecItem() {
         if (modified == 1) return;
     }
     if (p[sel][0] == ':') return JumpToLabel();
-    if (p[sel][0] == '\0') {
-        std::string dir = d[sel];
-        if (dir.back() != '\\') dir += '\\';
-        return OpenList(dir);
-    }
+    if (p[sel][0] == '\0') return OpenList(JoinPath(d[sel], ""));
     UpperCase(p[sel]);
-    if (FormOf(sel) == Form::Menu) {
-        std::string menu = d[sel];
-        if (!menu.empty()) menu += '\\';
-        return OpenList(menu + p[sel]);
-    }
+    if (FormOf(sel) == Form::Menu) return OpenList(JoinPath(d[sel], p[sel]));
     Launch(EntryBatch(sel));
 }
 

@@ -57,9 +57,7 @@ bool ReadEntryLine(const std::string& line, int i) {
 
 // Whether entry i's directory and program name lastfile, the list just left.
 bool LeadsBack(int i) {
-    std::string path = d[i];
-    if (!path.empty()) path += '\\';
-    path += p[i];
+    std::string path = JoinPath(d[i], p[i]);
     UpperCase(path.data());
     return lastfile[0] != '\0' && path == lastfile;
 }

@@ -107,7 +107,7 @@ class LauncherRunTest : public testing::Test {
 
 TEST_F(LauncherRunTest, EnterLaunchesThroughTheBatchFileAndComesBackOnTheEntry) {
     ExampleMenu();
-    EXPECT_EQ(Run("Down Down Down Down Enter shot back.png F10"), 0);
+    EXPECT_EQ(Run("Down Down Down Down Enter shot " + base_ + "/back.png F10"), 0);
     EXPECT_EQ(Slurp(C("KESTREL/ksexe.bat")), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\n"
                                              "cd \\DOC\r\nEDIT.COM NOTES.TXT\r\nC:\r\n"
                                              "cd \\KESTREL\r\nspark g4 pw lf\r\n"
@@ -142,7 +142,7 @@ TEST_F(LauncherRunTest, ApplicationEntryPushesItsKeyForTheCommand100) {
 }
 
 TEST_F(LauncherRunTest, MissingMenuIsReportedAndALaterSaveCreatesIt) {
-    EXPECT_EQ(Run("shot missing.png Enter F10"), 0);
+    EXPECT_EQ(Run("shot " + base_ + "/missing.png Enter F10"), 0);
     // The message box stands in the middle of the empty list.
     const std::vector<uint8_t> shot = Shot("missing.png");
     ASSERT_FALSE(shot.empty());

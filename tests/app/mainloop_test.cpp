@@ -192,7 +192,8 @@ TEST_F(MainLoopTest, LaunchSavesAChangedMenuFirst) {
     modified = 1;
     sel = 0;
     EXPECT_EXIT(ExecItem(), testing::ExitedWithCode(1), "");
-    EXPECT_EQ(ReadFile("menu.dat"), Sep("Main^0\r\nx.com^^Renamed^0^0\r\n"));
+    // Shown selected, the program was put in upper case.
+    EXPECT_EQ(ReadFile("menu.dat"), Sep("Main^0\r\nX.COM^^Renamed^0^0\r\n"));
 }
 
 TEST_F(MainLoopTest, NoLaunchWhenTheChangedMenuCannotBeSaved) {

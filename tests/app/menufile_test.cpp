@@ -131,11 +131,12 @@ TEST_F(MenuFileTest, LineEndsOfEitherKindAndNoneAtTheEnd) {
 
 TEST_F(MenuFileTest, PreselectsTheEntryLeadingBackToTheListLeft) {
     WriteFile("menu.dat", Sep("T^0\r\nA.COM^^a^0^0\r\nsub.dat^c:\\menus^s^0^0\r\n"
-                              "SUB.DAT^^plain^0^0\r\n"));
+                              "SUB.DAT^^plain^0^0\r\nMAIN.DAT^C:\\^root^0^0\r\n"));
     const struct {
         const char* last;
         int16_t sel;
-    } cases[] = {{"C:\\MENUS\\SUB.DAT", 1}, {"SUB.DAT", 2}, {"OTHER.DAT", 0}, {"", 0}};
+    } cases[] = {
+        {"C:\\MENUS\\SUB.DAT", 1}, {"SUB.DAT", 2}, {"C:\\MAIN.DAT", 3}, {"OTHER.DAT", 0}, {"", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.last);
         CopyText(lastfile, c.last);
