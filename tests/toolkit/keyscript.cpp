@@ -8,7 +8,10 @@
 #include <cstdlib>
 
 KeyScript::KeyScript(machine::Image& image, std::vector<uint16_t> keys)
-    : image_(image), keys_(std::move(keys)), thread_([this] { Feed(); }) {}
+    : image_(image), keys_(std::move(keys)) {
+    screens_.reserve(keys_.size()); // never moves while the feeder writes
+    thread_ = std::thread([this] { Feed(); });
+}
 
 KeyScript::~KeyScript() {
     stop_ = true;
@@ -26,6 +29,9 @@ void KeyScript::Feed() {
             std::fprintf(stderr, "The key script ran out while the program waits for a key.\n");
             std::_Exit(3);
         }
+        // The program is blocked in its keyboard read: the screen is still.
+        // Counted before it is stored: the program may be done with it at once.
+        screens_.push_back(image_.plane);
         machine::PushKey(image_, keys_[next_++]);
     }
 }

@@ -4,6 +4,7 @@
 // with a message instead of hanging.
 #pragma once
 
+#include "platform/gfx/plane.h"
 #include "platform/machine/image.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,16 @@ class KeyScript {
 
     // Keys not delivered yet.
     size_t Left() const { return keys_.size() - next_; }
+    // The screen as it was when key i was asked for; read it once the
+    // program is done with the keys.
+    const gfx::Plane& Screen(size_t i) const { return screens_.at(i); }
 
   private:
     void Feed();
 
     machine::Image& image_;
     const std::vector<uint16_t> keys_;
+    std::vector<gfx::Plane> screens_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -109,6 +109,7 @@ int IhLbShow(DIALOG* pDlg, DLGITEM* pItm) {
     if (d->NcPaint) {
         ClrBlock(x, y, x2, y + f + 1, 0);
         if (const char* label = d->Text ? d->Text : pItm->Text) LabelOut(x, y, 3, d->Font, label);
+        SetRule(0); // the label left exclusive-or in force
         Rectangle(x, y + f + 2, x2, y2, 0);
     }
     // Long strings end at the frame; nothing outside the list is painted.
