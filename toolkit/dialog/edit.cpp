@@ -4,6 +4,7 @@
 #include "toolkit/higraph/higraph.h"
 #include "toolkit/lograph/lograph.h"
 #include "toolkit/mem/mem.h"
+#include "toolkit/mnu/keycodes.h"
 #include "toolkit/mnu/mnu.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 int InsMode = 1;
 
 namespace {
-
-constexpr uint16_t kBackspace = 0x08, kEsc = 0x1B;
-constexpr uint16_t kHome = 0x4700, kLeft = 0x4B00, kRight = 0x4D00, kEnd = 0x4F00;
-constexpr uint16_t kIns = 0x5200, kDel = 0x5300;
-constexpr uint16_t kCut = 0xD400, kCopy = 0xD500, kPaste = 0xD600;
 
 IHEDIT* Rec(DLGITEM* pItm) {
     return static_cast<IHEDIT*>(pItm->Data);
@@ -140,39 +136,39 @@ void IhEdFocus(DIALOG* pDlg, DLGITEM* pItm, int State) {
 int IhEdKey(DIALOG* pDlg, DLGITEM* pItm, uint16_t Key) {
     IHEDIT* d = Rec(pItm);
     int l = Len(d);
-    if (Key & 0xFF) Key &= 0xFF;
+    Key = CharKey(Key);
     switch (Key) {
-    case kCut:
+    case kc::Cut:
         Str2Clip(d->Buf);
         IhEdInitBuf(d, "");
         d->CurPos = d->WinOff = 0;
         break;
-    case kCopy: Str2Clip(d->Buf); break;
-    case kPaste:
+    case kc::Copy: Str2Clip(d->Buf); break;
+    case kc::Paste:
         Clip2Str(d->Buf, MaxChars(d));
         IhEdInitBuf(d, d->Buf);
         break;
-    case kBackspace:
+    case kc::Backspace:
         SelDel(d, &l);
         if (d->CurPos > 0) {
             std::memmove(d->Buf + d->CurPos - 1, d->Buf + d->CurPos, l - d->CurPos + 1);
             MoveLeft(d);
         }
         break;
-    case kEsc:
+    case kc::Esc:
         if (d->SelFlag) return IK_PASS; // the second Esc is the dialog's
         if (d->Backup) IhEdInitBuf(d, d->Backup);
         d->SelFlag = 1;
         break;
-    case kHome: d->CurPos = d->WinOff = 0; break;
-    case kLeft: MoveLeft(d); break;
-    case kRight: MoveRight(d, l); break;
-    case kEnd:
+    case kc::Home: d->CurPos = d->WinOff = 0; break;
+    case kc::Left: MoveLeft(d); break;
+    case kc::Right: MoveRight(d, l); break;
+    case kc::End:
         d->CurPos = static_cast<int16_t>(l);
         ShowEnd(d);
         break;
-    case kIns: InsMode = 1 - InsMode; break;
-    case kDel:
+    case kc::Ins: InsMode = 1 - InsMode; break;
+    case kc::Del:
         SelDel(d, &l);
         if (d->CurPos < l) std::memmove(d->Buf + d->CurPos, d->Buf + d->CurPos + 1, l - d->CurPos);
         break;
@@ -194,7 +190,7 @@ int IhEdKey(DIALOG* pDlg, DLGITEM* pItm, uint16_t Key) {
         break;
     }
     }
-    if (Key != kEsc && Key != kCopy) d->SelFlag = 0;
+    if (Key != kc::Esc && Key != kc::Copy) d->SelFlag = 0;
     Redraw(pDlg, pItm);
     return IK_USED;
 }

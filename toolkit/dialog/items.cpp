@@ -3,6 +3,7 @@
 #include "toolkit/font/font.h"
 #include "toolkit/higraph/higraph.h"
 #include "toolkit/mem/mem.h"
+#include "toolkit/mnu/keycodes.h"
 #include "toolkit/mnu/mnu.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ const IMGHDR* const pImg[2] = {&Radio0.Hdr, &Radio1.Hdr};
 
 namespace {
 
-constexpr uint16_t kEnter = 0x0D, kSpace = 0x20;
 constexpr int kRadioSize = 12; // the pictures' width and depth
 
 template <class R> R* Rec(DLGITEM* pItm) {
@@ -56,10 +56,6 @@ int InitText(char** pText, const void* s) {
 
 template <class R> const char* Shown(const R* d, const DLGITEM* pItm) {
     return d->Text ? d->Text : pItm->Text;
-}
-
-uint16_t Reduce(int key) {
-    return static_cast<uint16_t>((key & 0xFF) ? key & 0xFF : key);
 }
 
 // ClrBlock of an item rectangle; a rectangle of no size is left alone.
@@ -255,7 +251,7 @@ int IhCheck(int Msg, int n, void* p, DIALOG* pDlg, DLGITEM* pItm) {
         if (DlgShown(pDlg)) IhCkShow(pDlg, pItm);
         return 1;
     case IM_KEY:
-        if (Reduce(n) != kSpace) return IK_PASS;
+        if (CharKey(static_cast<uint16_t>(n)) != kc::Space) return IK_PASS;
         d->Checked = !d->Checked;
         if (DlgShown(pDlg)) IhCkShow(pDlg, pItm);
         return IK_CHANGED;
@@ -273,7 +269,7 @@ int IhRadio(int Msg, int n, void* p, DIALOG* pDlg, DLGITEM* pItm) {
         if (DlgShown(pDlg)) IhRaShow(pDlg, pItm);
         return 1;
     case IM_KEY:
-        if (Reduce(n) != kSpace) return IK_PASS;
+        if (CharKey(static_cast<uint16_t>(n)) != kc::Space) return IK_PASS;
         d->Checked = 1; // Space never turns a radio button off
         if (DlgShown(pDlg)) IhRaShow(pDlg, pItm);
         return IK_CHANGED;
@@ -300,8 +296,8 @@ int IhButton(int Msg, int n, void* p, DIALOG* pDlg, DLGITEM* pItm) {
         if (n != 0 || !InitText(&d->Text, p)) return 0;
         break;
     case IM_KEY: {
-        const uint16_t key = Reduce(n);
-        return key == kEnter || key == kSpace ? IK_ACTIVATE : IK_PASS;
+        const uint16_t key = CharKey(static_cast<uint16_t>(n));
+        return key == kc::Enter || key == kc::Space ? IK_ACTIVATE : IK_PASS;
     }
     case IM_GETFOCUS: d->Focus = 1; break;
     case IM_LOSEFOCUS: d->Focus = 0; break;

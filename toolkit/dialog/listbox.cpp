@@ -4,6 +4,7 @@
 #include "toolkit/higraph/higraph.h"
 #include "toolkit/lograph/lograph.h"
 #include "toolkit/mem/mem.h"
+#include "toolkit/mnu/keycodes.h"
 #include "toolkit/mnu/mnu.h"
 
 #include <algorithm>
@@ -16,9 +17,6 @@ constexpr int kSlotStep = 50;
 // Slot arrays are sized in 16-bit byte counts.
 constexpr int kMaxSlots = 0xFFFF / sizeof(char*) / kSlotStep * kSlotStep;
 
-constexpr uint16_t kEnter = 0x0D;
-constexpr uint16_t kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kEnd = 0x4F00;
-constexpr uint16_t kDown = 0x5000, kPgDn = 0x5100;
 constexpr int kScrollUp = 2, kScrollDown = 3;
 
 IHLISTBOX* Rec(DLGITEM* pItm) {
@@ -299,16 +297,16 @@ int IhLbKey(DIALOG* pDlg, DLGITEM* pItm, uint16_t Key) {
     IHLISTBOX* d = Rec(pItm);
     if (!d->Focus || d->StrCount == 0) return IK_PASS;
     const int oldTop = d->TopStr, oldCur = d->CurStr;
-    if (Key & 0xFF) Key &= 0xFF;
+    Key = CharKey(Key);
     int cur = d->CurStr;
     switch (Key) {
-    case kEnter: return IK_ACTIVATE;
-    case kHome: cur = d->TopStr = 0; break;
-    case kEnd: cur = d->StrCount - 1; break;
-    case kUp: --cur; break;
-    case kDown: ++cur; break;
-    case kPgUp: cur -= d->StrDisp - 1; break;
-    case kPgDn: cur += d->StrDisp - 1; break;
+    case kc::Enter: return IK_ACTIVATE;
+    case kc::Home: cur = d->TopStr = 0; break;
+    case kc::End: cur = d->StrCount - 1; break;
+    case kc::Up: --cur; break;
+    case kc::Down: ++cur; break;
+    case kc::PgUp: cur -= d->StrDisp - 1; break;
+    case kc::PgDn: cur += d->StrDisp - 1; break;
     default:
         if (!IhLbSearch(d, Key)) return IK_PASS;
         cur = d->CurStr;

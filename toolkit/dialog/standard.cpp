@@ -2,6 +2,7 @@
 
 #include "toolkit/mem/mem.h"
 #include "toolkit/misc/keyboard.h"
+#include "toolkit/mnu/keycodes.h"
 #include "toolkit/mnu/mnu.h"
 
 #include <cctype>
@@ -10,10 +11,6 @@
 const uint16_t SpaceKey[] = {0x0020, 0};
 
 namespace {
-
-constexpr uint16_t kTab = 0x09, kEnter = 0x0D, kEsc = 0x1B;
-constexpr uint16_t kShiftTab = 0x0F00, kUp = 0x4800, kLeft = 0x4B00, kRight = 0x4D00;
-constexpr uint16_t kDown = 0x5000, kF9 = 0x4300, kF10 = 0x4400;
 
 int Send(DIALOG* d, int i, int msg, int n = 0, void* p = nullptr) {
     DLGITEM* it = &d->Items[i];
@@ -76,14 +73,14 @@ void NextFocus(DIALOG* pDlg, int Dir) {
 }
 
 int DefButn(DIALOG* pDlg, uint16_t Key) {
-    const uint32_t wanted = Key == kEsc ? IF_CANCEL : IF_DEFAULT;
+    const uint32_t wanted = Key == kc::Esc ? IF_CANCEL : IF_DEFAULT;
     for (int i = 0; i < pDlg->ItmCnt; ++i) {
         if (!(pDlg->Items[i].Flags & wanted)) continue;
         if (!DhStdSetFocus(pDlg, i)) return DR_IGNORED;
         PushKeys(EnterKey); // the focused button activates on it
         return DR_CONTINUE;
     }
-    return Key == kEnter ? DR_ACCEPT : DR_CANCEL;
+    return Key == kc::Enter ? DR_ACCEPT : DR_CANCEL;
 }
 
 void DhStdHandleRadio(DIALOG* pDlg, int n) {
@@ -96,7 +93,7 @@ void DhStdHandleRadio(DIALOG* pDlg, int n) {
 }
 
 int AltLetter(DIALOG* pDlg, uint16_t Key) {
-    const int asc = (Key & 0xFF) ? std::toupper(Key & 0xFF) : Key;
+    const int asc = (Key & 0xFF) ? std::toupper(Key & 0xFF) : Key; // plain or Alt letter
     for (int i = 0; i < pDlg->ItmCnt; ++i) {
         const char* t = pDlg->Items[i].Text;
         const char* amp = t ? std::strchr(t, '&') : nullptr;
@@ -120,29 +117,29 @@ int DhStdKey(DIALOG* pDlg, uint16_t Key) {
         default: return DR_CONTINUE;
         }
     }
-    if (Key & 0xFF) Key &= 0xFF;
+    Key = CharKey(Key);
     switch (Key) {
-    case kTab: NextFocus(pDlg, +1); return DR_CONTINUE;
-    case kRight:
-    case kDown:
+    case kc::Tab: NextFocus(pDlg, +1); return DR_CONTINUE;
+    case kc::Right:
+    case kc::Down:
         NextFocus(pDlg, +1);
         DhStdHandleRadio(pDlg, pDlg->CurFocus);
         return DR_CONTINUE;
-    case kShiftTab: NextFocus(pDlg, -1); return DR_CONTINUE;
-    case kLeft:
-    case kUp:
+    case kc::ShiftTab: NextFocus(pDlg, -1); return DR_CONTINUE;
+    case kc::Left:
+    case kc::Up:
         NextFocus(pDlg, -1);
         DhStdHandleRadio(pDlg, pDlg->CurFocus);
         return DR_CONTINUE;
-    case kEnter: {
+    case kc::Enter: {
         const int r = DefButn(pDlg, Key);
         if (r != DR_ACCEPT || pDlg->ItmCnt == 0) return r;
         NextFocus(pDlg, +1); // no default button: Enter walks the fields
         return DR_CONTINUE;
     }
-    case kEsc: return DefButn(pDlg, Key);
-    case kF9: return DR_CANCEL;
-    case kF10: return DR_ACCEPT;
+    case kc::Esc: return DefButn(pDlg, Key);
+    case kc::F9: return DR_CANCEL;
+    case kc::F10: return DR_ACCEPT;
     default:
         if (!AltLetter(pDlg, Key)) return DR_IGNORED;
         DhStdHandleRadio(pDlg, pDlg->CurFocus);

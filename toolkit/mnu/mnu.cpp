@@ -3,6 +3,7 @@
 #include "toolkit/font/font.h"
 #include "toolkit/higraph/higraph.h"
 #include "toolkit/misc/keyboard.h"
+#include "toolkit/mnu/keycodes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,10 +24,6 @@ const MNUARROW ArrowUp = {{1, 1, 8, 8}, {0xFF, 0xE7, 0xC3, 0x81, 0xE7, 0xE7, 0xE
 const MNUARROW ArrowDn = {{1, 1, 8, 8}, {0xFF, 0xE7, 0xE7, 0xE7, 0x81, 0xC3, 0xE7, 0xFF}};
 
 namespace {
-
-constexpr uint16_t kEnter = 0x0D, kEsc = 0x1B, kSpace = 0x20;
-constexpr uint16_t kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00;
-constexpr uint16_t kRight = 0x4D00, kEnd = 0x4F00, kDown = 0x5000, kPgDn = 0x5100;
 
 constexpr int kLabelMax = 80; // label buffer, terminator included
 
@@ -63,10 +60,6 @@ int MenuFont(const MENU* m) {
 int Mnemonic(const char* lbl) {
     const char* amp = lbl ? std::strchr(lbl, '&') : nullptr;
     return amp ? std::toupper(static_cast<unsigned char>(amp[1])) : 0;
-}
-
-uint16_t Reduce(uint16_t key) {
-    return (key & 0xFF) ? key & 0xFF : key;
 }
 
 } // namespace
@@ -210,9 +203,9 @@ void ShowMenu(MENU* pMenu) {
 
 uint16_t HorzKey(uint16_t Key) {
     switch (Key) {
-    case kLeft: return kUp;
-    case kRight: return kDown;
-    case kDown: return kSpace;
+    case kc::Left: return kc::Up;
+    case kc::Right: return kc::Down;
+    case kc::Down: return kc::Space;
     default: return Key;
     }
 }
@@ -236,7 +229,7 @@ int MenuAction(MENU* pMenu) {
 
 int HandleMenuKey(MENU* pMenu, uint16_t Key, int* pUpd) {
     *pUpd = 0;
-    Key = Reduce(Key);
+    Key = CharKey(Key);
     const bool bar = IsBar(pMenu);
     for (int i = 0; Key <= 0xFF && i < pMenu->ItmCount; ++i) {
         const MENUITEM& it = pMenu->Items[i];
@@ -252,21 +245,21 @@ int HandleMenuKey(MENU* pMenu, uint16_t Key, int* pUpd) {
     if (bar) Key = HorzKey(Key);
     int cur = pMenu->CurItem;
     switch (Key) {
-    case kEnter: return MenuAction(pMenu);
-    case kEsc: return MR_ESCAPE;
-    case kSpace:
+    case kc::Enter: return MenuAction(pMenu);
+    case kc::Esc: return MR_ESCAPE;
+    case kc::Space:
         if (Action(pMenu->Items[cur]) == MI_SUBMENU) return MenuAction(pMenu);
         break;
-    case kHome: cur = pMenu->ItmCount; break;
-    case kEnd: cur = -1; break;
-    case kUp: --cur; break;
-    case kDown: ++cur; break;
-    case kPgUp: cur -= pMenu->ItmDisp - 1; break;
-    case kPgDn: cur += pMenu->ItmDisp - 1; break;
-    case kLeft:
+    case kc::Home: cur = pMenu->ItmCount; break;
+    case kc::End: cur = -1; break;
+    case kc::Up: --cur; break;
+    case kc::Down: ++cur; break;
+    case kc::PgUp: cur -= pMenu->ItmDisp - 1; break;
+    case kc::PgDn: cur += pMenu->ItmDisp - 1; break;
+    case kc::Left:
         if (pMenu->Flags & MF_PULLDOWN) PushKeys(MoveLeft);
         break;
-    case kRight:
+    case kc::Right:
         if (pMenu->Flags & MF_PULLDOWN) PushKeys(MoveRight);
         break;
     default: break;
@@ -283,7 +276,7 @@ int HandleMenuKey(MENU* pMenu, uint16_t Key, int* pUpd) {
         *pUpd = 1;
     }
     if (pMenu->Items[cur].Flags & MI_SKIP) {
-        if (Key == kDown)
+        if (Key == kc::Down)
             PushKeys(bar ? RightKey : DownKey);
         else
             PushKeys(bar ? LeftKey : UpKey);
