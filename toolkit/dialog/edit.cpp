@@ -140,8 +140,7 @@ int IhEdKey(DIALOG* pDlg, DLGITEM* pItm, uint16_t Key) {
     switch (Key) {
     case kc::Cut:
         Str2Clip(d->Buf);
-        IhEdInitBuf(d, "");
-        d->CurPos = d->WinOff = 0;
+        IhEdInitBuf(d, ""); // the cursor goes to the start
         break;
     case kc::Copy: Str2Clip(d->Buf); break;
     case kc::Paste:
