@@ -1,0 +1,146 @@
+#include "spark/hw_access.h"
+
+#include "platform/machine/pc.h"
+
+namespace spark {
+
+uint8_t ReadHwReg(uint8_t index) {
+    const uint8_t selected = pc::InPort(kIndexPort);
+    pc::OutPort(kIndexPort, index);
+    const uint8_t value = pc::InPort(kDataPort);
+    pc::OutPort(kIndexPort, selected);
+    return value;
+}
+
+void WriteHwReg(uint8_t index, uint8_t value) {
+    const uint8_t selected = pc::InPort(kIndexPort);
+    pc::OutPort(kIndexPort, index);
+    pc::OutPort(kDataPort, value);
+    pc::OutPort(kIndexPort, selected);
+}
+
+void DisableInts() {
+    pc::Disable();
+}
+void EnableInts() {
+    pc::Enable();
+}
+
+uint16_t Reg87Begin() {
+    DisableInts();
+    const uint8_t selected = pc::InPort(kIndexPort);
+    pc::OutPort(kIndexPort, kRegTimerGuard);
+    const uint8_t previous = pc::InPort(kDataPort);
+    pc::OutPort(kDataPort, kTimerGuardValue);
+    return pc::Word(previous, selected);
+}
+
+// Register 87h gets its previous contents back, so the store leaves the
+// controller as it found it.
+void Reg87End(uint16_t saved) {
+    pc::OutPort(kIndexPort, kRegTimerGuard);
+    pc::OutPort(kDataPort, pc::Hi(saved));
+    pc::OutPort(kIndexPort, pc::Lo(saved));
+    EnableInts();
+}
+
+void SetChargeTimer(int16_t seconds) {
+    const uint16_t saved = Reg87Begin();
+    const auto ticks = static_cast<uint32_t>(int32_t{seconds} * 1000 / kMsPerTick);
+    pc::PokeW(kChargeTimerSeg, kChargeTimerOff, static_cast<uint16_t>(ticks));
+    pc::PokeW(kChargeTimerSeg, kChargeTimerOff + 2, static_cast<uint16_t>(ticks >> 16));
+    Reg87End(saved);
+}
+
+uint32_t ReadChargeTimer() {
+    return pc::PeekW(kChargeTimerSeg, kChargeTimerOff) |
+           uint32_t{pc::PeekW(kChargeTimerSeg, kChargeTimerOff + 2)} << 16;
+}
+
+void FastCharge() {
+    const uint8_t charge = ReadHwReg(kRegCharge);
+    if (charge & kFastChargeBit) return;
+    SetChargeTimer(0);
+    WriteHwReg(kRegCharge, charge | kFastChargeBit);
+}
+
+void SlowCharge() {
+    const uint8_t charge = ReadHwReg(kRegCharge);
+    if (charge & kFastChargeBit) WriteHwReg(kRegCharge, charge & ~kFastChargeBit);
+}
+
+namespace {
+
+// Key mode values 0-3: bit 0 arrow keys off, bit 1 cursor keys off. Each
+// change maps only the two values it applies to; others, also above 3, stay.
+void ChangeKeyMode(uint8_t from_a, uint8_t to_a, uint8_t from_b, uint8_t to_b) {
+    const uint8_t mode = pc::PeekB(kBiosSeg, kKeyModeOff);
+    if (mode == from_a) pc::PokeB(kBiosSeg, kKeyModeOff, to_a);
+    if (mode == from_b) pc::PokeB(kBiosSeg, kKeyModeOff, to_b);
+}
+
+} // namespace
+
+void CursorKeysOn() {
+    ChangeKeyMode(2, 0, 3, 1);
+}
+void CursorKeysOff() {
+    ChangeKeyMode(0, 2, 1, 3);
+}
+void ArrowKeysOn() {
+    ChangeKeyMode(1, 0, 3, 2);
+}
+void ArrowKeysOff() {
+    ChangeKeyMode(0, 1, 2, 3);
+}
+
+// One tick more than s x 1000 / 55, so that t x 55 / 1000 gives s back.
+void SetTimeOut(int32_t seconds) {
+    const auto ticks = static_cast<uint16_t>(seconds == 0 ? 0 : seconds * 1000 / kMsPerTick + 1);
+    pc::PokeW(kBiosSeg, kTimeOut2Off, ticks);
+    pc::PokeW(kBiosSeg, kTimeOut1Off, ticks);
+}
+
+int CheckPalmtop() {
+    pc::Regs r;
+    r.ax = kSvcIdentify;
+    pc::Int86(kIntSystem, r);
+    if (r.bx != kPalmtopIdBx || r.cx != kPalmtopIdCx) return 0;
+    return pc::Hi(r.dx) != 0 ? 200 : 100;
+}
+
+void CallIntAhAl(uint8_t ah, uint8_t al, uint8_t interrupt) {
+    pc::Regs r;
+    r.ax = pc::Word(ah, al);
+    pc::Int86(interrupt, r);
+}
+
+void CallIntAxBx(uint8_t interrupt, uint16_t ax, uint16_t bx) {
+    pc::Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    pc::Int86(interrupt, r);
+}
+
+void SetVideoMode(uint8_t mode) {
+    CallIntAhAl(kSvcSetMode, mode, kIntVideo);
+}
+void SetZoom(uint8_t zoom) {
+    CallIntAhAl(kSvcSetZoom, zoom, kIntVideo);
+}
+
+uint8_t BiosByte(uint16_t offset) {
+    return pc::PeekB(kBiosSeg, offset);
+}
+uint16_t BiosWord(uint16_t offset) {
+    return pc::PeekW(kBiosSeg, offset);
+}
+void SetLightSleep(bool on) {
+    pc::PokeB(kBiosSeg, kLightSleepOff, on ? 0 : 1);
+}
+
+void WaitAnyKey() {
+    CallIntAhAl(kSvcReadKey, 0, kIntKeyboard);
+}
+
+} // namespace spark

@@ -1,0 +1,107 @@
+// The palmtop's hardware as spark reaches it: the system controller behind
+// ports 22h/23h, the BIOS data area, the charge timer and the palmtop BIOS
+// services of interrupts 15h, 10h and 16h.
+#pragma once
+
+#include <cstdint>
+
+namespace spark {
+
+// Ports of the system controller: index (selects a register) and data.
+inline constexpr uint16_t kIndexPort = 0x22;
+inline constexpr uint16_t kDataPort = 0x23;
+
+// Controller registers.
+inline constexpr uint8_t kRegVolume = 0x1E;     // bits 7-6: 0 off ... 3 high
+inline constexpr uint8_t kRegSerial = 0x51;     // bit 0 infrared, bit 5 wire
+inline constexpr uint8_t kRegCharge = 0x53;     // bit 0 fast charging
+inline constexpr uint8_t kRegTimerGuard = 0x87; // 0A0h while the charge timer is stored
+inline constexpr uint8_t kTimerGuardValue = 0xA0;
+inline constexpr uint8_t kFastChargeBit = 0x01;
+
+// BIOS data area, segment 0040h.
+inline constexpr uint16_t kBiosSeg = 0x0040;
+inline constexpr uint16_t kVideoModeOff = 0x49;
+inline constexpr uint16_t kKeyModeOff = 0x93; // bit 0 arrow keys off, bit 1 cursor keys off
+inline constexpr uint16_t kMainBatteryOff = 0x9A;
+inline constexpr uint16_t kBackupBatteryOff = 0x9B;
+inline constexpr uint16_t kZoomOff = 0x9F;
+inline constexpr uint16_t kTimeOut1Off = 0xA1;
+inline constexpr uint16_t kTimeOut2Off = 0xA3;
+inline constexpr uint16_t kPowerOff = 0xD4;
+inline constexpr uint16_t kLightSleepOff = 0xD6; // 0 on, 1 off
+inline constexpr uint16_t kIndicatorsOff = 0xEB; // bits 7-6
+
+// The 32-bit charge timer, low word first, in timer ticks.
+inline constexpr uint16_t kChargeTimerSeg = 0x9000;
+inline constexpr uint16_t kChargeTimerOff = 0xF848;
+
+// Interrupts and services.
+inline constexpr uint8_t kIntVideo = 0x10;
+inline constexpr uint8_t kIntSystem = 0x15;
+inline constexpr uint8_t kIntKeyboard = 0x16;
+inline constexpr uint8_t kSvcVolume = 0x48;         // AH; AL 0..3
+inline constexpr uint8_t kSvcSerialConnect = 0x49;  // AH; AL 0 wire, 1 infrared
+inline constexpr uint8_t kSvcSerialPower = 0x4A;    // AH; AL 1 on, 0 off
+inline constexpr uint16_t kSvcBatteryType = 0x6003; // AX; BX 0 alkaline, 1 NiCad
+inline constexpr uint16_t kSvcCharging = 0x6004;    // AX; BX 0 disabled, 1 enabled
+inline constexpr uint16_t kSvcIdentify = 0x4DD4;    // AX; a palmtop answers BX 'HP', CX 0102h
+inline constexpr uint16_t kPalmtopIdBx = 0x4850;
+inline constexpr uint16_t kPalmtopIdCx = 0x0102;
+inline constexpr uint8_t kSvcReadKey = 0x00; // int 16h AH: wait for a key, no echo
+inline constexpr uint8_t kSvcSetMode = 0x00;
+inline constexpr uint8_t kSvcSetZoom = 0xD0;
+
+// Video modes and the zoom codes of int 10h function D0h.
+inline constexpr uint8_t kModeBw = 2;
+inline constexpr uint8_t kModeCga = 3;
+inline constexpr uint8_t kModeMda = 7;
+inline constexpr uint8_t kZoomCga80x25 = 0x03;
+inline constexpr uint8_t kZoomCga40x25 = 0x83;
+
+// A timer tick lasts 55 ms.
+inline constexpr int32_t kMsPerTick = 55;
+
+uint8_t ReadHwReg(uint8_t index);
+void WriteHwReg(uint8_t index, uint8_t value);
+
+void DisableInts();
+void EnableInts();
+
+// Disables interrupts and sets register 87h to 0A0h. Returns the selected
+// register number in the low byte and 87h's previous contents in the high.
+uint16_t Reg87Begin();
+// Puts register 87h's contents and the selection back; enables interrupts.
+void Reg87End(uint16_t saved);
+
+void SetChargeTimer(int16_t seconds);
+uint32_t ReadChargeTimer();
+void FastCharge();
+void SlowCharge();
+
+void CursorKeysOn();
+void CursorKeysOff();
+void ArrowKeysOn();
+void ArrowKeysOff();
+
+// Power-off time-out; 0 seconds means none.
+void SetTimeOut(int32_t seconds);
+
+// 0 when the machine is no HP 100LX or 200LX, else 100 or 200.
+int CheckPalmtop();
+
+void CallIntAhAl(uint8_t ah, uint8_t al, uint8_t interrupt);
+void CallIntAxBx(uint8_t interrupt, uint16_t ax, uint16_t bx);
+
+void SetVideoMode(uint8_t mode);
+void SetZoom(uint8_t zoom);
+
+uint8_t BiosByte(uint16_t offset);
+uint16_t BiosWord(uint16_t offset);
+// Light sleep byte: 0 on, 1 off.
+void SetLightSleep(bool on);
+
+// Waits for one key without echo.
+void WaitAnyKey();
+
+} // namespace spark

@@ -1,0 +1,12 @@
+#include "spark/program.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    spark::Program program(stdout, stderr);
+    // DOS keeps the low byte of the exit code as the errorlevel: -1 is 255.
+    return static_cast<uint8_t>(program.Run(words));
+}
