@@ -369,6 +369,7 @@ int IhLbSetItem(DIALOG* pDlg, DLGITEM* pItm, int n, void* p) {
     }
     default: return 0;
     }
+    // Not shown, IhLbShow only plans a full painting for the first showing.
     // Refused operations change nothing and still answer 1.
     if (repaint || !dsp) IhLbShow(pDlg, pItm);
     return 1;

@@ -111,12 +111,12 @@ int TakeTag(char* text, char* tag, char** pLabel) {
 int StrSplit(char** pPtr, char* Txt, int Max) {
     if (!Txt || !*Txt) return 0;
     int n = 0;
-    for (char* piece = Txt;; ++piece) {
+    for (char* piece = Txt;;) {
         char* bar = std::strchr(piece, '|');
-        if (bar) *bar = '\0';
+        if (bar) *bar = '\0'; // every bar goes, also past the last piece kept
         if (n < Max) pPtr[n++] = piece;
         if (!bar) return n;
-        piece = bar;
+        piece = bar + 1;
     }
 }
 
