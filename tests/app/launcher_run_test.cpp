@@ -118,6 +118,13 @@ TEST_F(LauncherRunTest, EnterLaunchesThroughTheBatchFileAndComesBackOnTheEntry) 
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(Ink(shot, 12, 54, 21, 64), 0);
     EXPECT_EQ(Ink(shot, 12, 10, 21, 53) + Ink(shot, 12, 65, 21, 189), 0);
+    EXPECT_GT(Ink(shot, 30, 54, 69, 64), 0); // "Notes" beside it
+    // The title line above the list and the function-key bar below it.
+    EXPECT_GT(Ink(shot, 0, 0, 639, 9), 640 * 10 / 2);
+    for (int box = 0; box < 10; ++box) {
+        SCOPED_TRACE(box);
+        EXPECT_GT(Ink(shot, 31 + box * 60, 190, 88 + box * 60, 199), 58 * 10 / 2);
+    }
     // F10 left the defaults batch file under the other name, and it ran.
     EXPECT_EQ(Slurp(C("KESTREL/ksex1.bat")), "@echo off\r\ncls\r\nspark g4 pw lf\r\ncls\r\n");
     EXPECT_EQ(Err(), "");

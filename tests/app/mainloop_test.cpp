@@ -132,6 +132,16 @@ TEST_F(MainLoopTest, PagingKeepsThePointersRowAndEndShowsAFullLastPage) {
     EXPECT_EQ(top, 14);
 }
 
+TEST_F(MainLoopTest, MenuCommandsArriveAsTheirKeys) {
+    Open("T^0\r\nA^^Apps^0^0\r\n");
+    CopyText(t[0], "Changed");
+    modified = 1;
+    // File, Save; then Esc leaves a menu without a command; Quit on the bar.
+    Run({kKeyMenu, 'f', 's', kKeyCtrlM, 0x011B, kKeyMenu, 'q'});
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(ReadFile("menu.dat"), Sep("T^0\r\nA^^Changed^0^0\r\n"));
+}
+
 TEST_F(MainLoopTest, F9WithoutChangesEndsAtOnceWithChangesAsks) {
     Open("T^0\r\nA^^Apps^0^0\r\n");
     Run({kKeyF9});
