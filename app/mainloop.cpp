@@ -13,6 +13,7 @@
 #include "toolkit/misc/msgbox.h"
 #include "toolkit/misc/palinit.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,14 @@ constexpr Command kCommands[] = {
     {0x5900, SetFilename, nullptr, nullptr}, // Shift+F6
     {kKeyZoom, Zoom, Zoom, Zoom},
 };
+
+constexpr bool UniqueKeys() {
+    for (const Command& a : kCommands)
+        for (const Command& b : kCommands)
+            if (&a != &b && a.key == b.key) return false;
+    return true;
+}
+static_assert(UniqueKeys(), "one row per key code");
 
 // A hot key selects its entry and starts it.
 void HotKey() {

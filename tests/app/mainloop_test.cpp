@@ -99,6 +99,41 @@ TEST_F(MainLoopTest, HotKeyStartsItsEntryWhereverTheSelectionIs) {
     EXPECT_EQ(sel, 3);
 }
 
+TEST_F(MainLoopTest, TypingInAListingMovesToTheFirstEntryNotBelowIt) {
+    dispmode = -2;
+    const char* names[] = {".", "..", "DOCS", "a.txt", "readme", "zz", "\xe9t\xe9"};
+    for (int i = 0; i < 7; ++i)
+        SetEntry(i, names[i], i < 3 ? "d...." : ".....", "");
+    sel = 0;
+    SetDisplay(0);
+    const struct {
+        uint16_t key;
+        int16_t sel;
+    } cases[] = {{0x1372, 4}, {0x1352, 3}, {0x2D78, 5}, {0x1A7B, 6}, {0x0B30, 2}, {0x3920, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.key);
+        Run({c.key, kKeyF10});
+        EXPECT_EQ(sel, c.sel);
+    }
+}
+
+TEST_F(MainLoopTest, EscInAListingSelectsTheParent) {
+    dispmode = -1;
+    SetEntry(0, ".", "d....", "");
+    SetEntry(1, "..", "d....", "");
+    SetEntry(2, "a.txt", ".....", "");
+    sel = 2;
+    SetDisplay(0);
+    Run({kKeyEsc, kKeyF10});
+    EXPECT_EQ(sel, 1);
+    // A root directory has no "..": Esc does nothing there.
+    SetEntry(0, "a.txt", ".....", "");
+    items = 0;
+    sel = 0;
+    Run({kKeyEsc, kKeyF10});
+    EXPECT_EQ(sel, 0);
+}
+
 TEST_F(MainLoopTest, ZoomAndF8CycleTheLayouts) {
     const struct {
         int16_t mode;
