@@ -1,0 +1,177 @@
+#include "platform/gfx/raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace gfx {
+
+bool KnownRule(uint8_t rule) {
+    return rule <= kRuleXor || rule == kRuleOpaqueText;
+}
+
+Box Span(int xa, int ya, int xb, int yb) {
+    return {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)};
+}
+
+namespace {
+
+Box Intersect(const Box& a, const Box& b) {
+    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+}
+
+constexpr Box kWholePlane = {0, 0, kWidth - 1, kHeight - 1};
+
+bool Combine(uint8_t rule, bool old, bool value) {
+    switch (rule) {
+    case kRuleAnd: return old && value;
+    case kRuleOr: return old || value;
+    case kRuleXor: return old != value;
+    default: return value;
+    }
+}
+
+} // namespace
+
+Canvas::Canvas(Plane& plane, const State& state)
+    : plane_(plane), state_(state),
+      clip_(Intersect(kWholePlane, {state.clip_x1, state.clip_y1, state.clip_x2, state.clip_y2})) {}
+
+bool Canvas::Visible(int x, int y) const {
+    return x >= clip_.x1 && x <= clip_.x2 && y >= clip_.y1 && y <= clip_.y2;
+}
+
+bool Canvas::Get(int x, int y) const {
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return false;
+    return plane_.rows[y][x >> 3] & (0x80 >> (x & 7));
+}
+
+void Canvas::Set(int x, int y, bool on) {
+    uint8_t& byte = plane_.rows[y][x >> 3];
+    const uint8_t bit = 0x80 >> (x & 7);
+    byte = on ? byte | bit : byte & ~bit;
+}
+
+void Canvas::Plot(int x, int y, bool value, uint8_t rule) {
+    if (Visible(x, y)) Set(x, y, Combine(rule, Get(x, y), value));
+}
+
+void Canvas::Point(int x, int y) {
+    Plot(x, y, state_.color, state_.rule);
+}
+
+void Canvas::Line(int x1, int y1, int x2, int y2) {
+    // Bresenham; the pattern's top bit goes with the first pixel.
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (unsigned i = 0;; ++i) {
+        if (state_.line_type & (0x8000 >> (i & 15))) Point(x1, y1);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x1 += sx;
+        if (e2 <= dx) err += dx, y1 += sy;
+    }
+}
+
+void Canvas::Rectangle(int xa, int ya, int xb, int yb, uint8_t fill) {
+    const Box r = Span(xa, ya, xb, yb);
+    if (fill == kFillOutline) {
+        // Each pixel of the outline once, clockwise from the top left, so
+        // that an exclusive-or outline does not cancel itself at corners.
+        unsigned i = 0;
+        auto dot = [&](int x, int y) {
+            if (state_.line_type & (0x8000 >> (i++ & 15))) Point(x, y);
+        };
+        for (int x = r.x1; x <= r.x2; ++x)
+            dot(x, r.y1);
+        if (r.y1 == r.y2) return;
+        for (int y = r.y1 + 1; y <= r.y2; ++y)
+            dot(r.x2, y);
+        if (r.x1 == r.x2) return;
+        for (int x = r.x2 - 1; x >= r.x1; --x)
+            dot(x, r.y2);
+        for (int y = r.y2 - 1; y > r.y1; --y)
+            dot(r.x1, y);
+        return;
+    }
+    const Box c = Intersect(r, clip_);
+    for (int y = c.y1; y <= c.y2; ++y)
+        for (int x = c.x1; x <= c.x2; ++x)
+            if (fill != kFillPattern || (state_.mask[y & 7] & (0x80 >> (x & 7))))
+                Plot(x, y, state_.color, state_.rule);
+}
+
+void Canvas::Text(int x, int y, const char* s) {
+    const Font* font = FindFont(state_.font);
+    if (!font) font = FindFont(kDefaultFont);
+    const bool opaque = state_.rule == kRuleOpaqueText;
+    for (; *s; ++s, x += font->width) {
+        if (x >= kWidth) break; // the rest is off the plane
+        const uint16_t* rows = font->rows + static_cast<uint8_t>(*s) * font->height;
+        for (int r = 0; r < font->height; ++r)
+            for (int c = 0; c < font->width; ++c) {
+                const bool ink = rows[r] & (0x8000 >> c);
+                if (opaque)
+                    Plot(x + c, y + r, ink == static_cast<bool>(state_.color), kRuleReplace);
+                else if (ink)
+                    Point(x + c, y + r);
+            }
+    }
+}
+
+bool Canvas::GetImage(int x1, int y1, int x2, int y2, uint8_t* out) const {
+    if (x1 > x2 || y1 > y2 || x2 - x1 >= 0x7FFF || y2 - y1 >= 0x7FFF) return false;
+    const ImageHeader h{1, 1, static_cast<int16_t>(x2 - x1 + 1), static_cast<int16_t>(y2 - y1 + 1)};
+    std::memcpy(out, &h, sizeof h);
+    const int stride = ImageRowBytes(x2 - x1 + 1);
+    uint8_t* row = out + sizeof h;
+    for (int y = y1; y <= y2; ++y, row += stride) {
+        std::memset(row, 0, stride);
+        for (int x = x1; x <= x2; ++x)
+            if (Get(x, y)) row[(x - x1) >> 3] |= 0x80 >> ((x - x1) & 7);
+    }
+    return true;
+}
+
+void Canvas::PutImage(int x, int y, uint8_t rule, const uint8_t* image) {
+    ImageHeader h;
+    std::memcpy(&h, image, sizeof h);
+    if (h.width <= 0 || h.depth <= 0) return;
+    const int stride = ImageRowBytes(h.width);
+    const uint8_t* row = image + sizeof h;
+    // Only the part that can show is visited.
+    const Box c = Intersect({x, y, x + h.width - 1, y + h.depth - 1}, clip_);
+    for (int py = c.y1; py <= c.y2; ++py) {
+        const uint8_t* bits = row + (py - y) * stride;
+        for (int px = c.x1; px <= c.x2; ++px)
+            Plot(px, py, bits[(px - x) >> 3] & (0x80 >> ((px - x) & 7)), rule);
+    }
+}
+
+void Canvas::Scroll(uint8_t direction, int distance, bool color, int x1, int y1, int x2, int y2) {
+    const Box r = Intersect(Span(x1, y1, x2, y2), clip_);
+    if (r.Empty() || distance <= 0) return;
+    // Each pixel takes the one `distance` away against the direction of the
+    // move, or the fill colour where that lies outside the rectangle.
+    int fx = 0, fy = 0;
+    switch (direction) {
+    case kScrollLeft: fx = distance; break;
+    case kScrollRight: fx = -distance; break;
+    case kScrollUp: fy = distance; break;
+    case kScrollDown: fy = -distance; break;
+    default: return;
+    }
+    auto inside = [&](int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; };
+    auto move = [&](int x, int y) {
+        Set(x, y, inside(x + fx, y + fy) ? Get(x + fx, y + fy) : color);
+    };
+    // Visit in the order that reads every source before it is overwritten.
+    for (int i = 0; i <= r.y2 - r.y1; ++i) {
+        const int y = fy >= 0 ? r.y1 + i : r.y2 - i;
+        for (int j = 0; j <= r.x2 - r.x1; ++j)
+            move(fx >= 0 ? r.x1 + j : r.x2 - j, y);
+    }
+}
+
+} // namespace gfx
