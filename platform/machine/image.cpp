@@ -1,5 +1,7 @@
 #include "platform/machine/image.h"
 
+#include "platform/machine/console.h"
+
 #include "platform/gfx/service.h"
 
 #include <fcntl.h>
@@ -136,8 +138,7 @@ void Fresh(Image& img, const Config& config) {
     img.ctl_regs[reg::kSerial] = 0x20; // powered, on the wire
 
     gfx::ResetState(img.gfx);
-    for (auto& row : img.text.cells)
-        for (auto& cell : row) cell = 0x0720;
+    ClearText(img);
 
     img.clip.writing = -1;
     img.dos.current_drive = 2; // C:

@@ -1,6 +1,7 @@
 // The BIOS of the virtual palmtop: interrupts 10h, 15h, 16h and 5Fh, the
 // controller ports, far memory and the System Manager's clipboard, all as
 // plain functions over the machine image.
+#include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
@@ -47,12 +48,6 @@ void UpdateSerial(Image& img) {
     SetBit(r, 0x20, img.serial_on && !img.serial_ir);
 }
 
-void ClearText(Image& img) {
-    for (auto& row : img.text.cells)
-        for (auto& cell : row) cell = 0x0720;
-    img.text.row = img.text.col = 0;
-}
-
 void SetVideoMode(Image& img, uint8_t al) {
     uint8_t mode = al & ~kVideoNoClear;
     Bda(img, bda::kVideoMode) = mode;
@@ -60,7 +55,7 @@ void SetVideoMode(Image& img, uint8_t al) {
         std::memset(&img.plane, 0, sizeof img.plane);
         gfx::ResetState(img.gfx);
     } else if (!(al & kVideoNoClear)) {
-        ClearText(img);
+        machine::ClearText(img);
     }
 }
 

@@ -1,0 +1,112 @@
+#include "platform/machine/console.h"
+
+#include "platform/machine/lock.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace machine {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr int kTabWidth = 8;
+
+} // namespace
+
+void ClearText(Image& img) {
+    for (auto& row : img.text.cells)
+        std::fill(std::begin(row), std::end(row), kBlankCell);
+    img.text.row = img.text.col = 0;
+}
+
+void Console::Write(std::string_view bytes) {
+    Locked hold(image_);
+    for (char c : bytes)
+        Put(static_cast<uint8_t>(c));
+}
+
+// Down one line; below the last row the screen scrolls up by one.
+void Console::NewLine() {
+    TextScreen& t = image_.text;
+    if (t.row + 1 < kTextRows) {
+        ++t.row;
+        return;
+    }
+    std::copy(&t.cells[1][0], &t.cells[0][0] + kTextRows * kTextCols, &t.cells[0][0]);
+    std::fill(std::begin(t.cells[kTextRows - 1]), std::end(t.cells[kTextRows - 1]), kBlankCell);
+}
+
+void Console::Put(uint8_t ch) {
+    TextScreen& t = image_.text;
+    // The cursor may have been left anywhere by another writer of the image.
+    t.row = std::min<uint8_t>(t.row, kTextRows - 1);
+    t.col = std::min<uint8_t>(t.col, kTextCols - 1);
+    switch (mode_) {
+    case Mode::Esc:
+        if (ch == '[') {
+            mode_ = Mode::Csi;
+            params_.clear();
+            return;
+        }
+        mode_ = Mode::Text; // a lone ESC is dropped; the byte after it shows
+        break;
+    case Mode::Csi:
+        if (ch >= 0x40 && ch <= 0x7E) {
+            mode_ = Mode::Text;
+            Escape(ch);
+        } else if (params_.size() < 16) {
+            params_ += static_cast<char>(ch);
+        }
+        return;
+    case Mode::Text: break;
+    }
+    switch (ch) {
+    case kEsc: mode_ = Mode::Esc; return;
+    case '\a': return;
+    case '\r': t.col = 0; return;
+    // Programs here write the C runtime's "\n", which DOS would have turned
+    // into CR LF on its way to the console.
+    case '\n':
+        t.col = 0;
+        NewLine();
+        return;
+    case '\b':
+        if (t.col > 0) --t.col;
+        return;
+    case '\t':
+        do
+            Put(' ');
+        while (t.col % kTabWidth != 0);
+        return;
+    default: break;
+    }
+    t.cells[t.row][t.col] = static_cast<uint16_t>(kBlankCell & 0xFF00) | ch;
+    if (++t.col == kTextCols) {
+        t.col = 0;
+        NewLine();
+    }
+}
+
+// The ANSI.SYS sequences DOS programs use to place the cursor and clear;
+// any other sequence is taken and does nothing, as ANSI.SYS does.
+void Console::Escape(uint8_t final) {
+    TextScreen& t = image_.text;
+    int first = std::atoi(params_.c_str());
+    switch (final) {
+    case 'J':
+        if (first == 2) ClearText(image_);
+        break;
+    case 'K': std::fill(&t.cells[t.row][t.col], std::end(t.cells[t.row]), kBlankCell); break;
+    case 'H':
+    case 'f': {
+        size_t semi = params_.find(';');
+        int col = semi == std::string::npos ? 1 : std::atoi(params_.c_str() + semi + 1);
+        t.row = static_cast<uint8_t>(std::clamp(first, 1, kTextRows) - 1);
+        t.col = static_cast<uint8_t>(std::clamp(col, 1, kTextCols) - 1);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace machine
