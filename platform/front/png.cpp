@@ -1,0 +1,59 @@
+#include "platform/front/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace front {
+namespace {
+
+// The display's two shades: colour 0 light, colour 1 dark.
+constexpr png_color kPalette[2] = {{0xD4, 0xDC, 0xC4}, {0x14, 0x1C, 0x14}};
+
+struct File {
+    std::FILE* f;
+    ~File() {
+        if (f) std::fclose(f);
+    }
+};
+
+} // namespace
+
+bool WritePng(const gfx::Plane& plane, const std::string& path, int scale) {
+    if (scale < 1) scale = 1;
+    File file{std::fopen(path.c_str(), "wb")};
+    if (!file.f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    const int width = gfx::kWidth * scale;
+    std::vector<png_byte> row((width + 7) / 8);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.f);
+    png_set_IHDR(png, info, width, gfx::kHeight * scale, 1, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, kPalette, 2);
+    png_write_info(png, info);
+    for (int y = 0; y < gfx::kHeight; ++y) {
+        // One bit per pixel with the top bit leftmost: the plane's own layout.
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < width; ++x) {
+            const int sx = x / scale;
+            if (plane.rows[y][sx >> 3] & (0x80 >> (sx & 7))) row[x >> 3] |= 0x80 >> (x & 7);
+        }
+        for (int i = 0; i < scale; ++i)
+            png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file.f) == 0 && !std::ferror(file.f);
+}
+
+} // namespace front

@@ -1,0 +1,15 @@
+// Screenshots: the graphics plane as a PNG file, light background and dark
+// pixels as on the palmtop's display.
+#pragma once
+
+#include "platform/gfx/plane.h"
+
+#include <string>
+
+namespace front {
+
+// Writes the plane, each pixel as a scale x scale square; false when the
+// file cannot be written.
+bool WritePng(const gfx::Plane& plane, const std::string& path, int scale = 1);
+
+} // namespace front
