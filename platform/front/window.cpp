@@ -7,6 +7,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +28,19 @@ constexpr int kStepMs = 20;
 constexpr uint32_t kBlinkMs = 270;   // the text cursor's half period
 constexpr uint32_t kNoticeMs = 6000; // how long the title shows a notice
 constexpr uint16_t kPasteKey = 0xD600;
+
+// SDL and the drivers it loads keep what they allocate at start-up for the
+// life of the process; a leak check of our own code leaves those out.
+struct DriverStartUp {
+#if defined(__SANITIZE_ADDRESS__)
+    DriverStartUp() {
+        __lsan_disable();
+    }
+    ~DriverStartUp() {
+        __lsan_enable();
+    }
+#endif
+};
 
 // SDL falls back to drivers that show nothing when it finds no display;
 // those only count when asked for (tests ask for "offscreen").
@@ -60,6 +77,48 @@ std::string ShotPath(const std::string& folder) {
     return path;
 }
 
+// The window, its renderer and the display's texture, or a reason.
+bool OpenSdl(SDL_Window** window, SDL_Renderer** renderer, SDL_Texture** texture,
+             std::string* error) {
+    [[maybe_unused]] DriverStartUp start_up;
+    const bool asked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
+        return false;
+    }
+    if (!asked && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        *error =
+            "no display available (DISPLAY and WAYLAND_DISPLAY lead nowhere); run with --headless";
+        return false;
+    }
+    const int scale = StartScale();
+    *window = SDL_CreateWindow("palmtop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               gfx::kWidth * scale, gfx::kHeight * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (*window) {
+        *renderer = SDL_CreateRenderer(*window, -1, SDL_RENDERER_ACCELERATED);
+        if (!*renderer) *renderer = SDL_CreateRenderer(*window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (*renderer)
+        *texture = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, gfx::kWidth, gfx::kHeight);
+    if (!*texture) {
+        *error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+        if (*renderer) SDL_DestroyRenderer(*renderer);
+        if (*window) SDL_DestroyWindow(*window);
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(*window, gfx::kWidth, gfx::kHeight);
+    SDL_StartTextInput();
+    // The graphics driver sets itself up at the first frame.
+    SDL_RenderCopy(*renderer, *texture, nullptr, nullptr);
+    SDL_RenderPresent(*renderer);
+    return true;
+}
+
 } // namespace
 
 SDL_Rect FitDisplay(int output_w, int output_h) {
@@ -70,40 +129,10 @@ SDL_Rect FitDisplay(int output_w, int output_h) {
 
 std::unique_ptr<Window> Window::Open(machine::Image& image, const WindowOptions& options,
                                      std::string* error) {
-    const bool asked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
-        return nullptr;
-    }
-    if (!asked && ShowsNothing(SDL_GetCurrentVideoDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        *error =
-            "no display available (DISPLAY and WAYLAND_DISPLAY lead nowhere); run with --headless";
-        return nullptr;
-    }
-    const int scale = StartScale();
-    SDL_Window* window = SDL_CreateWindow("palmtop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          gfx::kWidth * scale, gfx::kHeight * scale,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    if (window) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    gfx::kWidth, gfx::kHeight);
-    if (!texture) {
-        *error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    SDL_SetWindowMinimumSize(window, gfx::kWidth, gfx::kHeight);
-    SDL_StartTextInput();
+    if (!OpenSdl(&window, &renderer, &texture, error)) return nullptr;
     return std::unique_ptr<Window>(new Window(image, options, window, renderer, texture));
 }
 
@@ -120,7 +149,7 @@ Window::~Window() {
     SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 void Window::Run() {
