@@ -76,7 +76,8 @@ class Program {
                     int16_t range_code);
 
     void ReportSettings(std::string_view word);
-    ReportFile* OpenReportFile(std::string_view word);
+    // Opens the report file for appending into *file; false ends the run.
+    bool OpenReportFile(std::string_view word, int* file);
     void ReportPower();
     void ReportBatteries();
     void ReportLightSleep();

@@ -3,6 +3,8 @@
 #include "spark/hw_access.h"
 #include "spark/program.h"
 
+#include "platform/dos/dos.h"
+
 #include <array>
 #include <string>
 
@@ -81,15 +83,15 @@ uint16_t Hundredths(uint8_t reading) {
 void Program::ReportSettings(std::string_view word) {
     pending_zoom_ = BiosByte(kZoomOff);
     pending_mode_ = BiosByte(kVideoModeOff);
-    ReportFile* file = nullptr;
-    if (word.size() == 1) {
+    const bool to_file = word.size() > 1;
+    int file = -1;
+    if (!to_file) {
         SetVideoMode(kModeCga);
         SetZoom(kZoomCga80x25);
-    } else {
-        file = OpenReportFile(word);
-        if (!file) return;
+    } else if (!OpenReportFile(word, &file)) {
+        return;
     }
-    ReportOut out = file ? ReportOut(*file) : ReportOut(out_);
+    ReportOut out = to_file ? ReportOut(file) : ReportOut(out_);
     report_out_ = &out;
     out.Print("                         S P A R K       Version  2.0    \n \n");
     ReportPower();
@@ -104,21 +106,22 @@ void Program::ReportSettings(std::string_view word) {
     ReportDisplay();
     out.Print("\n\n%s", kClosing);
     report_out_ = nullptr;
-    if (!file) return PressAnyKey("\nPress any key to continue... ");
-    CloseReportFile(file);
+    if (!to_file) return PressAnyKey("\nPress any key to continue... ");
+    dos::Close(file);
     pending_mode_ = pending_zoom_ = 0;
 }
 
 // A name too long for a DOS path is refused as a file that cannot be opened.
-ReportFile* Program::OpenReportFile(std::string_view word) {
+bool Program::OpenReportFile(std::string_view word, int* file) {
     const std::string name(word.substr(1));
-    ReportFile* file = name.size() <= kReportNameMax ? OpenReportAppend(name.c_str()) : nullptr;
-    if (file) return file;
+    if (name.size() <= kReportNameMax &&
+        dos::Open(name.c_str(), dos::kAppend | dos::kText, file) == dos::kOk)
+        return true;
     std::fprintf(err_, "\n\nCan not open %s \n\n", name.c_str());
     PressAnyKey("\nPress any key to continue \n\n");
     exit_code_ = kExitNoReportFile;
     ended_ = true;
-    return nullptr;
+    return false;
 }
 
 void Program::ReportPower() {

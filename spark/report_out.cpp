@@ -1,8 +1,9 @@
 #include "spark/report_out.h"
 
+#include "platform/dos/dos.h"
+
 #include <cassert>
 #include <cstdarg>
-#include <string>
 
 namespace spark {
 
@@ -13,16 +14,10 @@ void ReportOut::Print(const char* format, ...) {
     [[maybe_unused]] const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     assert(length >= 0 && static_cast<size_t>(length) < sizeof text);
-    if (console_) {
+    if (console_)
         std::fputs(text, console_);
-        return;
-    }
-    std::string dos;
-    for (const char* c = text; *c; ++c) {
-        if (*c == '\n') dos += '\r';
-        dos += *c;
-    }
-    WriteReportFile(*file_, dos);
+    else
+        dos::Printf(handle_, "%s", text);
 }
 
 } // namespace spark

@@ -1,8 +1,6 @@
 // Where the settings report goes: the console's standard output, or the
-// report file, which gets DOS line ends as a text-mode file does.
+// report file, a DOS text file that gets CR LF line ends.
 #pragma once
-
-#include "spark/report_file.h"
 
 #include <cstdio>
 
@@ -11,13 +9,13 @@ namespace spark {
 class ReportOut {
   public:
     explicit ReportOut(std::FILE* console) : console_(console) {}
-    explicit ReportOut(ReportFile& file) : file_(&file) {}
+    explicit ReportOut(int dos_handle) : handle_(dos_handle) {}
 
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   private:
     std::FILE* console_ = nullptr;
-    ReportFile* file_ = nullptr;
+    int handle_ = -1;
 };
 
 } // namespace spark

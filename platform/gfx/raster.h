@@ -54,10 +54,8 @@ class Canvas {
   public:
     Canvas(Plane& plane, const State& state);
 
-    bool Get(int x, int y) const; // false outside the plane
-
     void Point(int x, int y);
-    // Returns nothing; the line type's pattern starts afresh at (x1, y1).
+    // The line type's pattern starts afresh at (x1, y1).
     void Line(int x1, int y1, int x2, int y2);
     void Rectangle(int x1, int y1, int x2, int y2, uint8_t fill);
     void Text(int x, int y, const char* s);
@@ -68,6 +66,7 @@ class Canvas {
     void Scroll(uint8_t direction, int distance, bool color, int x1, int y1, int x2, int y2);
 
   private:
+    bool Get(int x, int y) const; // false outside the plane
     // Draws one pixel with `value` (the colour, an image bit) under `rule`.
     void Plot(int x, int y, bool value, uint8_t rule);
     void Set(int x, int y, bool on);

@@ -1,5 +1,6 @@
 #include "tests/spark/fixture.h"
 
+#include "platform/dos/host.h"
 #include "platform/machine/keyboard.h"
 #include "spark/program.h"
 
@@ -79,6 +80,13 @@ std::string Rejected(const std::string& word, char shown) {
 ScratchDir::ScratchDir() {
     path_ = (std::filesystem::temp_directory_path() / "spark_test.XXXXXX").string();
     EXPECT_NE(mkdtemp(path_.data()), nullptr);
+}
+
+std::string ScratchDir::Mount(machine::Image& image) const {
+    std::string error;
+    EXPECT_TRUE(dos::Mount(image, 2, path_, &error)) << error;
+    EXPECT_EQ(dos::SetDrive(2), dos::kOk);
+    return "C:\\";
 }
 
 ScratchDir::~ScratchDir() {

@@ -54,6 +54,8 @@ class ScratchDir {
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::string& path() const { return path_; }
+    // Makes the folder drive C: of the image, current; returns "C:\\".
+    std::string Mount(machine::Image& image) const;
 
   private:
     std::string path_;

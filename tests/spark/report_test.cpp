@@ -3,6 +3,7 @@
 
 #include "spark/hw_access.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace spark_test {
@@ -237,7 +238,7 @@ TEST_F(ReportTest, WordsBeforeTheReportShowInIt) {
 
 TEST_F(ReportTest, FileReportsAppendWholeReportsWithDosLineEnds) {
     ScratchDir dir;
-    const std::string path = dir.path() + "/R.TXT";
+    const std::string path = dir.Mount(*img_) + "R.TXT";
     const RunResult screen = Run({"D"}, 1);
     const RunResult r = Run({"BN", "D" + path, "D" + path});
     EXPECT_EQ(r.status, 0);
@@ -246,25 +247,25 @@ TEST_F(ReportTest, FileReportsAppendWholeReportsWithDosLineEnds) {
     EXPECT_EQ(r.key_waits, 0);
     std::string nicad = screen.out;
     nicad.replace(nicad.find("Alkaline"), 8, "NiCad");
-    EXPECT_EQ(ReadFile(path), Dos(nicad) + Dos(nicad));
+    EXPECT_EQ(ReadFile(dir.path() + "/r.txt"), Dos(nicad) + Dos(nicad));
 
-    EXPECT_EQ(Run({"d" + path}).status, 0);
-    EXPECT_EQ(ReadFile(path), Dos(nicad) + Dos(nicad) + Dos(nicad));
+    EXPECT_EQ(Run({"dr.txt"}).status, 0); // relative to the current directory
+    EXPECT_EQ(ReadFile(dir.path() + "/r.txt"), Dos(nicad) + Dos(nicad) + Dos(nicad));
 }
 
 // A report to a file leaves the screen alone and cancels the display words
 // before it; those behind it still apply.
 TEST_F(ReportTest, FileReportCancelsEarlierDisplayWords) {
     ScratchDir dir;
-    const std::string path = dir.path() + "/r.txt";
+    const std::string path = dir.Mount(*img_) + "r.txt";
     Bda(spark::kVideoModeOff) = 2;
     Bda(spark::kZoomOff) = 0x84;
     EXPECT_EQ(Run({"G1", "D" + path}).status, 0);
     EXPECT_EQ(Bda(spark::kVideoModeOff), 2);
     EXPECT_EQ(Bda(spark::kZoomOff), 0x84);
-    EXPECT_NE(
-        ReadFile(path).find("Display --------------> B&W\r\n     Zoom -----------------> 40 x 16"),
-        std::string::npos);
+    EXPECT_NE(ReadFile(dir.path() + "/r.txt")
+                  .find("Display --------------> B&W\r\n     Zoom -----------------> 40 x 16"),
+              std::string::npos);
     EXPECT_EQ(Run({"D" + path, "G1"}).status, 0);
     EXPECT_EQ(Bda(spark::kVideoModeOff), 3);
     EXPECT_EQ(Bda(spark::kZoomOff), 0x83);
@@ -272,7 +273,7 @@ TEST_F(ReportTest, FileReportCancelsEarlierDisplayWords) {
 
 TEST_F(ReportTest, UnopenableFileEndsTheRunAtOnce) {
     ScratchDir dir;
-    const std::string path = dir.path() + "/missing/r.txt";
+    const std::string path = dir.Mount(*img_) + "MISSING\\R.TXT";
     Bda(spark::kVideoModeOff) = 2;
     Bda(spark::kZoomOff) = 0x84;
     const RunResult r = Run({"G1", "D" + path, "PF"}, 1);
@@ -287,17 +288,27 @@ TEST_F(ReportTest, UnopenableFileEndsTheRunAtOnce) {
 
 TEST_F(ReportTest, FileNamesOver81CharactersAreRefused) {
     ScratchDir dir;
-    const std::string prefix = dir.path() + "/";
-    ASSERT_LT(prefix.size(), 70u);
-    const std::string longest = prefix + std::string(81 - prefix.size(), 'a');
-    const std::string too_long = prefix + std::string(82 - prefix.size(), 'b');
+    const std::string drive = dir.Mount(*img_);
+    // ".." at the root stays there, so any length of path names one file.
+    auto name = [&](int dotdots, int dots, const char* file) {
+        std::string path = drive;
+        for (int i = 0; i < dotdots; ++i)
+            path += "..\\";
+        for (int i = 0; i < dots; ++i)
+            path += ".\\";
+        return path + file;
+    };
+    const std::string longest = name(23, 2, "A.TXT");
+    const std::string too_long = name(24, 1, "B.TXT");
+    ASSERT_EQ(longest.size(), 81u);
+    ASSERT_EQ(too_long.size(), 82u);
     EXPECT_EQ(Run({"D" + longest}).status, 0);
-    EXPECT_NE(ReadFile(longest).find("S P A R K"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.path() + "/a.txt").find("S P A R K"), std::string::npos);
 
     const RunResult r = Run({"D" + too_long}, 1);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "\n\nCan not open " + too_long + " \n\n\nPress any key to continue \n\n");
-    EXPECT_EQ(ReadFile(too_long), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/b.txt"));
 }
 
 } // namespace

@@ -291,10 +291,12 @@ TEST_F(GfxTest, PutImageRestoresAreaAndExclusiveOrTwiceIsTheIdentity) {
     std::vector<uint8_t> img = GetImage(31, 190, 639, 199);
     Rect(0, 180, 639, 199, 1);
     PutImage(31, 190, 0, img);
-    Rect(0, 180, 30, 199, 1); // the part outside the image stays as drawn
+    EXPECT_EQ(Count(0, 180, 30, 199), 31 * 20); // beside the image it stays as drawn
+    EXPECT_EQ(Count(31, 180, 639, 189), 609 * 10);
     for (int y = 190; y <= 199; ++y)
-        for (int x = 31; x < kWidth; ++x)
-            ASSERT_EQ(Px(x, y), before.rows[y][x >> 3] & (0x80 >> (x & 7)) ? true : false);
+        for (int x = 31; x < kWidth; ++x) {
+            ASSERT_EQ(Px(x, y), (before.rows[y][x >> 3] & (0x80 >> (x & 7))) != 0) << x << "," << y;
+        }
 
     plane_ = before;
     std::vector<uint8_t> icon = GetImage(5, 5, 49, 35); // 45 x 31: 6 bytes a row

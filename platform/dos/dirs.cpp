@@ -1,0 +1,117 @@
+#include "platform/dos/internal.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace dos {
+
+Error Rename(const char* from, const char* to) {
+    const machine::Image& image = machine::Current();
+    Resolved old_name, new_name;
+    if (Error e = Resolve(image, from, Use::kData, &old_name)) return e;
+    if (!old_name.exists) return kFileNotFound;
+    if (old_name.names.empty()) return kAccessDenied; // a root has no name
+    if (Error e = Resolve(image, to, Use::kData, &new_name)) return e;
+    if (new_name.drive != old_name.drive) return kNotSameDevice;
+    if (new_name.exists)
+        // Both names lead to one entry: another spelling of the same name.
+        return new_name.host == old_name.host ? kOk : kAccessDenied;
+    return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
+Error Delete(const char* path) {
+    Resolved r;
+    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (!r.exists) return kFileNotFound;
+    if (r.is_dir || !Writable(r.host)) return kAccessDenied;
+    return unlink(r.host.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
+Error MakeDir(const char* path) {
+    Resolved r;
+    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (r.exists) return kAccessDenied;
+    return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno);
+}
+
+Error RemoveDir(const char* path) {
+    const machine::Image& image = machine::Current();
+    Resolved r;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
+    if (!r.exists || !r.is_dir) return kPathNotFound;
+    if (r.names.empty() || !Writable(r.host)) return kAccessDenied;
+    DosPath current;
+    const char drive[] = {static_cast<char>('A' + r.drive), ':', 0};
+    if (ParsePath(image, drive, false, &current) == kOk && current.names == r.names)
+        return kCurrentDirectory;
+    return rmdir(r.host.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
+Error FullPath(const char* path, std::string* full) {
+    Resolved r;
+    // Naming a file reads nothing of it, so a program file that leads out
+    // of its drive has a full path like any other.
+    if (Error e = Resolve(machine::Current(), path, Use::kProgram, &r)) return e;
+    *full = r.Full();
+    return kOk;
+}
+
+int GetDrive() {
+    return machine::Current().dos.current_drive;
+}
+
+Error SetDrive(int drive) {
+    machine::Image& image = machine::Current();
+    if (DriveRoot(image, drive).empty()) return kInvalidDrive;
+    image.dos.current_drive = static_cast<uint8_t>(drive);
+    return kOk;
+}
+
+Error ChangeDir(const char* path) {
+    machine::Image& image = machine::Current();
+    Resolved r;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
+    if (!r.exists || !r.is_dir) return kPathNotFound;
+    std::string cwd = r.Full().substr(2); // without the drive
+    if (cwd.size() >= sizeof image.dos.cwd[r.drive]) return kPathNotFound;
+    std::memcpy(image.dos.cwd[r.drive], cwd.c_str(), cwd.size() + 1);
+    return kOk;
+}
+
+Error GetCurrentDir(int drive, std::string* path) {
+    const machine::Image& image = machine::Current();
+    if (DriveRoot(image, drive).empty()) return kInvalidDrive;
+    const char* cwd = image.dos.cwd[drive];
+    *path = std::string(1, static_cast<char>('A' + drive)) + ":" +
+            std::string(cwd, strnlen(cwd, sizeof image.dos.cwd[drive]));
+    if (path->size() == 2) *path += '\\';
+    return kOk;
+}
+
+Error GetDiskFree(int drive, uint64_t* free_bytes, uint64_t* total_bytes) {
+    std::string root = DriveRoot(machine::Current(), drive);
+    if (root.empty()) return kInvalidDrive;
+    struct statvfs vfs;
+    if (statvfs(root.c_str(), &vfs) != 0) return FromErrno(errno);
+    *free_bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    *total_bytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    return kOk;
+}
+
+DateTime GetDateTime() {
+    std::time_t now = machine::Now(machine::Current());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return DateTime{static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint8_t>(tm.tm_mon + 1),
+                    static_cast<uint8_t>(tm.tm_mday),         static_cast<uint8_t>(tm.tm_wday),
+                    static_cast<uint8_t>(tm.tm_hour),         static_cast<uint8_t>(tm.tm_min),
+                    static_cast<uint8_t>(tm.tm_sec)};
+}
+
+} // namespace dos

@@ -1,0 +1,191 @@
+// The DOS services as a DOS C runtime offers them to a program: file
+// handles, find-first/next, directories, attributes, the current drive and
+// directory, the date and time, and starting another program. Paths are DOS
+// paths ("C:\KESTREL\MENU.DAT", "menu.dat", "..\DOC"; "\" and "/" both
+// separate). Every failure is a DOS error code; nothing throws.
+//
+// The current drive and each drive's current directory are the machine's
+// (machine::Current()), so a change outlasts the program, as in DOS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+enum Error : uint16_t {
+    kOk = 0,
+    kInvalidFunction = 1,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kTooManyOpenFiles = 4,
+    kAccessDenied = 5,
+    kInvalidHandle = 6,
+    kInsufficientMemory = 8,
+    kInvalidEnvironment = 10,
+    kInvalidFormat = 11, // exec: no program this machine can run
+    kInvalidDrive = 15,
+    kCurrentDirectory = 16, // attempt to remove the current directory
+    kNotSameDevice = 17,
+    kNoMoreFiles = 18,
+    kGeneralFailure = 31,
+    kEndOfFile = 38,
+    kDiskFull = 39,
+};
+
+// The message DOS gives for an error code ("File not found").
+const char* ErrorText(Error error);
+
+// File attribute bits.
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kHidden = 0x02;
+inline constexpr uint8_t kSystem = 0x04;
+inline constexpr uint8_t kVolume = 0x08;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;
+
+// ---- File handles ----------------------------------------------------------
+
+// Handles 0 to 4 are DOS's standard devices and are not given out here (a
+// program writes its console output with the C library); files get 5 to 19,
+// so at most 15 are open at a time.
+inline constexpr int kFirstHandle = 5;
+inline constexpr int kHandles = 20;
+
+enum OpenMode : unsigned {
+    kRead = 0,      // an existing file, for reading
+    kReadWrite = 1, // an existing file, for reading and writing
+    kCreate = 2,    // created, or truncated when it exists; read and write
+    kAppend = 3,    // created when missing; every write goes to the end
+    kAccessMask = 3,
+    // Text mode: Write and Printf turn each "\n" into CR LF. Read always
+    // gives the bytes as they are; ReadLine reads lines in either mode.
+    kText = 0x10,
+};
+
+// An OpenMode, with kText or not. A missing file gives kFileNotFound for
+// kRead and kReadWrite; a directory, or a read-only file for anything but
+// kRead, gives kAccessDenied; a 16th open file kTooManyOpenFiles.
+Error Open(const char* path, unsigned mode, int* handle);
+Error Close(int handle);
+
+// Reads up to `count` bytes; *done is 0 at the end of the file.
+Error Read(int handle, void* buffer, size_t count, size_t* done);
+
+// Reads one line as a C runtime's fgets does: at most size - 1 characters,
+// up to and including the line end, which comes back as a single "\n" for
+// both CR LF and LF (a lone CR is kept). A line longer than the buffer comes
+// in pieces; only its last piece ends with "\n". A Ctrl+Z (1Ah) ends the
+// file, as DOS text files do. The buffer is always terminated. kEndOfFile
+// when nothing was left to read; kInvalidFunction for a size below 2.
+Error ReadLine(int handle, char* buffer, size_t size);
+
+// Writes `count` bytes (*done, when given, counts those of the buffer).
+Error Write(int handle, const void* buffer, size_t count, size_t* done = nullptr);
+Error Printf(int handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+enum Origin { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+// Moves the file position; *position, when given, receives the new one.
+Error Seek(int handle, int64_t offset, Origin origin, int64_t* position = nullptr);
+
+// Writes the file's data through to the disk.
+Error Commit(int handle);
+
+// ---- Directory search ------------------------------------------------------
+
+// One find-first/next result, and the search's own state. A search holds no
+// open resources: a FindData may be dropped at any time.
+struct FindData {
+    char name[13]; // 8.3 name, upper case
+    uint8_t attrib;
+    uint16_t wr_time; // DOS packed: hours << 11 | minutes << 5 | seconds / 2
+    uint16_t wr_date; // DOS packed: (year - 1980) << 9 | month << 5 | day
+    uint32_t size;
+    // The matches not yet returned, last first.
+    struct Match {
+        std::string name;
+        uint8_t attrib;
+        uint16_t wr_time, wr_date;
+        uint32_t size;
+    };
+    std::vector<Match> pending;
+};
+
+// Searches a directory with a DOS pattern ("*.*", "C:\ICONS\*.ICN"). Normal
+// files and read-only or archive ones always match; hidden, system and
+// directory entries only when `attrib` has those bits; the volume label is
+// never found. "." and ".." come first in every directory but the root; the
+// other entries follow in byte order of their DOS names. kNoMoreFiles when
+// nothing matches, kPathNotFound when the directory does not exist.
+Error FindFirst(const char* pattern, uint8_t attrib, FindData* find);
+Error FindNext(FindData* find);
+
+// ---- Files and directories -------------------------------------------------
+
+// Renames or moves a file or directory on one drive; the new name must not
+// exist (kAccessDenied), except as another spelling of the same name.
+Error Rename(const char* from, const char* to);
+Error Delete(const char* path); // a file; a read-only one is refused
+Error MakeDir(const char* path);
+// An empty directory that is not the current directory of its drive.
+Error RemoveDir(const char* path);
+
+// Read-only is the host file's owner write permission; hidden, system and
+// archive are kept in the host file's extended attribute user.DOSATTRIB, so
+// setting them fails (kAccessDenied) where the file system has none.
+// Directories report kDirectory; setting attributes of a directory may pass
+// kDirectory along, as what it already is.
+Error GetAttributes(const char* path, uint8_t* attrib);
+Error SetAttributes(const char* path, uint8_t attrib);
+
+// DOS's canonical form of a path: drive, "\", upper case, "." and ".."
+// worked out, existing components by their DOS names ("C:\DOC\NOTES.TXT").
+// The last component need not exist.
+Error FullPath(const char* path, std::string* full);
+
+// ---- Drives ----------------------------------------------------------------
+
+// Drive numbers: 0 is A:.
+int GetDrive();
+Error SetDrive(int drive); // kInvalidDrive when no folder is mounted there
+// Changes the current directory of the drive the path names (not the
+// current drive), as DOS's CD does.
+Error ChangeDir(const char* path);
+// The current directory of a drive with its drive: "C:\" or "C:\DOC\SUB".
+Error GetCurrentDir(int drive, std::string* path);
+Error GetDiskFree(int drive, uint64_t* free_bytes, uint64_t* total_bytes);
+
+// ---- Date and time ---------------------------------------------------------
+
+struct DateTime {
+    uint16_t year;
+    uint8_t month, day; // 1-12, 1-31
+    uint8_t weekday;    // 0 = Sunday
+    uint8_t hour, minute, second;
+};
+// The machine's local date and time (a run with a fixed clock sees that).
+DateTime GetDateTime();
+
+// ---- Programs --------------------------------------------------------------
+
+// Starts a DOS program without waiting: `program` is a DOS path to a host
+// executable (an ELF file or a "#!" script), usually a symbolic link to an
+// installed binary, which may lead outside the drive. Its argv[0] is the
+// program's full DOS path, then the command tail split at blanks; its
+// environment is `env` ("NAME=value" strings ending with a null pointer;
+// null: this program's own) with PALMTOP_MACHINE of this program; its
+// working directory the host folder of the current drive's current
+// directory. It runs in a process group of its own, led by *pid.
+// A file that is no host program fails with kInvalidFormat.
+Error Spawn(const char* program, const char* tail, const char* const* env, int* pid);
+// Waits for a program Spawn started; its exit status is the errorlevel (a
+// program ended by a signal gives 128 plus the signal number).
+Error Wait(int pid, int* errorlevel);
+// Ends a program Spawn started, with its whole process group.
+Error End(int pid);
+// Spawn and Wait.
+Error Exec(const char* program, const char* tail, const char* const* env, int* errorlevel);
+
+} // namespace dos

@@ -1,0 +1,133 @@
+#include "platform/dos/internal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace dos {
+namespace {
+
+constexpr std::string_view kMachineVar = "PALMTOP_MACHINE=";
+
+// Whether a file is something the host can run: an ELF binary or a script
+// with "#!". A real DOS .COM or .EXE is neither.
+bool HostProgram(const std::string& host) {
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char magic[4] = {};
+    ssize_t n = read(fd, magic, sizeof magic);
+    close(fd);
+    return (n == 4 && magic[0] == 0x7f && std::memcmp(magic + 1, "ELF", 3) == 0) ||
+           (n >= 2 && magic[0] == '#' && magic[1] == '!');
+}
+
+std::vector<std::string> Arguments(const std::string& program, std::string_view tail) {
+    std::vector<std::string> args{program};
+    size_t at = 0;
+    while ((at = tail.find_first_not_of(" \t", at)) != std::string_view::npos) {
+        size_t end = std::min(tail.find_first_of(" \t", at), tail.size());
+        args.emplace_back(tail.substr(at, end - at));
+        at = end;
+    }
+    return args;
+}
+
+std::vector<std::string> Environment(const char* const* env) {
+    std::vector<std::string> vars;
+    for (const char* const* v = env ? env : environ; *v; ++v)
+        if (std::string_view(*v).substr(0, kMachineVar.size()) != kMachineVar)
+            vars.emplace_back(*v);
+    if (const char* machine = std::getenv("PALMTOP_MACHINE"))
+        vars.push_back(std::string(kMachineVar) + machine);
+    return vars;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+Error Spawn(const char* program, const char* tail, const char* const* env, int* pid) {
+    const machine::Image& image = machine::Current();
+    Resolved file, cwd;
+    if (Error e = Resolve(image, program, Use::kProgram, &file)) return e;
+    if (!file.exists) return kFileNotFound;
+    if (file.is_dir) return kAccessDenied;
+    if (!HostProgram(file.host)) return kInvalidFormat;
+    struct stat st;
+    if (stat(file.host.c_str(), &st) != 0) return FromErrno(errno);
+    if (!(st.st_mode & 0111)) return kAccessDenied; // not marked executable on the host
+
+    const char drive[] = {static_cast<char>('A' + image.dos.current_drive), ':', 0};
+    if (Error e = Resolve(image, drive, Use::kData, &cwd)) return e;
+    if (!cwd.exists) return kPathNotFound;
+
+    std::vector<std::string> args = Arguments(file.Full(), tail ? tail : "");
+    std::vector<std::string> vars = Environment(env);
+    std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.host.c_str());
+    // Its own process group, so that End reaches what it starts too; and the
+    // signal state of a fresh program, whatever its caller ignores.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                        POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t signals;
+    sigfillset(&signals);
+    sigdelset(&signals, SIGKILL);
+    sigdelset(&signals, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attr, &signals);
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attr, &signals);
+
+    pid_t child;
+    int rc = posix_spawn(&child, file.host.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return FromErrno(rc);
+    *pid = child;
+    return kOk;
+}
+
+Error Wait(int pid, int* errorlevel) {
+    int status;
+    pid_t done;
+    do
+        done = waitpid(pid, &status, 0);
+    while (done < 0 && errno == EINTR);
+    if (done < 0) return kInvalidHandle;
+    *errorlevel = WIFEXITED(status) ? WEXITSTATUS(status) : (128 + WTERMSIG(status)) & 0xFF;
+    return kOk;
+}
+
+Error End(int pid) {
+    // Never 0 or 1: kill(0) and kill(-1) would reach far more than a program.
+    if (pid <= 1) return kInvalidHandle;
+    if (kill(-pid, SIGKILL) == 0 || kill(pid, SIGKILL) == 0) return kOk;
+    return kInvalidHandle;
+}
+
+Error Exec(const char* program, const char* tail, const char* const* env, int* errorlevel) {
+    int pid;
+    if (Error e = Spawn(program, tail, env, &pid)) return e;
+    return Wait(pid, errorlevel);
+}
+
+} // namespace dos

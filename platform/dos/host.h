@@ -1,0 +1,49 @@
+// DOS drives on the host, for the runner, the command interpreter and
+// tests: mounting a drive letter on a host folder and resolving DOS paths
+// to host paths. A DOS path is worked out component by component against
+// the DOS names of each host directory (names.h), case-insensitively, with
+// ".." at a root staying at the root; nothing resolves outside the mounted
+// folder, except that a program file may be a symbolic link leading out.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+#include "platform/machine/image.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// Makes the host folder drive `drive` (0 = A:) with "\" as its current
+// directory. False, with a message naming the folder, when it is no folder
+// or its full path does not fit the machine image.
+bool Mount(machine::Image& image, int drive, const std::string& folder, std::string* error);
+
+enum class Use {
+    kData,    // everything but running a program: the file must lie inside the drive
+    kProgram, // running a program file: it may be a symbolic link that leads out
+};
+
+// A DOS path worked out on the host.
+struct Resolved {
+    int drive = 0;
+    std::vector<std::string> names; // DOS names of the components below the root
+    std::string host; // the host path; for a missing last component, the one to create
+    bool exists = false;
+    bool is_dir = false;
+
+    std::string Full() const; // "C:\DIR\NAME"
+};
+
+// Resolves a DOS path on the image's drives. Only the last component may be
+// missing (exists false); kPathNotFound when a directory on the way is
+// missing, is no directory, or leads outside the drive, or the path holds
+// no DOS name; kInvalidDrive for a drive without a folder.
+Error Resolve(const machine::Image& image, std::string_view path, Use use, Resolved* out);
+
+// The DOS names of a host folder's entries; empty when it cannot be read.
+std::vector<ShortName> ListDirectory(const std::string& folder);
+
+} // namespace dos

@@ -1,0 +1,40 @@
+// What the service files share: the parts of path resolution that
+// find-first needs separately, errno translation, and host metadata in DOS
+// terms.
+#pragma once
+
+#include "platform/dos/host.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// A DOS path taken apart: its drive and the DOS names of its components
+// from the root, "." and ".." already worked out.
+struct DosPath {
+    int drive = 0;
+    std::vector<std::string> names;
+};
+
+// `wildcards`: the last component may hold "?" and "*".
+Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out);
+Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out);
+
+// The host folder of a drive, "" when none is mounted.
+std::string DriveRoot(const machine::Image& image, int drive);
+
+// The DOS error for a failed host call.
+Error FromErrno(int error);
+
+// A host file's DOS attributes: read-only from the owner write bit,
+// directory from its type, hidden, system and archive from user.DOSATTRIB.
+uint8_t HostAttributes(const std::string& host, const struct stat& st);
+// Not read-only: DOS refuses to change or delete a read-only file whoever
+// asks, where the host would let root do it.
+bool Writable(const std::string& host);
+
+} // namespace dos

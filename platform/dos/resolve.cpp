@@ -1,0 +1,172 @@
+#include "platform/dos/internal.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace dos {
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The canonical host path of an existing file, "" when it has none.
+std::string RealPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string result = real;
+    free(real);
+    return result;
+}
+
+bool Inside(const std::string& path, const std::string& root) {
+    if (path.empty()) return false;
+    if (root == "/" || path == root) return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+template <typename F> void SplitPath(std::string_view text, F&& each) {
+    while (!text.empty()) {
+        size_t end = 0;
+        while (end < text.size() && !IsSeparator(text[end]))
+            ++end;
+        if (end > 0) each(text.substr(0, end), end == text.size());
+        text.remove_prefix(end < text.size() ? end + 1 : end);
+    }
+}
+
+// The host name of a file DOS creates: its DOS name in lower case.
+std::string HostName(std::string_view dos_name) {
+    std::string name(dos_name);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+} // namespace
+
+bool Mount(machine::Image& image, int drive, const std::string& folder, std::string* error) {
+    if (drive < 0 || drive >= machine::kDrives) {
+        *error = "no drive " + std::to_string(drive);
+        return false;
+    }
+    std::string real = RealPath(folder);
+    struct stat st;
+    if (real.empty() || stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = folder + ": not a folder";
+        return false;
+    }
+    machine::DosState& dos = image.dos;
+    if (real.size() >= sizeof dos.root[drive]) {
+        *error = folder + ": path too long for a drive";
+        return false;
+    }
+    std::memcpy(dos.root[drive], real.c_str(), real.size() + 1);
+    std::strcpy(dos.cwd[drive], "\\");
+    return true;
+}
+
+std::string DriveRoot(const machine::Image& image, int drive) {
+    if (drive < 0 || drive >= machine::kDrives) return "";
+    const char* root = image.dos.root[drive];
+    return std::string(root, strnlen(root, sizeof image.dos.root[drive]));
+}
+
+std::vector<ShortName> ListDirectory(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        closedir(dir);
+    }
+    return ShortNames(std::move(names));
+}
+
+std::string Resolved::Full() const {
+    std::string full = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+    for (size_t i = 0; i < names.size(); ++i)
+        full += (i ? "\\" : "") + names[i];
+    return full;
+}
+
+Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out) {
+    int drive = image.dos.current_drive;
+    if (path.size() >= 2 && path[1] == ':') {
+        char letter = path[0];
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        if (letter < 'A' || letter > 'Z') return kInvalidDrive;
+        drive = letter - 'A';
+        path.remove_prefix(2);
+    }
+    if (DriveRoot(image, drive).empty()) return kInvalidDrive;
+    out->drive = drive;
+    out->names.clear();
+    if (path.empty() || !IsSeparator(path[0])) {
+        const char* cwd = image.dos.cwd[drive];
+        SplitPath(std::string_view(cwd, strnlen(cwd, sizeof image.dos.cwd[drive])),
+                  [out](std::string_view name, bool) { out->names.emplace_back(name); });
+    }
+    bool valid = true;
+    SplitPath(path, [&](std::string_view text, bool last) {
+        std::string name;
+        if (!valid || !DosComponent(text, wildcards && last, &name)) {
+            valid = false;
+        } else if (name == "..") {
+            if (!out->names.empty()) out->names.pop_back(); // ".." at the root stays there
+        } else if (name != ".") {
+            out->names.push_back(std::move(name));
+        }
+    });
+    return valid ? kOk : kPathNotFound;
+}
+
+Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out) {
+    const std::string root = DriveRoot(image, path.drive);
+    out->drive = path.drive;
+    out->names.clear();
+    out->host = root;
+    out->exists = true;
+    out->is_dir = true;
+    std::string parent = root;
+    for (size_t i = 0; i < path.names.size(); ++i) {
+        const std::string& name = path.names[i];
+        bool last = i + 1 == path.names.size();
+        parent = out->host;
+        std::vector<ShortName> entries = ListDirectory(parent);
+        auto found = std::find_if(entries.begin(), entries.end(),
+                                  [&name](const ShortName& e) { return e.dos == name; });
+        out->names.push_back(name);
+        if (found == entries.end()) {
+            if (!last) return kPathNotFound;
+            out->host = parent + "/" + HostName(name);
+            out->exists = out->is_dir = false;
+            break;
+        }
+        out->host = parent + "/" + found->host;
+        struct stat st;
+        if (stat(out->host.c_str(), &st) != 0) return kPathNotFound; // a dangling link
+        if (!S_ISDIR(st.st_mode) && !last) return kPathNotFound;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return kAccessDenied; // no DOS file
+        out->is_dir = S_ISDIR(st.st_mode);
+    }
+    // Checked on the real paths, so links anywhere on the way count.
+    if (!Inside(RealPath(parent), root)) return kPathNotFound;
+    if (out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
+        return kPathNotFound;
+    return kOk;
+}
+
+Error Resolve(const machine::Image& image, std::string_view path, Use use, Resolved* out) {
+    DosPath dos_path;
+    if (Error e = ParsePath(image, path, false, &dos_path)) return e;
+    return Walk(image, dos_path, use, out);
+}
+
+} // namespace dos

@@ -1,0 +1,265 @@
+#include "drive_fixture.h"
+
+#include <sys/wait.h>
+
+#include <ctime>
+#include <functional>
+
+namespace {
+
+using DirsTest = DriveTest;
+
+TEST_F(DirsTest, EachFailureGivesItsDosError) {
+    MakeFile("a.txt", "a");
+    MakeFile("b.txt", "b");
+    MakeFile("ro.txt");
+    chmod(Host("ro.txt").c_str(), 0444);
+    MakeFile("full/x.txt");
+    MakeFolder("empty");
+    MakeFolder("here");
+    MakeFolder("locked");
+    chmod(Host("locked").c_str(), 0555);
+    MountDrive(kD, "d");
+    std::strcpy(image_->dos.cwd[kC], "\\HERE");
+    int h;
+    uint8_t attrib;
+    struct Case {
+        const char* what;
+        std::function<dos::Error()> call;
+        dos::Error error;
+    };
+    const Case cases[] = {
+        {"open a missing file", [&] { return dos::Open("\\NONE.TXT", dos::kRead, &h); },
+         dos::kFileNotFound},
+        {"open in a missing folder", [&] { return dos::Open("\\NO\\A.TXT", dos::kRead, &h); },
+         dos::kPathNotFound},
+        {"create in a missing folder", [&] { return dos::Open("\\NO\\A.TXT", dos::kCreate, &h); },
+         dos::kPathNotFound},
+        {"open through a file", [&] { return dos::Open("\\A.TXT\\B", dos::kRead, &h); },
+         dos::kPathNotFound},
+        {"open on a drive without folder", [&] { return dos::Open("E:\\A.TXT", dos::kRead, &h); },
+         dos::kInvalidDrive},
+        {"delete a missing file", [] { return dos::Delete("\\NONE.TXT"); }, dos::kFileNotFound},
+        {"delete a folder", [] { return dos::Delete("\\EMPTY"); }, dos::kAccessDenied},
+        {"delete a read-only file", [] { return dos::Delete("\\RO.TXT"); }, dos::kAccessDenied},
+        {"remove a folder with files", [] { return dos::RemoveDir("\\FULL"); }, dos::kAccessDenied},
+        {"remove a read-only folder", [] { return dos::RemoveDir("\\LOCKED"); },
+         dos::kAccessDenied},
+        {"remove a missing folder", [] { return dos::RemoveDir("\\NONE"); }, dos::kPathNotFound},
+        {"remove a file as a folder", [] { return dos::RemoveDir("\\A.TXT"); }, dos::kPathNotFound},
+        {"remove the current folder", [] { return dos::RemoveDir("C:\\HERE"); },
+         dos::kCurrentDirectory},
+        {"remove the root", [] { return dos::RemoveDir("C:\\"); }, dos::kAccessDenied},
+        {"rename onto an existing file", [] { return dos::Rename("\\A.TXT", "\\B.TXT"); },
+         dos::kAccessDenied},
+        {"rename onto a folder", [] { return dos::Rename("\\A.TXT", "\\EMPTY"); },
+         dos::kAccessDenied},
+        {"rename a missing file", [] { return dos::Rename("\\NONE.TXT", "\\C.TXT"); },
+         dos::kFileNotFound},
+        {"rename into a missing folder", [] { return dos::Rename("\\A.TXT", "\\NO\\A.TXT"); },
+         dos::kPathNotFound},
+        {"rename to another drive", [] { return dos::Rename("\\A.TXT", "D:\\A.TXT"); },
+         dos::kNotSameDevice},
+        {"rename a folder into itself", [] { return dos::Rename("\\EMPTY", "\\EMPTY\\INNER"); },
+         dos::kAccessDenied},
+        {"make an existing folder", [] { return dos::MakeDir("\\EMPTY"); }, dos::kAccessDenied},
+        {"make a folder named as a file", [] { return dos::MakeDir("\\A.TXT"); },
+         dos::kAccessDenied},
+        {"make a folder in a missing one", [] { return dos::MakeDir("\\NO\\NEW"); },
+         dos::kPathNotFound},
+        {"change to a missing folder", [] { return dos::ChangeDir("\\NONE"); }, dos::kPathNotFound},
+        {"change to a file", [] { return dos::ChangeDir("\\A.TXT"); }, dos::kPathNotFound},
+        {"change on a drive without folder", [] { return dos::ChangeDir("F:\\"); },
+         dos::kInvalidDrive},
+        {"select a drive without folder", [] { return dos::SetDrive(5); }, dos::kInvalidDrive},
+        {"select no drive at all", [] { return dos::SetDrive(26); }, dos::kInvalidDrive},
+        {"current folder of a drive without folder",
+         [] {
+             std::string s;
+             return dos::GetCurrentDir(0, &s);
+         },
+         dos::kInvalidDrive},
+        {"attributes of a missing file", [&] { return dos::GetAttributes("\\NONE.TXT", &attrib); },
+         dos::kFileNotFound},
+        {"set attributes of a missing file", [] { return dos::SetAttributes("\\NONE.TXT", 0); },
+         dos::kFileNotFound},
+        {"set the directory bit on a file",
+         [] { return dos::SetAttributes("\\A.TXT", dos::kDirectory); }, dos::kAccessDenied},
+        {"set the volume bit", [] { return dos::SetAttributes("\\A.TXT", dos::kVolume); },
+         dos::kAccessDenied},
+        {"a name DOS cannot have", [&] { return dos::Open("\\A B.TXT", dos::kCreate, &h); },
+         dos::kPathNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), c.error);
+    }
+    // Nothing was changed on the way.
+    EXPECT_EQ(HostBytes("a.txt"), "a");
+    EXPECT_EQ(HostBytes("b.txt"), "b");
+    EXPECT_TRUE(HostExists("ro.txt"));
+    EXPECT_TRUE(HostExists("full/x.txt"));
+    EXPECT_TRUE(HostExists("here"));
+    EXPECT_TRUE(HostExists("empty"));
+    EXPECT_EQ(image_->dos.current_drive, kC);
+}
+
+TEST_F(DirsTest, RenameDeleteMakeAndRemove) {
+    MakeFile("notes.txt", "n");
+    MakeFile("Old Name.doc", "o");
+    MakeFolder("docs");
+
+    // Another spelling of the same name is no rename at all.
+    EXPECT_EQ(dos::Rename("NOTES.TXT", "notes.txt"), dos::kOk);
+    EXPECT_TRUE(HostExists("notes.txt"));
+
+    ASSERT_EQ(dos::Rename("notes.txt", "docs\\memo.txt"), dos::kOk); // moved on the drive
+    EXPECT_EQ(HostBytes("docs/memo.txt"), "n");
+    EXPECT_FALSE(HostExists("notes.txt"));
+    ASSERT_EQ(dos::Rename("OLDNAM~1.DOC", "NEW.DOC"), dos::kOk);
+    EXPECT_EQ(HostBytes("new.doc"), "o");
+    ASSERT_EQ(dos::Rename("\\DOCS", "\\PAPERS"), dos::kOk);
+    EXPECT_EQ(HostBytes("papers/memo.txt"), "n");
+
+    ASSERT_EQ(dos::MakeDir("\\PAPERS\\Drafts"), dos::kOk);
+    EXPECT_TRUE(std::filesystem::is_directory(Host("papers/drafts")));
+    ASSERT_EQ(dos::RemoveDir("\\PAPERS\\DRAFTS"), dos::kOk);
+    EXPECT_FALSE(HostExists("papers/drafts"));
+    ASSERT_EQ(dos::Delete("papers\\memo.txt"), dos::kOk);
+    EXPECT_FALSE(HostExists("papers/memo.txt"));
+    ASSERT_EQ(dos::RemoveDir("PAPERS"), dos::kOk);
+    EXPECT_FALSE(HostExists("papers"));
+}
+
+TEST_F(DirsTest, ReadOnlyIsTheOwnerWriteBit) {
+    MakeFile("file.txt");
+    MakeFolder("dir");
+    uint8_t attrib;
+    ASSERT_EQ(dos::GetAttributes("FILE.TXT", &attrib), dos::kOk);
+    EXPECT_EQ(attrib, 0);
+    ASSERT_EQ(dos::GetAttributes("DIR", &attrib), dos::kOk);
+    EXPECT_EQ(attrib, dos::kDirectory);
+    ASSERT_EQ(dos::GetAttributes("C:\\", &attrib), dos::kOk);
+    EXPECT_EQ(attrib, dos::kDirectory);
+
+    ASSERT_EQ(dos::SetAttributes("FILE.TXT", dos::kReadOnly), dos::kOk);
+    struct stat st;
+    ASSERT_EQ(stat(Host("file.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    ASSERT_EQ(dos::GetAttributes("FILE.TXT", &attrib), dos::kOk);
+    EXPECT_EQ(attrib, dos::kReadOnly);
+    ASSERT_EQ(dos::SetAttributes("FILE.TXT", 0), dos::kOk);
+    ASSERT_EQ(stat(Host("file.txt").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+
+    // A directory may carry its directory bit along.
+    ASSERT_EQ(dos::SetAttributes("DIR", dos::kDirectory | dos::kReadOnly), dos::kOk);
+    ASSERT_EQ(dos::GetAttributes("DIR", &attrib), dos::kOk);
+    EXPECT_EQ(attrib, dos::kDirectory | dos::kReadOnly);
+    ASSERT_EQ(dos::SetAttributes("DIR", dos::kDirectory), dos::kOk);
+}
+
+TEST_F(DirsTest, HiddenSystemArchiveInTheExtendedAttribute) {
+    if (!HasUserXattrs()) GTEST_SKIP() << "no user extended attributes on " << base_;
+    MakeFile("file.txt");
+    uint8_t attrib;
+    const uint8_t cases[] = {dos::kHidden,
+                             dos::kSystem,
+                             dos::kArchive,
+                             dos::kHidden | dos::kSystem | dos::kArchive,
+                             dos::kReadOnly | dos::kHidden,
+                             dos::kReadOnly | dos::kArchive, // changed while read-only
+                             0};
+    for (uint8_t want : cases) {
+        SCOPED_TRACE(static_cast<int>(want));
+        ASSERT_EQ(dos::SetAttributes("FILE.TXT", want), dos::kOk);
+        ASSERT_EQ(dos::GetAttributes("FILE.TXT", &attrib), dos::kOk);
+        EXPECT_EQ(attrib, want);
+        struct stat st;
+        ASSERT_EQ(stat(Host("file.txt").c_str(), &st), 0);
+        EXPECT_EQ((st.st_mode & S_IWUSR) == 0, (want & dos::kReadOnly) != 0);
+    }
+    // Stored where file servers keep it, as text.
+    ASSERT_EQ(dos::SetAttributes("FILE.TXT", dos::kArchive), dos::kOk);
+    char value[16] = {};
+    ASSERT_EQ(getxattr(Host("file.txt").c_str(), "user.DOSATTRIB", value, sizeof value - 1), 4);
+    EXPECT_STREQ(value, "0x20");
+    // Written by another program with more in it: the bits still count.
+    ASSERT_EQ(setxattr(Host("file.txt").c_str(), "user.DOSATTRIB", "0x22\0\3\0", 7, 0), 0);
+    ASSERT_EQ(dos::GetAttributes("FILE.TXT", &attrib), dos::kOk);
+    EXPECT_EQ(attrib, dos::kHidden | dos::kArchive);
+}
+
+TEST_F(DirsTest, CurrentDriveAndDirectoryOutlastTheProgram) {
+    MakeFolder("Docs/Sub");
+    MountDrive(kD, "d");
+    std::filesystem::create_directories(base_ + "/d/tools");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A program that changes both and ends.
+        bool ok = dos::ChangeDir("docs\\sub") == dos::kOk &&
+                  dos::ChangeDir("D:\\TOOLS") == dos::kOk && dos::SetDrive(kD) == dos::kOk;
+        _exit(ok ? 0 : 1);
+    }
+    int status;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dos::GetDrive(), kD);
+    std::string cwd;
+    ASSERT_EQ(dos::GetCurrentDir(kC, &cwd), dos::kOk);
+    EXPECT_EQ(cwd, "C:\\DOCS\\SUB");
+    ASSERT_EQ(dos::GetCurrentDir(kD, &cwd), dos::kOk);
+    EXPECT_EQ(cwd, "D:\\TOOLS");
+
+    // "CD D:.." changes D:'s directory and leaves the current drive alone.
+    ASSERT_EQ(dos::SetDrive(kC), dos::kOk);
+    ASSERT_EQ(dos::ChangeDir("D:.."), dos::kOk);
+    ASSERT_EQ(dos::GetCurrentDir(kD, &cwd), dos::kOk);
+    EXPECT_EQ(cwd, "D:\\");
+    EXPECT_EQ(dos::GetDrive(), kC);
+    std::string full;
+    ASSERT_EQ(dos::FullPath("..\\x.txt", &full), dos::kOk);
+    EXPECT_EQ(full, "C:\\DOCS\\X.TXT");
+    EXPECT_EQ(dos::FullPath("\\NONE\\X.TXT", &full), dos::kPathNotFound);
+}
+
+TEST_F(DirsTest, DeepDirectoryThatDoesNotFitTheImageIsRefused) {
+    std::string deep;
+    while (deep.size() < machine::kDosPathMax)
+        deep += "/dirname";
+    MakeFolder(deep);
+    std::string dos_path = deep;
+    for (char& c : dos_path)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(dos::ChangeDir(dos_path.c_str()), dos::kPathNotFound);
+    EXPECT_STREQ(image_->dos.cwd[kC], "\\");
+}
+
+TEST_F(DirsTest, DateTimeFromTheMachineClock) {
+    std::tm tm{};
+    tm.tm_year = 2001 - 1900;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1;
+    tm.tm_hour = 13;
+    tm.tm_min = 2;
+    tm.tm_sec = 3;
+    tm.tm_isdst = -1;
+    image_->fixed_clock = std::mktime(&tm);
+    dos::DateTime now = dos::GetDateTime();
+    EXPECT_EQ(now.year, 2001);
+    EXPECT_EQ(now.month, 1);
+    EXPECT_EQ(now.day, 1);
+    EXPECT_EQ(now.weekday, 1); // a Monday
+    EXPECT_EQ(now.hour, 13);
+    EXPECT_EQ(now.minute, 2);
+    EXPECT_EQ(now.second, 3);
+
+    uint64_t free_bytes, total;
+    ASSERT_EQ(dos::GetDiskFree(kC, &free_bytes, &total), dos::kOk);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(free_bytes, total);
+    EXPECT_EQ(dos::GetDiskFree(0, &free_bytes, &total), dos::kInvalidDrive);
+}
+
+} // namespace

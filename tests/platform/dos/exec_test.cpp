@@ -1,0 +1,113 @@
+#include "drive_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class ExecTest : public DriveTest {
+  protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        setenv("PALMTOP_MACHINE", "/run/palmtop/machine.img", 1);
+    }
+    void TearDown() override {
+        unsetenv("PALMTOP_MACHINE");
+        DriveTest::TearDown();
+    }
+    std::vector<std::string> OutputLines() const {
+        std::vector<std::string> lines;
+        std::ifstream in(base_ + "/out.txt");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::string Var(const std::string& name, const std::string& value) const {
+        return name + "=" + value;
+    }
+};
+
+TEST_F(ExecTest, InstalledProgramGetsDosPathTailEnvironmentAndFolder) {
+    // An installed program sits on the drive as a link leading out of it.
+    MakeFolder("Kestrel");
+    MakeFolder("Docs/Sub");
+    std::filesystem::create_symlink(DOS_PROBE, Host("Kestrel/kestrel.exe"));
+    std::strcpy(image_->dos.cwd[kC], "\\DOCS\\SUB");
+
+    std::string out = Var("PROBE_OUT", base_ + "/out.txt");
+    const char* env[] = {"PATH=C:\\BIN", out.c_str(), "PROBE_STATUS=3",
+                         "PALMTOP_MACHINE=/elsewhere", nullptr};
+    int errorlevel = -1;
+    ASSERT_EQ(dos::Exec("\\kestrel\\KESTREL.EXE", "  menu.dat\t4  1 ", env, &errorlevel), dos::kOk);
+    EXPECT_EQ(errorlevel, 3);
+    EXPECT_EQ(OutputLines(),
+              (std::vector<std::string>{
+                  "C:\\KESTREL\\KESTREL.EXE", "menu.dat", "4", "1", "cwd=" + Host("Docs/Sub"),
+                  "machine=/run/palmtop/machine.img", // this program's machine
+              }));
+}
+
+TEST_F(ExecTest, ScriptSeesTailEnvironmentAndFolderAndGivesItsStatus) {
+    MakeFolder("work");
+    MakeFile("bin/show.com",
+             "#!/bin/sh\n"
+             "{ printf '%s\\n' \"$0\" \"$@\"; pwd; echo \"$GREETING\" \"$PALMTOP_MACHINE\";"
+             "} > \"$OUT\"\n"
+             "exit 42\n");
+    chmod(Host("bin/show.com").c_str(), 0755);
+    ASSERT_EQ(dos::ChangeDir("\\WORK"), dos::kOk);
+
+    std::string out = Var("OUT", base_ + "/out.txt");
+    const char* env[] = {out.c_str(), "GREETING=hello", nullptr};
+    int errorlevel = -1;
+    ASSERT_EQ(dos::Exec("C:\\BIN\\SHOW.COM", "a b", env, &errorlevel), dos::kOk);
+    EXPECT_EQ(errorlevel, 42);
+    // A script's $0 is its host file (the kernel passes that to the
+    // interpreter); the rest is as for any program.
+    EXPECT_EQ(OutputLines(), (std::vector<std::string>{Host("bin/show.com"), "a", "b", Host("work"),
+                                                       "hello /run/palmtop/machine.img"}));
+}
+
+TEST_F(ExecTest, WhatIsNoHostProgramFailsCleanly) {
+    MakeFile("real.exe", std::string("MZ\x90\0\3\0\0\0", 8));
+    chmod(Host("real.exe").c_str(), 0755);
+    MakeFile("plain.com", "#!/bin/sh\nexit 0\n"); // not marked executable
+    MakeFile("broken.com", "#!/no/such/interpreter\n");
+    chmod(Host("broken.com").c_str(), 0755);
+    MakeFolder("dir.exe");
+    struct Case {
+        const char* program;
+        dos::Error error;
+    };
+    const Case cases[] = {
+        {"REAL.EXE", dos::kInvalidFormat},  {"PLAIN.COM", dos::kAccessDenied},
+        {"BROKEN.COM", dos::kFileNotFound}, {"DIR.EXE", dos::kAccessDenied},
+        {"NONE.EXE", dos::kFileNotFound},   {"\\NO\\NONE.EXE", dos::kPathNotFound},
+        {"Q:\\X.EXE", dos::kInvalidDrive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        int errorlevel = -1;
+        EXPECT_EQ(dos::Exec(c.program, "", nullptr, &errorlevel), c.error);
+        EXPECT_EQ(errorlevel, -1);
+    }
+    EXPECT_STREQ(dos::ErrorText(dos::kInvalidFormat), "Invalid format");
+}
+
+TEST_F(ExecTest, ProgramWaitingForeverCanBeEnded) {
+    std::filesystem::create_symlink(DOS_PROBE, Host("wait.exe"));
+    const char* env[] = {"PROBE_HANG=1", nullptr};
+    int pid = 0;
+    ASSERT_EQ(dos::Spawn("WAIT.EXE", "", env, &pid), dos::kOk);
+    EXPECT_EQ(getpgid(pid), pid); // a process group of its own
+    ASSERT_EQ(dos::End(pid), dos::kOk);
+    int errorlevel = -1;
+    ASSERT_EQ(dos::Wait(pid, &errorlevel), dos::kOk);
+    EXPECT_EQ(errorlevel, 128 + SIGKILL);
+    EXPECT_EQ(dos::Wait(pid, &errorlevel), dos::kInvalidHandle);
+    EXPECT_EQ(dos::End(1), dos::kInvalidHandle);
+    EXPECT_EQ(dos::End(0), dos::kInvalidHandle);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "drive_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+class ResolveTest : public DriveTest {
+  protected:
+    dos::Resolved Resolve(const std::string& path, dos::Use use = dos::Use::kData) {
+        dos::Resolved r;
+        last_error_ = dos::Resolve(*image_, path, use, &r);
+        return r;
+    }
+    dos::Error last_error_ = dos::kOk;
+};
+
+TEST_F(ResolveTest, CaseSeparatorsDotsAndCurrentDirectory) {
+    MakeFile("Docs/Notes.txt", "x");
+    MakeFile("readme");
+    std::strcpy(image_->dos.cwd[kC], "\\DOCS");
+    struct Case {
+        const char* path;
+        const char* full;
+        const char* host; // below C:'s folder
+    };
+    const Case cases[] = {
+        {"c:/docs\\NOTES.txt", "C:\\DOCS\\NOTES.TXT", "Docs/Notes.txt"},
+        {"\\..\\..\\DOCS\\.\\NOTES.TXT", "C:\\DOCS\\NOTES.TXT", "Docs/Notes.txt"},
+        {"C:\\DOCS\\..\\..\\..\\README", "C:\\README", "readme"},
+        {"notes.txt", "C:\\DOCS\\NOTES.TXT", "Docs/Notes.txt"},
+        {"C:notes.txt", "C:\\DOCS\\NOTES.TXT", "Docs/Notes.txt"},
+        {"..\\README", "C:\\README", "readme"},
+        {"..", "C:\\", ""},
+        {"C:\\", "C:\\", ""},
+        {"verylongfilename.txt", "C:\\DOCS\\VERYLONG.TXT", "Docs/verylong.txt"}, // cut to 8.3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        dos::Resolved r = Resolve(c.path);
+        ASSERT_EQ(last_error_, dos::kOk);
+        EXPECT_EQ(r.Full(), c.full);
+        EXPECT_EQ(r.host, *c.host ? Host(c.host) : base_ + "/c");
+    }
+    EXPECT_TRUE(Resolve("notes.txt").exists);
+    EXPECT_FALSE(Resolve("verylongfilename.txt").exists);
+}
+
+TEST_F(ResolveTest, MissingPartsAndOtherDrives) {
+    MakeFolder("docs");
+    MountDrive(kD, "d");
+    std::filesystem::create_directories(base_ + "/d/Tools");
+    std::strcpy(image_->dos.cwd[kD], "\\TOOLS");
+
+    dos::Resolved r = Resolve("docs\\new.txt");
+    EXPECT_EQ(last_error_, dos::kOk);
+    EXPECT_FALSE(r.exists);
+    EXPECT_EQ(r.host, Host("docs/new.txt")); // a new file gets a lower-case host name
+
+    Resolve("nodir\\new.txt");
+    EXPECT_EQ(last_error_, dos::kPathNotFound);
+    Resolve("docs\\a+b.txt");
+    EXPECT_EQ(last_error_, dos::kPathNotFound);
+    Resolve("E:\\X");
+    EXPECT_EQ(last_error_, dos::kInvalidDrive);
+
+    r = Resolve("d:x.bat");
+    EXPECT_EQ(last_error_, dos::kOk);
+    EXPECT_EQ(r.Full(), "D:\\TOOLS\\X.BAT");
+    EXPECT_EQ(r.host, base_ + "/d/Tools/x.bat");
+}
+
+TEST_F(ResolveTest, LinksLeadingOutAreFollowedOnlyToRunAProgram) {
+    std::filesystem::create_directories(base_ + "/outside");
+    std::ofstream(base_ + "/outside/prog") << "#!/bin/sh\n";
+    MakeFolder("bin");
+    MakeFile("docs/inside.txt");
+    std::filesystem::create_symlink(base_ + "/outside/prog", Host("bin/prog.exe"));
+    std::filesystem::create_symlink(base_ + "/outside", Host("outdir"));
+    std::filesystem::create_symlink("../docs", Host("bin/docs"));
+    std::filesystem::create_symlink("../../outside/prog", Host("bin/rel.exe"));
+
+    struct Case {
+        const char* path;
+        dos::Error data, program;
+    };
+    const Case cases[] = {
+        {"\\BIN\\PROG.EXE", dos::kPathNotFound, dos::kOk},
+        {"\\BIN\\REL.EXE", dos::kPathNotFound, dos::kOk},
+        {"\\OUTDIR", dos::kPathNotFound, dos::kOk},
+        {"\\OUTDIR\\PROG", dos::kPathNotFound, dos::kPathNotFound}, // only the file itself
+        {"\\OUTDIR\\NEW.TXT", dos::kPathNotFound, dos::kPathNotFound},
+        {"\\BIN\\DOCS\\INSIDE.TXT", dos::kOk, dos::kOk}, // a link within the drive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Resolve(c.path, dos::Use::kData);
+        EXPECT_EQ(last_error_, c.data);
+        Resolve(c.path, dos::Use::kProgram);
+        EXPECT_EQ(last_error_, c.program);
+    }
+    int handle;
+    EXPECT_EQ(dos::Open("\\BIN\\PROG.EXE", dos::kRead, &handle), dos::kPathNotFound);
+    EXPECT_EQ(dos::Open("\\OUTDIR\\NEW.TXT", dos::kCreate, &handle), dos::kPathNotFound);
+    EXPECT_FALSE(std::filesystem::exists(base_ + "/outside/new.txt"));
+}
+
+TEST_F(ResolveTest, AliasesAreStableAndLeadBack) {
+    MakeFile("Long File Name.txt", "upper");
+    MakeFile("long file name.txt", "lower");
+    MakeFile("long file name.text");
+    MakeFile("Program Files/app.exe");
+
+    dos::FindData f;
+    ASSERT_EQ(dos::FindFirst("LONGFI~*.*", 0, &f), dos::kOk);
+    std::vector<std::string> names{f.name};
+    while (dos::FindNext(&f) == dos::kOk)
+        names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"LONGFI~1.TEX", "LONGFI~1.TXT", "LONGFI~2.TXT"}));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Resolve("longfi~1.tex").host, Host("long file name.text"));
+        EXPECT_EQ(Resolve("LONGFI~1.TXT").host, Host("Long File Name.txt"));
+        EXPECT_EQ(Resolve("LONGFI~2.TXT").host, Host("long file name.txt"));
+        EXPECT_EQ(Resolve("progra~1\\app.exe").host, Host("Program Files/app.exe"));
+    }
+    // What the alias opens is that file.
+    int handle;
+    ASSERT_EQ(dos::Open("LONGFI~2.TXT", dos::kRead, &handle), dos::kOk);
+    char line[16];
+    EXPECT_EQ(dos::ReadLine(handle, line, sizeof line), dos::kOk);
+    EXPECT_STREQ(line, "lower");
+    dos::Close(handle);
+}
+
+TEST_F(ResolveTest, MountRefusesWhatIsNoFolder) {
+    MakeFile("file.txt");
+    std::string error;
+    EXPECT_FALSE(dos::Mount(*image_, kD, Host("file.txt"), &error));
+    EXPECT_NE(error.find("file.txt"), std::string::npos);
+    EXPECT_FALSE(dos::Mount(*image_, kD, base_ + "/missing", &error));
+    EXPECT_EQ(image_->dos.root[kD][0], 0);
+}
+
+} // namespace

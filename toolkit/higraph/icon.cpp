@@ -1,0 +1,55 @@
+#include "toolkit/higraph/higraph.h"
+
+#include "toolkit/mem/mem.h"
+
+#include "platform/dos/dos.h"
+
+#include <bit>
+
+// The file's little-endian header is used in place as the IMGHDR.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+// Lengths are 16-bit counts.
+constexpr int64_t kMaxLength = 0xFFFF;
+
+// The whole file in a new block; null when it is empty, too long or cannot
+// be read.
+uint8_t* ReadWhole(int h, int64_t* length) {
+    if (dos::Seek(h, 0, dos::kFromEnd, length) != dos::kOk || *length <= 0 ||
+        *length > kMaxLength || dos::Seek(h, 0, dos::kFromStart) != dos::kOk)
+        return nullptr;
+    auto* block = static_cast<uint8_t*>(PalMalloc(static_cast<uint16_t>(*length)));
+    size_t done = 0;
+    if (block && (dos::Read(h, block, static_cast<size_t>(*length), &done) != dos::kOk ||
+                  static_cast<int64_t>(done) != *length)) {
+        PalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+// Whether the file holds all the rows its header announces; PutImg would
+// otherwise draw from beyond the block.
+bool Complete(const uint8_t* file, int64_t length) {
+    if (length < static_cast<int64_t>(sizeof(IMGHDR))) return false;
+    const auto* h = reinterpret_cast<const IMGHDR*>(file);
+    if (h->Width < 0 || h->Depth < 0) return false;
+    return 8 + int64_t{h->Depth} * ((h->Width + 7) / 8) <= length;
+}
+
+} // namespace
+
+IMGHDR* LoadImg(const char* Name) {
+    int h;
+    if (dos::Open(Name, dos::kRead, &h) != dos::kOk) return nullptr;
+    int64_t length = 0;
+    uint8_t* block = ReadWhole(h, &length);
+    dos::Close(h);
+    if (block && !Complete(block, length)) {
+        PalFree(block);
+        return nullptr;
+    }
+    return reinterpret_cast<IMGHDR*>(block);
+}
