@@ -1,0 +1,249 @@
+#include "platform/front/headless.h"
+
+#include "platform/front/keyfeed.h"
+#include "platform/front/screenshot.h"
+#include "platform/machine/console.h"
+#include "platform/machine/keyboard.h"
+#include "platform/shell/dos_source.h"
+#include "platform/shell/interpreter.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/pidfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace front {
+namespace {
+
+// What the interpreter tells the runner, in a page both share.
+struct PromptState {
+    int at_prompt;
+    int errorlevel;
+};
+
+volatile sig_atomic_t interrupted = 0;
+void OnSignal(int signo) {
+    interrupted = signo;
+}
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+[[noreturn]] void RunInterpreter(int out_fd, int err_fd, const std::optional<std::string>& line,
+                                 PromptState* state) {
+    // A session of its own holds the interpreter and every program it starts,
+    // so the runner can end them all; no one reads the host's terminal.
+    setsid();
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    close(out_fd);
+    close(err_fd);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    close(null);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    shell::FdOutput out(STDOUT_FILENO);
+    shell::DosBatchSource source;
+    shell::Interpreter interpreter(out, source);
+    interpreter.on_prompt = [&](bool waiting) {
+        __atomic_store_n(&state->errorlevel, interpreter.errorlevel(), __ATOMIC_SEQ_CST);
+        __atomic_store_n(&state->at_prompt, waiting ? 1 : 0, __ATOMIC_SEQ_CST);
+    };
+    _exit(interpreter.Boot(line ? &*line : nullptr));
+}
+
+// Ends every process of the interpreter's session.
+void EndSession(pid_t session) {
+    for (int pass = 0; pass < 8; ++pass) {
+        bool any = false;
+        DIR* proc = opendir("/proc");
+        if (!proc) return;
+        while (dirent* entry = readdir(proc)) {
+            pid_t pid = std::atoi(entry->d_name);
+            if (pid <= 1) continue;
+            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            size_t paren = text.rfind(')');
+            if (paren == std::string::npos) continue;
+            char state;
+            int ppid, group, sid;
+            if (std::sscanf(text.c_str() + paren + 1, " %c %d %d %d", &state, &ppid, &group,
+                            &sid) == 4 &&
+                sid == session && state != 'Z') {
+                kill(pid, SIGKILL);
+                any = true;
+            }
+        }
+        closedir(proc);
+        if (!any) return;
+        usleep(1000 << pass); // let the kernel finish the ones just killed
+    }
+}
+
+// Passes what the programs wrote on: to the host stream and the text screen.
+// False at the end of the stream.
+bool Pump(int from, int to, machine::Console& console) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return true; // nothing more for now
+        if (n == 0) return false;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break; // the host stream is gone; the screen still shows it
+            done += w;
+        }
+        console.Write(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+}
+
+int StatusOf(int wait_status) {
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    return 128 + WTERMSIG(wait_status);
+}
+
+} // namespace
+
+int RunHeadless(const HeadlessRun& run) {
+    machine::Image& img = machine::Current();
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        std::perror("palmtop: pipe");
+        return 2;
+    }
+    auto* state = static_cast<PromptState*>(mmap(
+        nullptr, sizeof(PromptState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (state == MAP_FAILED) {
+        std::perror("palmtop: mmap");
+        return 2;
+    }
+    // The stop signals are taken only while waiting, so none is lost.
+    sigset_t stops, waiting;
+    sigemptyset(&stops);
+    struct sigaction act = {};
+    act.sa_handler = OnSignal;
+    for (int signo : kStopSignals) {
+        sigaddset(&stops, signo);
+        sigaction(signo, &act, nullptr);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    sigprocmask(SIG_BLOCK, &stops, &waiting);
+
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("palmtop: fork");
+        return 2;
+    }
+    if (pid == 0) {
+        close(out[0]);
+        close(err[0]);
+        RunInterpreter(out[1], err[1], run.command_line, state);
+    }
+    const pid_t session = pid;
+    close(out[1]);
+    close(err[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    int child = pidfd_open(pid, 0);
+    int wanted = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    // The futex of waiting readers cannot be polled: a thread turns it into
+    // an event the loop below can wait for along with the output.
+    std::atomic<bool> stop{false};
+    std::thread watcher([&] {
+        while (!stop) {
+            uint32_t seen = machine::WantSeq(img);
+            if (machine::KeyWanted(img)) {
+                uint64_t one = 1;
+                (void)!write(wanted, &one, sizeof one);
+            }
+            machine::WaitKeyWanted(img, seen, 100);
+        }
+    });
+
+    machine::Console console(img);
+    bool out_open = true, err_open = true;
+    auto drain = [&] {
+        if (out_open) out_open = Pump(out[0], STDOUT_FILENO, console);
+        if (err_open) err_open = Pump(err[0], STDERR_FILENO, console);
+    };
+    KeyFeed feed(img, run.keys, run.advance_clock,
+                 [&](const std::string& path, std::string* error) {
+                     drain();
+                     return SaveScreen(img, path, error);
+                 });
+
+    int status = -1;
+    while (status < 0) {
+        pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0},
+                        {err_open ? err[0] : -1, POLLIN, 0},
+                        {child, POLLIN, 0},
+                        {wanted, POLLIN, 0}};
+        int n = ppoll(fds, 4, nullptr, &waiting);
+        if (n < 0 && errno != EINTR) break;
+        drain();
+        if (interrupted) {
+            status = 128 + interrupted;
+        } else if (fds[2].revents) {
+            int ws = 0;
+            waitpid(pid, &ws, 0);
+            status = StatusOf(ws);
+            pid = 0;
+        } else if (fds[3].revents) {
+            uint64_t count;
+            (void)!read(wanted, &count, sizeof count);
+            // Everything the waiting program wrote is on the screen by now.
+            drain();
+            if (feed.Step() == KeyFeed::Result::kOut)
+                status = __atomic_load_n(&state->at_prompt, __ATOMIC_SEQ_CST)
+                             ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST)
+                             : kKeysRanOut;
+        }
+    }
+    // Whatever still runs of the palmtop ends with the run: the waiting
+    // program, the interpreter at its prompt, anything they left behind.
+    EndSession(session);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    stop = true;
+    watcher.join();
+    drain();
+
+    if (!run.final_shot.empty()) {
+        std::string error;
+        if (!SaveScreen(img, run.final_shot, &error))
+            std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+    }
+    for (const std::string& error : feed.errors())
+        std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+    close(out[0]);
+    close(err[0]);
+    if (child >= 0) close(child);
+    close(wanted);
+    munmap(state, sizeof(PromptState));
+    sigprocmask(SIG_SETMASK, &waiting, nullptr);
+    return status < 0 ? 2 : status;
+}
+
+} // namespace front

@@ -1,0 +1,33 @@
+// A headless run of the palmtop: the command interpreter runs as a child
+// process of the runner (forked, so it needs no program file of its own);
+// what it and its programs write to stdout and stderr goes on to the
+// runner's stdout and stderr byte for byte and onto the text screen; keys
+// come from a key script. The run ends by itself: when the interpreter
+// waits at its prompt and no key is left, or when the keys ran out while a
+// program waits (that program is ended).
+#pragma once
+
+#include "platform/front/keyscript.h"
+#include "platform/machine/image.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace front {
+
+inline constexpr int kKeysRanOut = 124;
+
+struct HeadlessRun {
+    std::vector<ScriptStep> keys;
+    bool advance_clock = false;              // one second per key delivered
+    std::optional<std::string> command_line; // instead of C:\AUTOEXEC.BAT
+    std::string final_shot;                  // a screenshot at the end, unless empty
+};
+
+// Runs the palmtop on machine::Current(), which must be the image every
+// program finds through PALMTOP_MACHINE. Returns the last ERRORLEVEL, or
+// kKeysRanOut.
+int RunHeadless(const HeadlessRun& run);
+
+} // namespace front

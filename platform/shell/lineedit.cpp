@@ -1,0 +1,51 @@
+#include "platform/shell/lineedit.h"
+
+#include "platform/machine/pc.h"
+#include "platform/shell/batch.h"
+
+namespace shell {
+namespace {
+
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kEsc = 0x1B;
+
+} // namespace
+
+uint16_t ReadKey() {
+    pc::Regs r;
+    r.ax = 0x0000;
+    pc::Int86(0x16, r);
+    return r.ax;
+}
+
+std::string ReadCommandLine(Output& out) {
+    std::string line;
+    for (;;) {
+        uint8_t c = pc::Lo(ReadKey());
+        switch (c) {
+        case kEnter: out.Write("\r\n"); return line;
+        case kBackspace:
+            if (!line.empty()) {
+                line.pop_back();
+                out.Write("\b \b");
+            }
+            break;
+        case kEsc:
+            // DOS marks the dropped line with a backslash and goes on below.
+            out.Write("\\\r\n");
+            line.clear();
+            break;
+        default:
+            // Keys without a character (cursor and function keys) and
+            // control characters do nothing; a full line takes no more.
+            if (c >= ' ' && line.size() < kMaxLine) {
+                line += static_cast<char>(c);
+                out.Write(std::string_view(&line.back(), 1));
+            }
+            break;
+        }
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,20 @@
+// The command line as DOS's buffered keyboard input reads it: keys come from
+// the BIOS keyboard (int 16h) and are echoed; Backspace takes back the last
+// character, Esc starts the line anew, Enter ends it. So a line a program
+// stuffed into the keyboard buffer before it ended reads as if typed.
+#pragma once
+
+#include "platform/shell/output.h"
+
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+// Waits for a key through int 16h.
+uint16_t ReadKey();
+
+// Reads one line of at most kMaxLine characters, without its CR.
+std::string ReadCommandLine(Output& out);
+
+} // namespace shell

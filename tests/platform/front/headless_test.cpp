@@ -1,0 +1,258 @@
+// The palmtop runner as a user runs it: the built program, headless, on a
+// drive made by each test.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    std::string out, err;
+    int status = -1;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HeadlessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/headless_test.XXXXXX";
+        base_ = mkdtemp(pattern);
+        fs::create_directories(C("BIN"));
+        fs::create_symlink(STUFFKEYS, C("BIN/STUFF.EXE"));
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    std::string C(const std::string& rel) const { return base_ + "/c/" + rel; }
+    void File(const std::string& path, const std::string& text) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    void Program(const std::string& path, const std::string& body) {
+        File(path, "#!/bin/sh\n" + body);
+        chmod(path.c_str(), 0755);
+    }
+
+    // Runs palmtop with these arguments, on drive C of the test unless told
+    // otherwise, with the environment plus `env`.
+    Result Palmtop(std::vector<std::string> args, bool own_drive = true,
+                   std::vector<std::string> env = {}) {
+        std::vector<std::string> argv{PALMTOP};
+        if (own_drive) {
+            argv.push_back("--root=" + base_ + "/root");
+            argv.push_back("--drive");
+            argv.push_back("C=" + base_ + "/c");
+        }
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string out = base_ + "/stdout", err = base_ + "/stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int in = open(stdin_.empty() ? "/dev/null" : stdin_.c_str(), O_RDONLY);
+            dup2(o, 1);
+            dup2(e, 2);
+            dup2(in, 0);
+            for (std::string& var : env) putenv(var.data());
+            std::vector<char*> p;
+            for (std::string& a : argv) p.push_back(a.data());
+            p.push_back(nullptr);
+            execv(PALMTOP, p.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {Slurp(out), Slurp(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+    std::string Keys(const std::string& script) {
+        std::string path = base_ + "/keys";
+        File(path, script);
+        return "--keys=" + path;
+    }
+
+    std::string base_;
+    std::string stdin_;
+};
+
+TEST_F(HeadlessTest, HelloRunsWithItsOutputAndErrorlevel) {
+    File(C("BIN/HELLO.BAT"), "@echo off\r\n"
+                             "echo Hello from %0\r\n"
+                             "mkfile greeting.txt\r\n"
+                             "if exist greeting.txt type greeting.txt\r\n"
+                             "status 5\r\n");
+    Program(C("BIN/MKFILE.COM"), "echo 'a file written by a program' > \"$1\"\n");
+    Program(C("BIN/STATUS.COM"), "echo 'to stderr' >&2\nexit $1\n");
+    Result r = Palmtop({"--headless", "--", "HELLO"});
+    EXPECT_EQ(r.out, "Hello from HELLO\r\na file written by a program\n\r\nC:\\>");
+    EXPECT_EQ(r.err, "to stderr\n");
+    EXPECT_EQ(r.status, 5);
+    EXPECT_TRUE(fs::exists(C("greeting.txt")));
+}
+
+TEST_F(HeadlessTest, ProgramOutputPassesThroughByteForByte) {
+    Program(C("BIN/BYTES.COM"), "printf 'a\\r\\nb\\nc\\tz\\377\\001'\nprintf 'e\\r\\n' >&2\n");
+    Result r = Palmtop({"--headless", "--", "BYTES"});
+    EXPECT_EQ(r.out, "a\r\nb\nc\tz\xff\x01\r\nC:\\>");
+    EXPECT_EQ(r.err, "e\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, ABatchFileRewrittenWhileItRunsGoesOnFromItsOldOffset) {
+    // The next line after "rewrite" starts at byte 20; in the new contents
+    // that is the middle of a line, which DOS reads from there.
+    File(C("SELF.BAT"), "@echo off\r\nrewrite\r\necho the old third line\r\n");
+    Program(C("BIN/REWRITE.COM"),
+            "printf '@echo off\\r\\nREM XXXXXecho read from the old offset\\r\\n' > self.bat\n");
+    Result r = Palmtop({"--headless", "--", "SELF"});
+    EXPECT_EQ(r.out, "read from the old offset\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, ALaunchWithoutTheLauncherRunsTheStuffedBatchAndEnds) {
+    File(C("T.BAT"), "@echo off\r\nSTUFF one\r\nSTUFF two\r\n");
+    Result r = Palmtop({"--headless", "--", "STUFF"});
+    EXPECT_EQ(r.out, "\r\nC:\\>T.BAT\r\nrun one\nrun two\n\r\nC:\\>");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, AutoexecRunsWhenNoCommandLineIsGiven) {
+    File(C("AUTOEXEC.BAT"), "@echo off\r\necho %PATH% %PROMPT%\r\n");
+    Result r = Palmtop({"--headless"});
+    EXPECT_EQ(r.out, "C:\\BIN $P$G\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, KeysAreTypedAtThePromptAndIntoPrograms) {
+    Result r = Palmtop({"--headless", Keys("\"echo typed\" Enter\n"
+                                           "\"stuff keys\" Enter a F1 Alt+X Filer Esc  # ends it\n"
+                                           "Backspace\n")});
+    EXPECT_EQ(r.out, "C:\\>echo typed\r\ntyped\r\n\r\n"
+                     "C:\\>stuff keys\r\n1e61\n3b00\n2d00\na800\n011b\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, KeysRunningOutWhileAProgramWaitsEndIt) {
+    Result r = Palmtop({"--headless", Keys("a"), "--", "STUFF keys"});
+    EXPECT_EQ(r.out, "1e61\n");
+    EXPECT_EQ(r.status, 124);
+    // No key script: the program gets no key at all.
+    r = Palmtop({"--headless", "--", "STUFF", "keys"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 124);
+    // The interpreter's own PAUSE is a program waiting too.
+    File(C("P.BAT"), "@echo off\r\npause\r\necho after\r\n");
+    r = Palmtop({"--headless", "--", "P"});
+    EXPECT_EQ(r.out, "Press any key to continue . . .");
+    EXPECT_EQ(r.status, 124);
+    r = Palmtop({"--headless", Keys("Space"), "--", "P"});
+    EXPECT_EQ(r.out, "Press any key to continue . . .\r\nafter\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, KeysComeFromStandardInputWithADash) {
+    stdin_ = base_ + "/stdin";
+    File(stdin_, "\"ver\" Enter");
+    Result r = Palmtop({"--headless", "--keys", "-"});
+    EXPECT_EQ(r.out, "C:\\>ver\r\n\r\nMS-DOS Version 5.00\r\n\r\nC:\\>");
+}
+
+TEST_F(HeadlessTest, TheFixedClockMovesOnOneSecondPerKey) {
+    Result r = Palmtop({"--headless", "--clock", "2026-01-02T03:04:05", Keys("Enter x"), "--",
+                        "PROMPT", "$D", "$T$G"});
+    EXPECT_EQ(r.out, "\r\nFri 01-02-2026  3:04:05.00>\r\n"
+                     "Fri 01-02-2026  3:04:06.00>x");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, ABadKeyScriptStopsTheRunBeforeAnythingRuns) {
+    std::string keys = Keys("Enter\n# a comment\nF1 Entr\n");
+    Result r = Palmtop({"--headless", keys, "--", "MD MADE"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/keys:3: bad token 'Entr'\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists(base_ + "/root"));
+    EXPECT_FALSE(fs::exists(C("made")));
+}
+
+TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--headless", "--bogus"}, "palmtop: unknown option '--bogus' (see --help)\n"},
+        {{"--headless", "HELLO"},
+         "palmtop: unexpected argument 'HELLO' (a DOS command line goes after --)\n"},
+        {{"--headless", "--model", "300"}, "palmtop: bad --model '300' (200, 100, 95 or none)\n"},
+        {{"--headless", "--model"}, "palmtop: --model needs a value (see --help)\n"},
+        {{"--headless", "--clock=2026-02-30T00:00:00"},
+         "palmtop: bad --clock '2026-02-30T00:00:00' (YYYY-MM-DDTHH:MM:SS, 1980 to 2107)\n"},
+        {{"--headless", "--clock=1979-12-31T23:59:59"},
+         "palmtop: bad --clock '1979-12-31T23:59:59' (YYYY-MM-DDTHH:MM:SS, 1980 to 2107)\n"},
+        {{"--headless", "--clock=2026-01-02 03:04:05"},
+         "palmtop: bad --clock '2026-01-02 03:04:05' (YYYY-MM-DDTHH:MM:SS, 1980 to 2107)\n"},
+        {{"--headless", "--drive", "CC=/tmp"},
+         "palmtop: bad --drive 'CC=/tmp' (a letter, =, a folder: C=DIR)\n"},
+        {{"--headless", "--keys", "/nonexistent/keys"},
+         "palmtop: /nonexistent/keys: No such file or directory\n"},
+        {{}, "palmtop: the palmtop window is not available yet; run with --headless\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+        Result r = Palmtop(c.args);
+        EXPECT_EQ(r.err, c.error);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 2);
+    }
+    Result r = Palmtop({"--headless", "--drive", "D=" + base_ + "/nothing"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/nothing: not a folder\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {
+    Result r = Palmtop({"--help"}, false);
+    EXPECT_EQ(r.out.rfind("Usage: palmtop [--root DIR]", 0), 0u) << r.out;
+    EXPECT_EQ(r.status, 0);
+    r = Palmtop({"--version"}, false);
+    EXPECT_EQ(r.out, "palmtop 0.1\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, TheRootFolderHoldsTheImageAndDriveC) {
+    std::string xdg = "XDG_DATA_HOME=" + base_ + "/xdg";
+    Result r = Palmtop({"--headless", "--", "MD", "MINE"}, false, {xdg});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(base_ + "/xdg/palmtop/machine.img"));
+    EXPECT_TRUE(fs::is_directory(base_ + "/xdg/palmtop/C/mine"));
+    // The next run finds both again.
+    r = Palmtop({"--headless", "--", "RD", "MINE"}, false, {xdg});
+    EXPECT_EQ(r.out, "\r\nC:\\>");
+    EXPECT_FALSE(fs::exists(base_ + "/xdg/palmtop/C/mine"));
+}
+
+TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
+    File(base_ + "/root/machine.img", "my precious notes");
+    Result r = Palmtop({"--headless", "--", "VER"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: not a machine image\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Slurp(base_ + "/root/machine.img"), "my precious notes");
+}
+
+} // namespace

@@ -1,0 +1,374 @@
+#include "platform/shell/interpreter.h"
+
+#include "platform/dos/host.h"
+#include "platform/machine/keyboard.h"
+#include "platform/shell/dos_source.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Collect : public shell::Output {
+  public:
+    void Write(std::string_view text) override { written += text; }
+    std::string written;
+};
+
+// A drive C in a fresh host folder, the interpreter on it. Files DOS
+// creates get their names in lower case on the host.
+class InterpreterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        img_ = machine::CreateAnonymous({});
+        machine::Use(img_);
+        char pattern[] = "/tmp/shell_test.XXXXXX";
+        base_ = mkdtemp(pattern);
+        std::string error;
+        ASSERT_TRUE(dos::Mount(*img_, 2, base_, &error)) << error;
+        img_->dos.current_drive = 2;
+        shell_.env().Set("PATH", "C:\\BIN");
+        shell_.env().Set("PROMPT", "$P$G");
+    }
+    void TearDown() override {
+        fs::remove_all(base_);
+        machine::DestroyAnonymous(img_);
+    }
+    std::string Host(const std::string& rel) const { return base_ + "/" + rel; }
+    void File(const std::string& rel, const std::string& text) {
+        fs::create_directories(fs::path(Host(rel)).parent_path());
+        std::ofstream(Host(rel), std::ios::binary) << text;
+    }
+    void Program(const std::string& rel, const std::string& body) {
+        File(rel, "#!/bin/sh\n" + body);
+        chmod(Host(rel).c_str(), 0755);
+    }
+    std::string Read(const std::string& rel) const {
+        std::ifstream in(Host(rel), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs a line as typed and gives what the interpreter wrote.
+    std::string Run(const std::string& line) {
+        out_.written.clear();
+        shell_.RunLine(line);
+        return out_.written;
+    }
+    void Type(const std::string& keys) {
+        for (char c : keys)
+            machine::PushKey(*img_, static_cast<uint8_t>(c));
+    }
+
+    machine::Image* img_ = nullptr;
+    std::string base_;
+    Collect out_;
+    shell::DosBatchSource source_;
+    shell::Interpreter shell_{out_, source_};
+};
+
+TEST_F(InterpreterTest, InternalCommandsAnswerWithDosMessages) {
+    File("A.TXT", "alpha\r\nbeta\r\n\x1a"
+                  "after the end");
+    File("SUB/INSIDE.TXT", "x");
+    struct Case {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"VER", "\r\nMS-DOS Version 5.00\r\n"},
+        {"ECHO hello  world", "hello  world\r\n"},
+        {"ECHO", "ECHO is on\r\n"},
+        {"ECHO.", "\r\n"},
+        {"echo.dot", "dot\r\n"},
+        {"", ""},
+        {"REM anything at all", ""},
+        {"NOSUCH", "Bad command or file name\r\n"},
+        {"NOSUCH.TXT", "Bad command or file name\r\n"},
+        {"Q:", "Invalid drive specification\r\n"},
+        {"CD Q:", "Invalid drive specification\r\n"},
+        {"CD \\NOPE", "Invalid directory\r\n"},
+        {"CD A.TXT", "Invalid directory\r\n"},
+        {"CD", "C:\\\r\n"},
+        {"TYPE A.TXT", "alpha\r\nbeta\r\n"},
+        {"type nope.txt", "File not found\r\n"},
+        {"TYPE", "Required parameter missing\r\n"},
+        {"PATH", "PATH=C:\\BIN\r\n"},
+        {"SET NOEQUALS", "Syntax error\r\n"},
+        {"CLS", "\x1b[2J"},
+        {"IF", "Syntax error\r\n"},
+        {"IF ERRORLEVEL x ECHO y", "Syntax error\r\n"},
+        {"IF a==a", "Syntax error\r\n"},
+        {"MD SUB", "Unable to create directory\r\n"},
+        {"MD", "Required parameter missing\r\n"},
+        {"RD SUB", "Invalid path, not directory,\r\nor directory not empty\r\n"},
+        {"RD NOPE", "Invalid path, not directory,\r\nor directory not empty\r\n"},
+        {"DEL NOPE.TXT", "File not found\r\n"},
+        {"REN NOPE.TXT X.TXT", "Duplicate file name or file not found\r\n"},
+        {"REN A.TXT SUB\\X.TXT", "Invalid parameter\r\n"},
+        {"REN A.TXT", "Invalid number of parameters\r\n"},
+        {"COPY NOPE.TXT X.TXT", "File not found\r\n        0 file(s) copied\r\n"},
+        {"COPY A.TXT A.TXT", "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
+        {"DIR /X", "Invalid switch - /X\r\n"},
+        {"DIR Q:", "Invalid drive specification\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), c.output);
+    }
+}
+
+TEST_F(InterpreterTest, DirectoriesAndDrivesChange) {
+    fs::create_directory(Host("D"));
+    std::string error;
+    ASSERT_TRUE(dos::Mount(*img_, 3, Host("D"), &error)) << error;
+    EXPECT_EQ(Run("MD WORK"), "");
+    EXPECT_EQ(Run("MKDIR WORK\\DEEP"), "");
+    EXPECT_TRUE(fs::is_directory(Host("work/deep")));
+    EXPECT_EQ(Run("cd\\work\\deep"), "");
+    EXPECT_EQ(Run("CD"), "C:\\WORK\\DEEP\r\n");
+    EXPECT_EQ(Run("cd.."), "");
+    EXPECT_EQ(Run("chdir"), "C:\\WORK\r\n");
+    EXPECT_EQ(Run("RD DEEP"), "");
+    EXPECT_FALSE(fs::exists(Host("work/deep")));
+    EXPECT_EQ(Run("d:"), "");
+    EXPECT_EQ(dos::GetDrive(), 3);
+    EXPECT_EQ(Run("CD C:"), "C:\\WORK\r\n");
+    EXPECT_EQ(Run("CD C:\\"), "");
+    EXPECT_EQ(Run("C:"), "");
+    EXPECT_EQ(Run("CD"), "C:\\\r\n");
+}
+
+TEST_F(InterpreterTest, SetAndPathChangeTheEnvironment) {
+    EXPECT_EQ(Run("SET greeting=Hello there"), "");
+    EXPECT_EQ(Run("SET PATH=C:\\BIN;C:\\UTIL"), "");
+    EXPECT_EQ(Run("SET"), "PROMPT=$P$G\r\nGREETING=Hello there\r\nPATH=C:\\BIN;C:\\UTIL\r\n");
+    EXPECT_EQ(Run("SET GREETING="), "");
+    EXPECT_EQ(Run("PATH ;"), "");
+    EXPECT_EQ(Run("PATH"), "No Path\r\n");
+    EXPECT_EQ(Run("path c:\\tools"), "");
+    EXPECT_EQ(Run("SET"), "PROMPT=$P$G\r\nPATH=C:\\TOOLS\r\n");
+}
+
+TEST_F(InterpreterTest, FilesAreCopiedRenamedAndDeleted) {
+    File("A.TXT", "one");
+    File("B.TXT", "two");
+    File("C.DAT", "three");
+    fs::create_directory(Host("OUT"));
+    EXPECT_EQ(Run("COPY A.TXT NEW.TXT"), "        1 file(s) copied\r\n");
+    EXPECT_EQ(Read("new.txt"), "one");
+    EXPECT_EQ(Run("COPY *.TXT OUT"), "A.TXT\r\nB.TXT\r\nNEW.TXT\r\n        3 file(s) copied\r\n");
+    EXPECT_EQ(Read("OUT/b.txt"), "two");
+    EXPECT_EQ(Run("COPY *.TXT OUT\\*.BAK"),
+              "A.TXT\r\nB.TXT\r\nNEW.TXT\r\n        3 file(s) copied\r\n");
+    EXPECT_EQ(Read("OUT/a.bak"), "one");
+    EXPECT_EQ(Run("COPY A.TXT+B.TXT X"), "File not found\r\n        0 file(s) copied\r\n");
+    EXPECT_EQ(Run("CD OUT"), "");
+    EXPECT_EQ(Run("COPY ..\\C.DAT"), "        1 file(s) copied\r\n");
+    EXPECT_EQ(Read("OUT/c.dat"), "three");
+    EXPECT_EQ(Run("REN *.BAK *.OLD"), "");
+    EXPECT_TRUE(fs::exists(Host("OUT/new.old")));
+    EXPECT_EQ(Run("REN C.DAT D.DAT"), "");
+    EXPECT_EQ(Run("REN A.TXT D.DAT"), "Duplicate file name or file not found\r\n");
+    EXPECT_EQ(Run("DEL *.OLD"), "");
+    EXPECT_FALSE(fs::exists(Host("OUT/a.old")));
+    EXPECT_TRUE(fs::exists(Host("OUT/a.txt")));
+    // All files of a directory only after a Y.
+    Type("xn");
+    EXPECT_EQ(Run("ERASE *.*"),
+              "All files in directory will be deleted!\r\nAre you sure (Y/N)?N\r\n");
+    EXPECT_TRUE(fs::exists(Host("OUT/a.txt")));
+    Type("y");
+    EXPECT_EQ(Run("DEL \\OUT"),
+              "All files in directory will be deleted!\r\nAre you sure (Y/N)?Y\r\n");
+    EXPECT_TRUE(fs::is_empty(Host("OUT")));
+}
+
+TEST_F(InterpreterTest, DirListsNamesSizesDatesAndTotals) {
+    File("README", "12345");
+    File("KESTREL.EXE", std::string(1234, 'k'));
+    fs::create_directory(Host("BIN"));
+    std::tm when = {};
+    when.tm_year = 95, when.tm_mon = 5, when.tm_mday = 7, when.tm_hour = 13, when.tm_min = 4;
+    when.tm_isdst = -1;
+    utimbuf times = {std::mktime(&when), std::mktime(&when)};
+    for (const char* f : {"README", "KESTREL.EXE", "BIN"})
+        utime(Host(f).c_str(), &times);
+    when.tm_hour = 0;
+    times.actime = times.modtime = std::mktime(&when);
+    utime(Host("README").c_str(), &times);
+
+    std::string listing = Run("DIR");
+    std::string head = "\r\n Volume in drive C has no label\r\n Directory of C:\\\r\n\r\n"
+                       "BIN          <DIR>     06-07-95   1:04p\r\n"
+                       "KESTREL  EXE      1234 06-07-95   1:04p\r\n"
+                       "README               5 06-07-95  12:04a\r\n"
+                       "        3 file(s)       1239 bytes\r\n";
+    EXPECT_EQ(listing.substr(0, head.size()), head);
+    EXPECT_NE(listing.find(" bytes free\r\n", head.size()), std::string::npos);
+
+    EXPECT_EQ(Run("DIR /B"), "BIN\r\nKESTREL.EXE\r\nREADME\r\n");
+    EXPECT_EQ(Run("DIR KESTREL /B"), "KESTREL.EXE\r\n");
+    EXPECT_EQ(Run("DIR *.EXE/b"), "KESTREL.EXE\r\n");
+    std::string wide = Run("DIR/W");
+    EXPECT_NE(wide.find("[BIN]           KESTREL.EXE     README          \r\n"), std::string::npos)
+        << wide;
+    std::string sub = Run("DIR BIN");
+    EXPECT_NE(sub.find(" Directory of C:\\BIN\r\n\r\n.            <DIR>"), std::string::npos)
+        << sub;
+    EXPECT_NE(Run("DIR *.NOPE").find("File not found\r\n"), std::string::npos);
+}
+
+TEST_F(InterpreterTest, ProgramsAreFoundByExtensionInTheCurrentDirectoryThenOnThePath) {
+    Program("BIN/TOOL.EXE", "echo bin-exe > \"$OUTFILE\"\n");
+    Program("BIN/TOOL.COM", "echo bin-com > \"$OUTFILE\"\n");
+    Program("TOOL.EXE", "echo here-exe > \"$OUTFILE\"\n");
+    Program("BIN/ONLY.BAT", "");
+    File("BIN/ONLY.BAT", "@SET FOUND=only-bat\r\n");
+    File("BIN/DATA.TXT", "");
+    shell_.env().Set("OUTFILE", Host("out.txt"));
+    struct Case {
+        const char* line;
+        const char* found;
+    } cases[] = {
+        {"TOOL", "here-exe\n"},       // the current directory comes first
+        {"tool.com", "bin-com\n"},    // an extension names the one file
+        {"\\BIN\\TOOL", "bin-com\n"}, // .COM before .EXE in one directory
+        {"C:\\BIN\\TOOL.EXE", "bin-exe\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(Host("out.txt"));
+        EXPECT_EQ(Run(c.line), "");
+        EXPECT_EQ(Read("out.txt"), c.found);
+    }
+    EXPECT_EQ(Run("ONLY"), "");
+    EXPECT_EQ(shell_.env().Get("FOUND"), "only-bat");
+    EXPECT_EQ(Run("DATA.TXT"), "Bad command or file name\r\n");
+    EXPECT_EQ(Run("\\BIN\\DATA"), "Bad command or file name\r\n");
+    EXPECT_EQ(Run("PATH ;"), "");
+    EXPECT_EQ(Run("ONLY"), "Bad command or file name\r\n");
+}
+
+TEST_F(InterpreterTest, AProgramGetsItsTailAndEnvironmentAndGivesTheErrorlevel) {
+    Program("BIN/SHOW.COM", "printf '%s|' \"$@\" \"$GREETING\" > \"$OUTFILE\"\n"
+                            "exit $1\n");
+    shell_.env().Set("OUTFILE", Host("out.txt"));
+    shell_.env().Set("GREETING", "hi");
+    EXPECT_EQ(Run("show 7 two,three"), "");
+    EXPECT_EQ(shell_.errorlevel(), 7);
+    EXPECT_EQ(Read("out.txt"), "7|two,three|hi|");
+    EXPECT_EQ(Run("IF ERRORLEVEL 7 ECHO seven"), "seven\r\n");
+    EXPECT_EQ(Run("IF ERRORLEVEL 8 ECHO eight"), "");
+    EXPECT_EQ(Run("IF NOT ERRORLEVEL 8 ECHO below eight"), "below eight\r\n");
+    EXPECT_EQ(Run("ECHO not a program"), "not a program\r\n");
+    EXPECT_EQ(shell_.errorlevel(), 7); // internal commands leave it alone
+    File("BIN/FAKE.EXE", "MZ not a host program");
+    chmod(Host("BIN/FAKE.EXE").c_str(), 0755);
+    EXPECT_NE(Run("FAKE"), "");
+}
+
+TEST_F(InterpreterTest, BatchFilesTakeArgumentsLabelsAndConditions) {
+    Program("BIN/STATUS.COM", "exit $1\n");
+    File("BIN/HELLO.BAT", "@echo off\r\n"
+                          "echo %0 says %1 to %2%3\r\n"
+                          "status 3\r\n"
+                          "if errorlevel 4 goto high\r\n"
+                          "if errorlevel 3 goto three\r\n"
+                          ":high\r\n"
+                          "echo high\r\n"
+                          ":three\r\n"
+                          "if \"%1\"==\"hello\" echo quoted match\r\n"
+                          "if not %2 == world echo not world\r\n"
+                          "if exist C:\\BIN\\H*.BAT echo found myself\r\n"
+                          "if not exist nothing.txt echo no file\r\n"
+                          "shift\r\n"
+                          "echo shifted %0 %1\r\n"
+                          "goto nowhere\r\n"
+                          "echo not reached");
+    EXPECT_EQ(Run("HELLO hello moon"), "HELLO says hello to moon\r\n"
+                                       "quoted match\r\n"
+                                       "not world\r\n"
+                                       "found myself\r\n"
+                                       "no file\r\n"
+                                       "shifted hello moon\r\n"
+                                       "Label not found\r\n");
+    EXPECT_EQ(shell_.errorlevel(), 3);
+    // The batch file's ECHO OFF ends with it.
+    EXPECT_EQ(Run("ECHO"), "ECHO is on\r\n");
+}
+
+TEST_F(InterpreterTest, WithEchoOnEachBatchLineShowsAfterThePrompt) {
+    File("T.BAT", "echo one\r\n@echo two\r\n:label\r\n\r\nrem %1\n");
+    EXPECT_EQ(Run("T x"), "\r\nC:\\>echo one\r\none\r\ntwo\r\n\r\nC:\\>rem x\r\n");
+}
+
+TEST_F(InterpreterTest, ThePromptShowsWhatPromptAsksFor) {
+    File("T.BAT", "echo x\r\n");
+    EXPECT_EQ(Run("PROMPT [$p]$_$n$g$$$q$l$b$x"), "");
+    EXPECT_EQ(Run("T"), "\r\n[C:\\]\r\nC>$=<|echo x\r\nx\r\n");
+    EXPECT_EQ(Run("PROMPT"), "");
+    EXPECT_EQ(Run("T"), "\r\nC>echo x\r\nx\r\n");
+}
+
+TEST_F(InterpreterTest, CallReturnsAndAPlainBatchReplacesItsCaller) {
+    File("OUTER.BAT", "@echo off\r\necho outer 1\r\ncall inner a\r\necho outer 2\r\nchain b\r\n"
+                      "echo outer never\r\n");
+    File("INNER.BAT", "echo inner %1\r\n");
+    File("CHAIN.BAT", "echo chain %1\r\nexit\r\necho chain never\r\n");
+    EXPECT_EQ(Run("OUTER"), "outer 1\r\ninner a\r\nouter 2\r\nchain b\r\n");
+    EXPECT_TRUE(shell_.exited());
+}
+
+TEST_F(InterpreterTest, ABatchFileRewrittenWhileItRunsIsReadOnFromItsOldOffset) {
+    // "@echo off\r\n" (11 bytes), then "rewrite\r\n" (9): the next line
+    // starts at byte 20, which the rewritten file has inside a longer line.
+    Program("BIN/REWRITE.COM", "printf '@echo off\\r\\nrem_____new line start\\r\\n"
+                               "echo after\\r\\n' > SELF.BAT\n");
+    File("SELF.BAT", "@echo off\r\nrewrite\r\necho old line\r\n");
+    EXPECT_EQ(Run("SELF"), "Bad command or file name\r\nafter\r\n");
+    // Offset 20 is "_new line start": not a command.
+    File("GONE.BAT", "@echo off\r\ndel gone.bat\r\necho never\r\n");
+    EXPECT_EQ(Run("GONE"), "Batch file missing\r\n");
+}
+
+TEST_F(InterpreterTest, PauseWaitsForAKey) {
+    File("P.BAT", "@pause\r\n@echo on its way\r\n");
+    Type("q");
+    EXPECT_EQ(Run("P"), "Press any key to continue . . .\r\non its way\r\n");
+    EXPECT_EQ(machine::KeysBuffered(*img_), 0);
+}
+
+TEST_F(InterpreterTest, TheBootRunsAutoexecThenPromptsUntilExit) {
+    File("AUTOEXEC.BAT", "@echo off\r\necho booted %PATH% %COMSPEC%\r\ncd bin\r\n");
+    fs::create_directory(Host("BIN"));
+    Type("ver\rexit\r");
+    std::vector<bool> prompts;
+    shell_.on_prompt = [&](bool waiting) { prompts.push_back(waiting); };
+    out_.written.clear();
+    EXPECT_EQ(shell_.Boot(nullptr), 0);
+    EXPECT_EQ(out_.written, "booted C:\\BIN C:\\COMMAND.COM\r\n\r\n"
+                            "C:\\BIN>ver\r\n\r\nMS-DOS Version 5.00\r\n\r\n"
+                            "C:\\BIN>exit\r\n");
+    EXPECT_EQ(prompts, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(InterpreterTest, TheBootRunsItsCommandLineInsteadOfAutoexec) {
+    File("AUTOEXEC.BAT", "echo autoexec\r\n");
+    std::string line = "echo given & exit";
+    Type("exit\r");
+    out_.written.clear();
+    shell_.Boot(&line);
+    EXPECT_EQ(out_.written, "given & exit\r\n\r\nC:\\>exit\r\n");
+}
+
+} // namespace

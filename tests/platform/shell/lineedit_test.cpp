@@ -1,0 +1,75 @@
+#include "platform/shell/lineedit.h"
+
+#include "platform/machine/keyboard.h"
+#include "platform/shell/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class Collect : public shell::Output {
+  public:
+    void Write(std::string_view text) override { written += text; }
+    std::string written;
+};
+
+class LineEditTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        img_ = machine::CreateAnonymous({});
+        machine::Use(img_);
+    }
+    void TearDown() override { machine::DestroyAnonymous(img_); }
+    void Type(std::initializer_list<uint16_t> keys) {
+        for (uint16_t k : keys)
+            ASSERT_TRUE(machine::PushKey(*img_, k));
+    }
+    machine::Image* img_ = nullptr;
+};
+
+TEST_F(LineEditTest, AStuffedLineReadsAsIfTyped) {
+    // What a launcher leaves: characters with no scan code, then a CR.
+    for (char c : std::string("KSEXE.BAT\r"))
+        Type({static_cast<uint16_t>(c)});
+    Collect out;
+    EXPECT_EQ(shell::ReadCommandLine(out), "KSEXE.BAT");
+    EXPECT_EQ(out.written, "KSEXE.BAT\r\n");
+    EXPECT_EQ(machine::KeysBuffered(*img_), 0);
+}
+
+TEST_F(LineEditTest, BackspaceAndEscEditTheLine) {
+    Type({0x1E61, 0x3062, 0x0E08, 0x2E63, 0x011B, 0x2064, 0x0E08, 0x0E08, 0x1265, 0x1C0D});
+    Collect out;
+    EXPECT_EQ(shell::ReadCommandLine(out), "e");
+    EXPECT_EQ(out.written, "ab\b \bc\\\r\nd\b \be\r\n");
+}
+
+TEST_F(LineEditTest, KeysWithoutACharacterDoNothing) {
+    Type({0x3B00, 0x4800, 0x1E61, 0x0001, 0x5300, 0x1C0D});
+    Collect out;
+    EXPECT_EQ(shell::ReadCommandLine(out), "a");
+    EXPECT_EQ(out.written, "a\r\n");
+}
+
+TEST_F(LineEditTest, AFullLineTakesNoMoreCharacters) {
+    Collect out;
+    std::string line;
+    std::thread reader([&] { line = shell::ReadCommandLine(out); });
+    // The ring holds fifteen keys; the rest go in as the reader drains it.
+    auto deliver = [this](uint16_t key) {
+        while (!machine::PushKey(*img_, key)) {
+            uint32_t seen = machine::WantSeq(*img_);
+            if (!machine::KeyWanted(*img_)) machine::WaitKeyWanted(*img_, seen, 100);
+        }
+    };
+    for (int i = 0; i < 130; ++i)
+        deliver(0x2D78);
+    deliver(0x1C0D);
+    reader.join();
+    EXPECT_EQ(line, std::string(shell::kMaxLine, 'x'));
+    EXPECT_EQ(out.written, std::string(shell::kMaxLine, 'x') + "\r\n");
+}
+
+} // namespace

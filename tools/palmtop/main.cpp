@@ -1,0 +1,287 @@
+// palmtop: the virtual palmtop's runner. Sets up the machine image and the
+// drives in the palmtop's root folder, then runs the command interpreter
+// with keys from a key script (headless; the window comes later).
+#include "platform/dos/host.h"
+#include "platform/front/headless.h"
+#include "platform/front/keyscript.h"
+#include "platform/machine/image.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/pc.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: palmtop [--root DIR] [--drive L=DIR]... [--model 200|100|95|none]\n"
+    "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
+    "               [--shot FILE.png] [-- COMMAND LINE]\n"
+    "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
+    "\n"
+    "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
+    "                   (default $XDG_DATA_HOME/palmtop, or ~/.local/share/palmtop)\n"
+    "  --drive L=DIR    drive L is the host folder DIR (C= replaces DIR/C)\n"
+    "  --model M        the machine: 200 (HP 200LX), 100 (HP 100LX), 95 (HP 95LX) or\n"
+    "                   none (a PC); the image keeps it for later runs (new: 200)\n"
+    "  --headless       no window: program output goes to stdout and stderr\n"
+    "  --keys FILE|-    the keys to type, from a key script (- reads stdin)\n"
+    "  --clock TIME     the time programs see, advancing one second per key\n"
+    "  --shot FILE.png  saves the screen when the run ends\n"
+    "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
+    "  --help, --version\n"
+    "\n"
+    "Key script: tokens separated by blanks or line breaks, # starts a comment.\n"
+    "  Enter Esc Tab Shift+Tab Backspace Space Up Down Left Right Home End PgUp\n"
+    "  PgDn Ins Del F1..F10 Shift+F1.. Ctrl+F1.. Alt+F1.. Ctrl+Enter Ctrl+Left\n"
+    "  Ctrl+Right Menu Zoom Cut Copy Paste Alt+X Ctrl+X Fn+X, application keys\n"
+    "  (Filer, AppMgr, Appt, Phone, Memo, 123, Calc, cc:Mail, ...), a character\n"
+    "  (y), a raw code (0x3B00), \"quoted text\", shot FILE.png.\n"
+    "\n"
+    "Exit status: the last ERRORLEVEL; 124 when the keys ran out while a program\n"
+    "waited for one; 2 for a bad command line or a machine that cannot start.\n";
+
+struct Options {
+    std::string root;
+    std::map<int, std::string> drives;
+    std::optional<machine::Model> model;
+    bool headless = false;
+    std::string keys;
+    std::optional<std::time_t> clock;
+    std::string shot;
+    std::optional<std::string> command;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "palmtop: %s\n", message.c_str());
+    std::exit(2);
+}
+
+// The machine's own messages name the program already.
+[[noreturn]] void Refused(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(2);
+}
+
+std::optional<std::time_t> ParseClock(const std::string& text) {
+    std::tm tm{};
+    char tail;
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) != 6)
+        return std::nullopt;
+    std::tm wanted = tm;
+    // DOS dates run from 1980 to 2107.
+    if (tm.tm_year < 1980 || tm.tm_year > 2107) return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    // mktime moves a day or hour that does not exist; such a time is refused.
+    if (t == -1 || tm.tm_year + 1900 != wanted.tm_year || tm.tm_mon + 1 != wanted.tm_mon ||
+        tm.tm_mday != wanted.tm_mday || tm.tm_hour != wanted.tm_hour ||
+        tm.tm_min != wanted.tm_min || tm.tm_sec != wanted.tm_sec)
+        return std::nullopt;
+    return t;
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--") {
+            std::string line;
+            for (int j = i + 1; j < argc; ++j)
+                line += (j > i + 1 ? " " : "") + std::string(argv[j]);
+            o.command = line;
+            break;
+        }
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::printf("palmtop %s\n", PALMTOP_VERSION);
+            std::exit(0);
+        }
+        if (arg == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        std::string name = arg, value;
+        bool has_value = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            has_value = true;
+        }
+        static const char* const kWithValue[] = {"--root", "--drive", "--model",
+                                                 "--keys", "--clock", "--shot"};
+        if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
+            Fail(arg.rfind("-", 0) == 0
+                     ? "unknown option '" + arg + "' (see --help)"
+                     : "unexpected argument '" + arg + "' (a DOS command line goes after --)");
+        if (!has_value) {
+            if (i + 1 == argc) Fail(name + " needs a value (see --help)");
+            value = argv[++i];
+        }
+        if (name == "--root") {
+            if (value.empty()) Fail("--root needs a folder");
+            o.root = value;
+        } else if (name == "--drive") {
+            if (value.size() < 3 || value[1] != '=' ||
+                !std::isalpha(static_cast<unsigned char>(value[0])))
+                Fail("bad --drive '" + value + "' (a letter, =, a folder: C=DIR)");
+            o.drives[std::toupper(static_cast<unsigned char>(value[0])) - 'A'] = value.substr(2);
+        } else if (name == "--model") {
+            if (value == "200")
+                o.model = machine::Model::Hp200;
+            else if (value == "100")
+                o.model = machine::Model::Hp100;
+            else if (value == "95")
+                o.model = machine::Model::Hp95;
+            else if (value == "none")
+                o.model = machine::Model::None;
+            else
+                Fail("bad --model '" + value + "' (200, 100, 95 or none)");
+        } else if (name == "--keys") {
+            if (value.empty()) Fail("--keys needs a file or -");
+            o.keys = value;
+        } else if (name == "--clock") {
+            o.clock = ParseClock(value);
+            if (!o.clock) Fail("bad --clock '" + value + "' (YYYY-MM-DDTHH:MM:SS, 1980 to 2107)");
+        } else if (name == "--shot") {
+            if (value.empty()) Fail("--shot needs a file");
+            o.shot = value;
+        }
+    }
+    return o;
+}
+
+std::string DefaultRoot() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::string(data) + "/palmtop";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/palmtop";
+    Fail("no root folder: set HOME or XDG_DATA_HOME, or give --root");
+}
+
+// The installed demo drive: BIN/../share/palmtop/demo beside this program,
+// or the one of the source tree it was built from.
+std::optional<fs::path> DemoDrive() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    std::vector<fs::path> places;
+    if (!ec) places.push_back(exe.parent_path().parent_path() / "share" / "palmtop" / "demo");
+    places.push_back(PALMTOP_SOURCE_DEMO);
+    for (const fs::path& p : places)
+        if (fs::is_directory(p, ec)) return p;
+    return std::nullopt;
+}
+
+// Drive C in the root folder, made from the demo drive the first time. It is
+// copied beside and renamed into place, so a run stopped halfway leaves no
+// half drive behind.
+fs::path DriveC(const fs::path& root) {
+    fs::path c = root / "C";
+    std::error_code ec;
+    if (fs::is_directory(c, ec)) return c;
+    fs::path fresh = root / "C.new";
+    fs::remove_all(fresh, ec);
+    if (std::optional<fs::path> demo = DemoDrive())
+        fs::copy(*demo, fresh, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    else
+        fs::create_directory(fresh, ec);
+    if (ec || (fs::rename(fresh, c, ec), ec)) Fail(c.string() + ": " + ec.message());
+    return c;
+}
+
+std::string ReadKeys(const std::string& file) {
+    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::ifstream in(file, std::ios::binary);
+    if (!in) Fail(file + ": " + std::strerror(errno));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+machine::Config ConfigFor(machine::Model model) {
+    machine::Config config;
+    config.model = model;
+    // The 95LX has no graphics services of int 5Fh; a PC has neither those
+    // nor a System Manager.
+    config.graphics = model == machine::Model::Hp200 || model == machine::Model::Hp100;
+    config.sysmgr = model != machine::Model::None;
+    return config;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o = ParseOptions(argc, argv);
+    if (!o.headless) Fail("the palmtop window is not available yet; run with --headless");
+
+    front::HeadlessRun run;
+    if (!o.keys.empty()) {
+        std::string error;
+        std::string name = o.keys == "-" ? "<stdin>" : o.keys;
+        if (!front::ParseKeyScript(ReadKeys(o.keys), name, &run.keys, &error)) Fail(error);
+    }
+    run.advance_clock = o.clock.has_value();
+    run.command_line = o.command;
+    run.final_shot = o.shot;
+
+    fs::path root = o.root.empty() ? fs::path(DefaultRoot()) : fs::path(o.root);
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec) Fail(root.string() + ": " + ec.message());
+    root = fs::absolute(root);
+    std::string image_path = (root / "machine.img").string();
+
+    std::string error;
+    if (!fs::exists(image_path, ec) &&
+        !machine::CreateFile(image_path, ConfigFor(o.model.value_or(machine::Model::Hp200)),
+                             &error))
+        Refused(error);
+    machine::Image* img = machine::OpenFile(image_path, &error);
+    if (!img) Refused(error);
+
+    // A new run of the palmtop: nobody waits, no key is left over, text mode,
+    // the time programs see, and the drives of this run.
+    machine::Boot(*img);
+    machine::Configure(*img, ConfigFor(o.model.value_or(img->model)));
+    machine::Use(img);
+    for (uint16_t code; machine::TakeKey(*img, &code);) {
+    }
+    pc::Regs r;
+    r.ax = 0x0003;
+    pc::Int86(0x10, r);
+    img->fixed_clock = o.clock.value_or(0);
+    for (auto& folder : img->dos.root)
+        folder[0] = '\0';
+    img->dos.current_drive = 2;
+    if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
+    for (const auto& [drive, folder] : o.drives)
+        if (!dos::Mount(*img, drive, fs::absolute(folder).string(), &error)) Fail(error);
+    setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
+
+    int status = front::RunHeadless(run);
+    machine::SyncFile(*img);
+    machine::CloseFile(img);
+    return status;
+}
