@@ -24,6 +24,13 @@ constexpr TextFace kFaces[] = {
     {40, 16, 0x100C, 1},
 };
 
+constexpr bool ModesFitTheCells() {
+    for (const machine::TextMode& m : machine::kTextModes)
+        if (m.cols > machine::kTextCols || m.rows > machine::kTextRows) return false;
+    return true;
+}
+static_assert(ModesFitTheCells());
+
 constexpr bool FacesFitTheDisplay() {
     for (const TextFace& f : kFaces)
         if (f.cols * (f.font >> 8) * f.x_scale != gfx::kWidth ||

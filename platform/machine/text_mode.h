@@ -1,10 +1,9 @@
 // The text modes of the palmtop's display: the zoom code (0040:9F, set by
 // int 10h AH=D0h) gives the columns and lines DOS programs get, the video
 // mode (0040:49) how attributes look. The text screen keeps 80 x 25 cells;
-// a smaller mode uses its top left corner.
+// a smaller mode uses its top left corner. Programs may read the table too:
+// it holds no state of the machine.
 #pragma once
-
-#include "platform/machine/image.h"
 
 #include <cstdint>
 
@@ -22,13 +21,6 @@ inline constexpr TextMode kTextModes[] = {
     {0x85, 40, 16}, {0x02, 80, 25}, {0x03, 80, 25}, {0x07, 40, 16}, {0x21, 80, 25},
 };
 
-constexpr bool TextModesFit() {
-    for (const TextMode& m : kTextModes)
-        if (m.cols > kTextCols || m.rows > kTextRows) return false;
-    return true;
-}
-static_assert(TextModesFit());
-
 inline constexpr uint8_t kVideoBlackWhite = 2;
 inline constexpr uint8_t kVideoCga = 3;
 inline constexpr uint8_t kVideoMda = 7;
@@ -38,7 +30,7 @@ inline constexpr uint8_t kVideoGraphics = 6;
 constexpr TextMode TextModeFor(uint8_t zoom) {
     for (const TextMode& m : kTextModes)
         if (m.zoom == zoom) return m;
-    return {zoom, kTextCols, kTextRows};
+    return {zoom, 80, 25};
 }
 
 // Any mode but black-and-white and MDA looks like CGA, the palmtop's own.
