@@ -13,7 +13,7 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -77,8 +76,15 @@ void EndSession(pid_t session) {
         while (dirent* entry = readdir(proc)) {
             pid_t pid = std::atoi(entry->d_name);
             if (pid <= 1) continue;
-            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            // A process may end while it is read: then its file reads nothing.
+            std::string path = "/proc/" + std::string(entry->d_name) + "/stat";
+            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            char buffer[512];
+            ssize_t n = read(fd, buffer, sizeof buffer - 1);
+            close(fd);
+            if (n <= 0) continue;
+            std::string text(buffer, static_cast<size_t>(n));
             size_t paren = text.rfind(')');
             if (paren == std::string::npos) continue;
             char state;
@@ -113,11 +119,6 @@ bool Pump(int from, int to, machine::Console& console) {
         }
         console.Write(std::string_view(buffer, static_cast<size_t>(n)));
     }
-}
-
-int StatusOf(int wait_status) {
-    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-    return 128 + WTERMSIG(wait_status);
 }
 
 } // namespace
@@ -158,12 +159,13 @@ int RunHeadless(const HeadlessRun& run) {
         close(err[0]);
         RunInterpreter(out[1], err[1], run.command_line, state);
     }
-    const pid_t session = pid;
     close(out[1]);
     close(err[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     fcntl(err[0], F_SETFL, O_NONBLOCK);
-    int child = pidfd_open(pid, 0);
+    // The child's end as a file descriptor, to wait for it in the same poll
+    // (glibc's header for pidfd_open has no C linkage in C++).
+    int child = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     int wanted = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     // The futex of waiting readers cannot be polled: a thread turns it into
@@ -176,7 +178,7 @@ int RunHeadless(const HeadlessRun& run) {
                 uint64_t one = 1;
                 (void)!write(wanted, &one, sizeof one);
             }
-            machine::WaitKeyWanted(img, seen, 100);
+            machine::WaitKeyWanted(img, seen, -1);
         }
     });
 
@@ -204,10 +206,11 @@ int RunHeadless(const HeadlessRun& run) {
         if (interrupted) {
             status = 128 + interrupted;
         } else if (fds[2].revents) {
-            int ws = 0;
-            waitpid(pid, &ws, 0);
-            status = StatusOf(ws);
-            pid = 0;
+            // Not reaped yet: until then its number cannot name another
+            // process, so the session can still be ended safely below.
+            siginfo_t info{};
+            waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+            status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
         } else if (fds[3].revents) {
             uint64_t count;
             (void)!read(wanted, &count, sizeof count);
@@ -221,12 +224,11 @@ int RunHeadless(const HeadlessRun& run) {
     }
     // Whatever still runs of the palmtop ends with the run: the waiting
     // program, the interpreter at its prompt, anything they left behind.
-    EndSession(session);
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    EndSession(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
     stop = true;
+    machine::WakeKeyWanted(img);
     watcher.join();
     drain();
 

@@ -146,4 +146,9 @@ void WaitKeyWanted(Image& img, uint32_t seen, int timeout_ms) {
     FutexWait(&img.want_seq, seen, timeout_ms);
 }
 
+void WakeKeyWanted(Image& img) {
+    Bump(&img.want_seq);
+    FutexWake(&img.want_seq);
+}
+
 } // namespace machine

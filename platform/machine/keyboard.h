@@ -26,5 +26,8 @@ bool KeyWanted(Image& image);
 // KeyWanted, then WaitKeyWanted(seen) sleeps until a reader came since.
 uint32_t WantSeq(Image& image);
 void WaitKeyWanted(Image& image, uint32_t seen, int timeout_ms);
+// Wakes whoever sleeps in WaitKeyWanted, to look again (a front end that
+// stops its watcher).
+void WakeKeyWanted(Image& image);
 
 } // namespace machine

@@ -1,6 +1,8 @@
 #include "platform/shell/interpreter.h"
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host.h"
+#include "platform/machine/image.h"
 #include "platform/shell/lineedit.h"
 #include "platform/shell/text.h"
 
@@ -17,6 +19,9 @@ constexpr const char* kAutoexec = "C:\\AUTOEXEC.BAT";
 // A command word ends at a blank or at one of DOS's separators.
 constexpr std::string_view kWordEnd = " \t,;=+/<>|";
 constexpr std::string_view kLeadingDelimiters = " \t,;=";
+// What a command line may begin with: delimiters, and the "@" that hides a
+// batch line (taken at the prompt too).
+constexpr std::string_view kLineStart = " \t,;=@";
 
 bool IsDriveSpec(std::string_view word) {
     return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
@@ -203,7 +208,7 @@ void Interpreter::StartBatch(const std::string& path, std::string_view name, std
 // ---- Running a command -----------------------------------------------------
 
 void Interpreter::Execute(std::string_view line) {
-    size_t start = line.find_first_not_of(kLeadingDelimiters);
+    size_t start = line.find_first_not_of(kLineStart);
     if (start == std::string_view::npos) return;
     line = line.substr(start);
     size_t end = std::min(line.find_first_of(kWordEnd), line.size());
@@ -248,14 +253,16 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
             at = semi + 1;
         }
     }
+    // A program file is usually a link to an installed program outside the
+    // drive, which only the lookup for running it may follow.
     for (const std::string& dir : dirs)
         for (const std::string& file : files) {
-            uint8_t attrib;
-            std::string candidate = dir + file;
-            if (dos::GetAttributes(candidate.c_str(), &attrib) != dos::kOk ||
-                (attrib & dos::kDirectory))
+            dos::Resolved found;
+            if (dos::Resolve(machine::Current(), dir + file, dos::Use::kProgram, &found) !=
+                    dos::kOk ||
+                !found.exists || found.is_dir)
                 continue;
-            if (dos::FullPath(candidate.c_str(), path) != dos::kOk) *path = candidate;
+            *path = found.Full();
             return Upper(path->substr(path->size() - 4)) == ".BAT" ? Found::kBatch
                                                                    : Found::kProgram;
         }

@@ -1,6 +1,9 @@
 // The palmtop runner as a user runs it: the built program, headless, on a
 // drive made by each test.
+#include "platform/gfx/fonts.h"
+
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +30,21 @@ std::string Slurp(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A screenshot read back, one byte per pixel: 1 dark, 0 light.
+std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    for (uint8_t& p : pixels)
+        p = p < 128;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return pixels;
 }
 
 class HeadlessTest : public ::testing::Test {
@@ -69,16 +87,19 @@ class HeadlessTest : public ::testing::Test {
             dup2(o, 1);
             dup2(e, 2);
             dup2(in, 0);
-            for (std::string& var : env) putenv(var.data());
+            for (std::string& var : env)
+                putenv(var.data());
             std::vector<char*> p;
-            for (std::string& a : argv) p.push_back(a.data());
+            for (std::string& a : argv)
+                p.push_back(a.data());
             p.push_back(nullptr);
             execv(PALMTOP, p.data());
             _exit(127);
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        return {Slurp(out), Slurp(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+        return {Slurp(out), Slurp(err),
+                WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)};
     }
     std::string Keys(const std::string& script) {
         std::string path = base_ + "/keys";
@@ -118,7 +139,7 @@ TEST_F(HeadlessTest, ABatchFileRewrittenWhileItRunsGoesOnFromItsOldOffset) {
     // that is the middle of a line, which DOS reads from there.
     File(C("SELF.BAT"), "@echo off\r\nrewrite\r\necho the old third line\r\n");
     Program(C("BIN/REWRITE.COM"),
-            "printf '@echo off\\r\\nREM XXXXXecho read from the old offset\\r\\n' > self.bat\n");
+            "printf '@echo off\\r\\nREM XXXXXecho read from the old offset\\r\\n' > SELF.BAT\n");
     Result r = Palmtop({"--headless", "--", "SELF"});
     EXPECT_EQ(r.out, "read from the old offset\r\n\r\nC:\\>");
     EXPECT_EQ(r.status, 0);
@@ -130,6 +151,15 @@ TEST_F(HeadlessTest, ALaunchWithoutTheLauncherRunsTheStuffedBatchAndEnds) {
     EXPECT_EQ(r.out, "\r\nC:\\>T.BAT\r\nrun one\nrun two\n\r\nC:\\>");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(HeadlessTest, ProgramsStartTheInterpreterThemselvesThroughComspec) {
+    fs::create_symlink(COMMAND, C("COMMAND.COM"));
+    Program(C("BIN/STATUS.COM"), "exit $1\n");
+    File(C("INNER.BAT"), "@echo off\r\necho inner %1\r\nstatus 3\r\n");
+    Result r = Palmtop({"--headless", "--", "COMMAND /C INNER one"});
+    EXPECT_EQ(r.out, "inner one\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 3);
 }
 
 TEST_F(HeadlessTest, AutoexecRunsWhenNoCommandLineIsGiven) {
@@ -253,6 +283,54 @@ TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(Slurp(base_ + "/root/machine.img"), "my precious notes");
+}
+
+TEST_F(HeadlessTest, AScreenshotInGraphicsModeIsThePlanePixelForPixel) {
+    std::string shot = base_ + "/plane.png";
+    Result r = Palmtop({"--headless", "--shot", shot, "--", "STUFF", "plane"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = ReadPng(shot, &width, &height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) {
+            // The pattern STUFF draws.
+            bool dark = x == 0 || y == 0 || x == 639 || y == 199 || (x * 7 + y * 3) % 5 == 0;
+            if (pixels[y * 640 + x] != dark && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(HeadlessTest, AScreenshotInTextModeDrawsTheTextScreenWithTheSmallFont) {
+    std::string early = base_ + "/early.png", last = base_ + "/last.png";
+    Result r = Palmtop({"--headless", Keys("shot " + early + " \"ver\" Enter"), "--shot", last});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const gfx::Font* font = gfx::FindFont(0x0808);
+    ASSERT_NE(font, nullptr);
+    // Each screenshot against the text it should show, cell by cell.
+    auto check = [&](const std::string& path, std::vector<std::string> lines) {
+        SCOPED_TRACE(path);
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels = ReadPng(path, &width, &height);
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 200);
+        lines.resize(25);
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::string& line = lines[y / 8];
+                uint8_t ch = x / 8 < static_cast<int>(line.size()) ? line[x / 8] : ' ';
+                bool dark = font->rows[ch * 8 + y % 8] & (0x8000 >> (x % 8));
+                if (pixels[y * 640 + x] != dark && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    };
+    check(early, {"C:\\>"});
+    check(last, {"C:\\>ver", "", "MS-DOS Version 5.00", "", "C:\\>"});
 }
 
 } // namespace

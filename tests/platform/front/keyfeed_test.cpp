@@ -101,7 +101,8 @@ TEST_F(KeyFeedTest, AKeyStillInTheBufferIsTakenBeforeTheScriptGoesOn) {
 
 TEST_F(KeyFeedTest, AProgramWaitingAfterTheLastKeyRunsTheScriptOut) {
     std::vector<std::string> shots;
-    KeyFeed feed(*img_, {{ScriptStep::Kind::Key, 0x1E61, {}}, {ScriptStep::Kind::Shot, 0, "end.png"}},
+    KeyFeed feed(*img_,
+                 {{ScriptStep::Kind::Key, 0x1E61, {}}, {ScriptStep::Kind::Shot, 0, "end.png"}},
                  false, [&](const std::string& path, std::string* error) {
                      shots.push_back(path);
                      *error = path + ": cannot be written";

@@ -122,6 +122,19 @@ TEST(KeyScriptTest, EachTokenFamilyGivesItsKeyCode) {
     }
 }
 
+TEST(KeyScriptTest, EveryPrintableCharacterHasItsKey) {
+    for (char c = ' '; c <= '~'; ++c) {
+        SCOPED_TRACE(c);
+        uint16_t code = front::KeyForChar(c);
+        EXPECT_EQ(code & 0xFF, static_cast<uint8_t>(c));
+        EXPECT_GE(code >> 8, 0x02);
+        EXPECT_LE(code >> 8, 0x39);
+    }
+    EXPECT_EQ(front::KeyForChar('\t'), 0x0F09);
+    EXPECT_EQ(front::KeyForChar('\n'), 0);
+    EXPECT_EQ(front::KeyForChar('\x7f'), 0);
+}
+
 TEST(KeyScriptTest, QuotedTextTypesEachCharacterAsItStands) {
     EXPECT_EQ(Codes("\"a B\""), (std::vector<uint16_t>{0x1E61, 0x3920, 0x3042}));
     EXPECT_EQ(Codes("\"C:\\#x\""), (std::vector<uint16_t>{0x2E43, 0x273A, 0x2B5C, 0x0423, 0x2D78}));

@@ -92,6 +92,7 @@ TEST_F(InterpreterTest, InternalCommandsAnswerWithDosMessages) {
         {"echo.dot", "dot\r\n"},
         {"", ""},
         {"REM anything at all", ""},
+        {"@ECHO at the prompt", "at the prompt\r\n"},
         {"NOSUCH", "Bad command or file name\r\n"},
         {"NOSUCH.TXT", "Bad command or file name\r\n"},
         {"Q:", "Invalid drive specification\r\n"},
