@@ -13,7 +13,6 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +33,29 @@ struct PromptState {
     int errorlevel;
 };
 
-volatile sig_atomic_t interrupted = 0;
-void OnSignal(int signo) {
-    interrupted = signo;
+// The signals the runner takes: the ones that stop a run, and the end of
+// the interpreter. They are blocked but while the loop waits, so none is lost.
+volatile sig_atomic_t stop_signal = 0;
+volatile sig_atomic_t child_ended = 0;
+void OnStop(int signo) {
+    stop_signal = signo;
+}
+void OnChild(int) {
+    child_ended = 1;
 }
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The interpreter's status once it has ended, left unreaped: until it is
+// reaped its number cannot name another process, so its session can still
+// be ended safely.
+bool Ended(pid_t pid, int* status) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid)
+        return false;
+    *status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    return true;
+}
 
 [[noreturn]] void RunInterpreter(int out_fd, int err_fd, const std::optional<std::string>& line,
                                  PromptState* state) {
@@ -52,7 +69,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     close(null);
-    signal(SIGPIPE, SIG_DFL);
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE})
+        signal(signo, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -136,17 +154,19 @@ int RunHeadless(const HeadlessRun& run) {
         std::perror("palmtop: mmap");
         return 2;
     }
-    // The stop signals are taken only while waiting, so none is lost.
-    sigset_t stops, waiting;
-    sigemptyset(&stops);
+    sigset_t taken, waiting;
+    sigemptyset(&taken);
     struct sigaction act = {};
-    act.sa_handler = OnSignal;
+    act.sa_handler = OnStop;
     for (int signo : kStopSignals) {
-        sigaddset(&stops, signo);
+        sigaddset(&taken, signo);
         sigaction(signo, &act, nullptr);
     }
+    act.sa_handler = OnChild;
+    sigaddset(&taken, SIGCHLD);
+    sigaction(SIGCHLD, &act, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    sigprocmask(SIG_BLOCK, &stops, &waiting);
+    sigprocmask(SIG_BLOCK, &taken, &waiting);
 
     std::fflush(nullptr);
     pid_t pid = fork();
@@ -163,17 +183,16 @@ int RunHeadless(const HeadlessRun& run) {
     close(err[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     fcntl(err[0], F_SETFL, O_NONBLOCK);
-    // The child's end as a file descriptor, to wait for it in the same poll
-    // (glibc's header for pidfd_open has no C linkage in C++).
-    int child = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     int wanted = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     // The futex of waiting readers cannot be polled: a thread turns it into
     // an event the loop below can wait for along with the output.
     std::atomic<bool> stop{false};
     std::thread watcher([&] {
-        while (!stop) {
+        for (;;) {
+            // Read before the stop flag, so the wake-up at the end is seen.
             uint32_t seen = machine::WantSeq(img);
+            if (stop) return;
             if (machine::KeyWanted(img)) {
                 uint64_t one = 1;
                 (void)!write(wanted, &one, sizeof one);
@@ -198,20 +217,16 @@ int RunHeadless(const HeadlessRun& run) {
     while (status < 0) {
         pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0},
                         {err_open ? err[0] : -1, POLLIN, 0},
-                        {child, POLLIN, 0},
                         {wanted, POLLIN, 0}};
-        int n = ppoll(fds, 4, nullptr, &waiting);
+        int n = ppoll(fds, 3, nullptr, &waiting);
         if (n < 0 && errno != EINTR) break;
         drain();
-        if (interrupted) {
-            status = 128 + interrupted;
-        } else if (fds[2].revents) {
-            // Not reaped yet: until then its number cannot name another
-            // process, so the session can still be ended safely below.
-            siginfo_t info{};
-            waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
-            status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
-        } else if (fds[3].revents) {
+        if (stop_signal) {
+            status = 128 + stop_signal;
+            break;
+        }
+        if (child_ended && Ended(pid, &status)) break;
+        if (fds[2].revents) {
             uint64_t count;
             (void)!read(wanted, &count, sizeof count);
             // Everything the waiting program wrote is on the screen by now.
@@ -241,7 +256,6 @@ int RunHeadless(const HeadlessRun& run) {
         std::fprintf(stderr, "palmtop: %s\n", error.c_str());
     close(out[0]);
     close(err[0]);
-    if (child >= 0) close(child);
     close(wanted);
     munmap(state, sizeof(PromptState));
     sigprocmask(SIG_SETMASK, &waiting, nullptr);

@@ -8,8 +8,8 @@
 namespace front {
 namespace {
 
-// The display's two shades: colour 0 light, colour 1 dark.
-constexpr png_color kPalette[2] = {{0xD4, 0xDC, 0xC4}, {0x14, 0x1C, 0x14}};
+// Colour 0, a light pixel, is white; colour 1, a dark one, black.
+constexpr png_color kPalette[2] = {{0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}};
 
 struct File {
     std::FILE* f;

@@ -1,5 +1,5 @@
-// Screenshots: the graphics plane as a PNG file, light background and dark
-// pixels as on the palmtop's display.
+// Screenshots: the graphics plane as a PNG file, light pixels white and dark
+// pixels black.
 #pragma once
 
 #include "platform/gfx/plane.h"

@@ -111,6 +111,9 @@ uint16_t ReadTerminalKey() {
 void Int16(Image& img, Regs& r) {
     const bool shared = machine::OnPalmtop();
     uint16_t code = 0;
+    // DOS writes to the console at once; here stdout may be a pipe, so what a
+    // program printed is flushed before it asks for a key.
+    std::fflush(nullptr);
     switch (Hi(r.ax)) {
     case 0x00:
     case 0x10: r.ax = shared ? machine::WaitKey(img) : ReadTerminalKey(); break;

@@ -4,6 +4,7 @@
 #include "platform/shell/lineedit.h"
 #include "platform/shell/text.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace shell {
@@ -119,9 +120,12 @@ dos::Error CopyFile(const std::string& from, const std::string& to, bool append)
     return e;
 }
 
-std::string Printf(const char* format, auto... args) {
+__attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
     char text[96];
-    std::snprintf(text, sizeof text, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     return text;
 }
 

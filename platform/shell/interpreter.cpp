@@ -103,16 +103,16 @@ void Interpreter::Interactive() {
 }
 
 std::string Interpreter::Prompt() {
-    std::string spec = env_.Get("PROMPT");
-    if (spec.empty()) spec = "$N$G";
+    std::string pattern = env_.Get("PROMPT");
+    if (pattern.empty()) pattern = "$N$G";
     std::string prompt;
     int drive = dos::GetDrive();
-    for (size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] != '$' || i + 1 == spec.size()) {
-            prompt += spec[i];
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '$' || i + 1 == pattern.size()) {
+            prompt += pattern[i];
             continue;
         }
-        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[++i])));
+        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[++i])));
         switch (code) {
         case 'P': {
             std::string cwd;

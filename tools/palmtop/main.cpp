@@ -8,6 +8,8 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -260,14 +262,19 @@ int main(int argc, char** argv) {
         Refused(error);
     machine::Image* img = machine::OpenFile(image_path, &error);
     if (!img) Refused(error);
+    // One run at a time on one image: a second would boot it under the first.
+    int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (hold < 0 || flock(hold, LOCK_EX | LOCK_NB) != 0)
+        Fail(image_path + ": in use by another run of palmtop");
 
     // A new run of the palmtop: nobody waits, no key is left over, text mode,
     // the time programs see, and the drives of this run.
     machine::Boot(*img);
     machine::Configure(*img, ConfigFor(o.model.value_or(img->model)));
     machine::Use(img);
-    for (uint16_t code; machine::TakeKey(*img, &code);) {
-    }
+    uint16_t left_over;
+    while (machine::TakeKey(*img, &left_over))
+        continue;
     pc::Regs r;
     r.ax = 0x0003;
     pc::Int86(0x10, r);
@@ -283,5 +290,6 @@ int main(int argc, char** argv) {
     int status = front::RunHeadless(run);
     machine::SyncFile(*img);
     machine::CloseFile(img);
+    close(hold);
     return status;
 }

@@ -6,6 +6,8 @@
 #include <png.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +198,37 @@ TEST_F(HeadlessTest, KeysRunningOutWhileAProgramWaitsEndIt) {
     EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(HeadlessTest, StoppingTheRunnerEndsEveryProgramOfTheRun) {
+    Program(C("BIN/SLEEPER.COM"), "echo $$ > \"$1\"\nexec /bin/sleep 30\n");
+    std::string pid_file = base_ + "/sleeper.pid";
+    pid_t runner = fork();
+    if (runner == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(PALMTOP, PALMTOP, ("--root=" + base_ + "/root").c_str(), "--drive",
+              ("C=" + base_ + "/c").c_str(), "--headless", "--", "SLEEPER", pid_file.c_str(),
+              nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 5000 && Slurp(pid_file).empty(); ++i)
+        usleep(1000);
+    ASSERT_FALSE(Slurp(pid_file).empty());
+    pid_t sleeper = std::stoi(Slurp(pid_file));
+    kill(runner, SIGTERM);
+    int status = 0;
+    waitpid(runner, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    // Ended: gone, or dead and waiting for whoever inherited it to reap it.
+    auto gone = [](pid_t pid) {
+        std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+        return stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
+    };
+    for (int i = 0; i < 100 && !gone(sleeper); ++i)
+        usleep(10000);
+    EXPECT_TRUE(gone(sleeper));
+}
+
 TEST_F(HeadlessTest, KeysComeFromStandardInputWithADash) {
     stdin_ = base_ + "/stdin";
     File(stdin_, "\"ver\" Enter");
@@ -274,6 +307,16 @@ TEST_F(HeadlessTest, TheRootFolderHoldsTheImageAndDriveC) {
     r = Palmtop({"--headless", "--", "RD", "MINE"}, false, {xdg});
     EXPECT_EQ(r.out, "\r\nC:\\>");
     EXPECT_FALSE(fs::exists(base_ + "/xdg/palmtop/C/mine"));
+}
+
+TEST_F(HeadlessTest, OneImageRunsOnePalmtopAtATime) {
+    ASSERT_EQ(Palmtop({"--headless"}).status, 0);
+    int fd = open((base_ + "/root/machine.img").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0); // as a run in progress holds it
+    Result r = Palmtop({"--headless", "--", "VER"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: in use by another run of palmtop\n");
+    EXPECT_EQ(r.status, 2);
+    close(fd);
 }
 
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {

@@ -1,0 +1,80 @@
+// spark as a user meets it: typed at the prompt of the palmtop runner, its
+// console output compared byte for byte and its effects read back through
+// its own report file.
+#include "tests/spark/fixture.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace spark_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PalmtopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir_.path() + "/c/bin");
+        fs::create_symlink(SPARK_BINARY, dir_.path() + "/c/bin/spark.com");
+    }
+    // One headless run of `line` with `keys` as the key script.
+    RunResult Run(const std::string& line, const std::string& keys = "",
+                  const std::string& model = "200") {
+        const std::string& d = dir_.path();
+        const std::string command = PALMTOP_BINARY " --headless --root " + d +
+                                    "/root --drive C=" + d + "/c --model " + model + " --keys " +
+                                    d + "/keys -- '" + line + "' >" + d + "/out 2>" + d + "/err";
+        WriteFile(d + "/keys", keys);
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << command;
+        return {WEXITSTATUS(status), ReadFile(d + "/out"), ReadFile(d + "/err"), 0};
+    }
+    static void WriteFile(const std::string& path, const std::string& text) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(PalmtopTest, WordsAreConfirmedOnTheConsole) {
+    const RunResult r = Run("spark PF BN W4");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(Confirmed("PF") + Confirmed("BN"), 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PalmtopTest, ARejectedWordWaitsForAKeyAndSetsTheErrorlevel) {
+    const RunResult r = Run("spark X1", "Enter");
+    EXPECT_EQ(r.status, 239);
+    EXPECT_EQ(r.err, Rejected("X1", 'X'));
+    // Without a key the run cannot go on: the program is ended.
+    EXPECT_EQ(Run("spark X1").status, 124);
+}
+
+TEST_F(PalmtopTest, SettingsOutlastTheRunAndReportsAppend) {
+    EXPECT_EQ(Run("spark BN PI").status, 0);
+    EXPECT_EQ(Run("spark DC:\\R.TXT").status, 0);
+    EXPECT_EQ(Run("spark D\\r.txt").status, 0);
+    const std::string report = ReadFile(dir_.path() + "/c/r.txt");
+    const std::string nicad = "\r\n     Battery --------------> NiCad";
+    const size_t first = report.find(nicad);
+    ASSERT_NE(first, std::string::npos) << report;
+    EXPECT_NE(report.find(nicad, first + 1), std::string::npos);
+    EXPECT_NE(report.find("\r\n     Serial Port ----------> IR"), std::string::npos);
+}
+
+TEST_F(PalmtopTest, AnotherMachineIsRefused) {
+    for (const char* model : {"95", "none"}) {
+        SCOPED_TRACE(model);
+        const RunResult r = Run("spark PF", "", model);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "\n \n Not a HP Palmtop   Sorry. \n \n");
+    }
+}
+
+} // namespace
+} // namespace spark_test
