@@ -42,14 +42,6 @@ struct DriverStartUp {
 #endif
 };
 
-// SDL falls back to drivers that show nothing when it finds no display;
-// those only count when asked for (tests ask for "offscreen").
-bool ShowsNothing(const char* driver) {
-    for (const char* d : {"offscreen", "dummy", "evdev"})
-        if (std::strcmp(driver, d) == 0) return true;
-    return false;
-}
-
 // The largest whole scale whose window fits the desktop, with room left.
 int StartScale() {
     SDL_Rect usable;
@@ -82,15 +74,18 @@ bool OpenSdl(SDL_Window** window, SDL_Renderer** renderer, SDL_Texture** texture
              std::string* error) {
     [[maybe_unused]] DriverStartUp start_up;
     const bool asked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool x11 = SDL_getenv("DISPLAY") != nullptr, wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!asked && !x11 && !wayland) {
+        *error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+                 "--headless";
+        return false;
+    }
+    // Only the display the environment names: the others would only add
+    // their own complaints to ours.
+    if (!asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && !x11 ? "wayland" : "x11");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
-        return false;
-    }
-    if (!asked && ShowsNothing(SDL_GetCurrentVideoDriver())) {
-        SDL_Quit();
-        *error =
-            "no display available (DISPLAY and WAYLAND_DISPLAY lead nowhere); run with --headless";
         return false;
     }
     const int scale = StartScale();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/front/clipboard_bridge.h"
+#include "platform/front/display.h"
 #include "platform/gfx/plane.h"
 #include "platform/machine/image.h"
 
@@ -24,13 +25,13 @@ struct WindowOptions {
 // whole multiple that fits (at least 1), centred.
 SDL_Rect FitDisplay(int output_w, int output_h);
 
-class Window {
+class Window : public Display {
   public:
     // Opens the window. Null, with a one-line reason, when there is no
     // display. machine::Current() must be `image`.
     static std::unique_ptr<Window> Open(machine::Image& image, const WindowOptions& options,
                                         std::string* error);
-    ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -38,7 +39,7 @@ class Window {
     void Run();
     // Handles what happened within `wait_ms` and shows the screen; false
     // once the window was closed.
-    bool Step(int wait_ms);
+    bool Step(int wait_ms) override;
 
     std::string Title() const { return SDL_GetWindowTitle(window_); }
 

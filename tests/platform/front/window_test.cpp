@@ -245,20 +245,19 @@ TEST_F(WindowTest, ClosingEndsTheRun) {
 TEST(WindowOpenTest, NoDisplayNamesTheHeadlessRun) {
     machine::Image* img = machine::CreateAnonymous(machine::Config{});
     machine::Use(img);
-    const char* saved_display = std::getenv("DISPLAY");
-    std::string display = saved_display ? saved_display : "";
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    std::string error;
-    auto window = front::Window::Open(*img, front::WindowOptions{"/tmp"}, &error);
-    if (saved_display) setenv("DISPLAY", display.c_str(), 1);
-    if (window && std::strcmp(SDL_GetCurrentVideoDriver(), "KMSDRM") == 0)
-        GTEST_SKIP() << "this machine has a console display";
-    EXPECT_EQ(window, nullptr);
-    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-    window.reset();
+    unsetenv("WAYLAND_DISPLAY");
+    for (const char* display : {static_cast<const char*>(nullptr), ":nowhere"}) {
+        SCOPED_TRACE(display ? display : "no DISPLAY");
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+        std::string error;
+        EXPECT_EQ(front::Window::Open(*img, front::WindowOptions{"/tmp"}, &error), nullptr);
+        EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
     machine::DestroyAnonymous(img);
 }
 
