@@ -1,8 +1,8 @@
 #include "platform/front/window.h"
 
 #include "platform/front/pc_keyboard.h"
-#include "platform/front/png.h"
 #include "platform/front/screen.h"
+#include "platform/front/screenshot.h"
 #include "platform/machine/keyboard.h"
 
 #include <sys/stat.h>
@@ -251,10 +251,9 @@ void Window::UpdateTitle() {
 }
 
 void Window::SaveScreenshot() {
-    gfx::Plane screen;
-    RenderScreen(image_, false, &screen);
     const std::string path = ShotPath(options_.shot_folder);
-    notice_ = WritePng(screen, path) ? "screenshot saved: " + path : "cannot write " + path;
+    std::string error;
+    notice_ = SaveScreen(image_, path, &error) ? "screenshot saved: " + path : error;
     notice_until_ = SDL_GetTicks() + kNoticeMs;
     std::fprintf(stderr, "palmtop: %s\n", notice_.c_str());
 }
