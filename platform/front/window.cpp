@@ -202,9 +202,11 @@ void Window::Handle(const SDL_Event& event) {
     }
 }
 
-// A full keyboard buffer drops the key, as the BIOS does (with a beep).
+// A full keyboard buffer drops the key, as the BIOS does (with a beep). The
+// program that takes the key sees the clock already moved on.
 void Window::Push(uint16_t code) {
-    machine::PushKey(image_, code);
+    if (options_.advance_clock) ++image_.fixed_clock;
+    if (!machine::PushKey(image_, code) && options_.advance_clock) --image_.fixed_clock;
 }
 
 void Window::PasteFromHost() {

@@ -18,7 +18,8 @@
 namespace front {
 
 struct WindowOptions {
-    std::string shot_folder; // where the screenshot key saves its PNG files
+    std::string shot_folder;    // where the screenshot key saves its PNG files
+    bool advance_clock = false; // a fixed clock moves on one second per key, as in a key script
 };
 
 // Where the 640 x 200 display goes in an output of this size: the largest

@@ -278,7 +278,8 @@ int main(int argc, char** argv) {
     machine::Use(img);
     std::unique_ptr<front::Window> window;
     if (!o.headless) {
-        window = front::Window::Open(*img, front::WindowOptions{root.string()}, &error);
+        window = front::Window::Open(*img, front::WindowOptions{root.string(), run.advance_clock},
+                                     &error);
         if (!window) Fail(error);
         run.display = window.get();
     }

@@ -133,6 +133,21 @@ TEST_F(WindowTest, HeldKeysRepeat) {
     EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x5000, 0x5000, 0x5000, 0x2D78, 0x2D78}));
 }
 
+// With a fixed clock, as in a key script, each key moves it on a second.
+TEST_F(WindowTest, FixedClockMovesOnWithEachKey) {
+    std::string error;
+    window_.reset();
+    window_ = front::Window::Open(*img_, front::WindowOptions{dir_.string(), true}, &error);
+    ASSERT_NE(window_, nullptr) << error;
+    img_->fixed_clock = 1000;
+    KeyDown(SDLK_F1);
+    KeyDown(SDLK_b);
+    Text("b");
+    KeyDown(SDLK_LSHIFT, KMOD_LSHIFT); // no key, no second
+    window_->Step(0);
+    EXPECT_EQ(img_->fixed_clock, 1002);
+}
+
 TEST_F(WindowTest, PalmtopCopyReachesTheHost) {
     SDL_SetClipboardText("old");
     PalmtopCopies("K\x84se\r\nBrot"); // code page 437: a umlaut
