@@ -104,8 +104,9 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
         SCOPED_TRACE(::testing::Message() << "step " << i << ": " << kRoad[i].typed);
         const std::vector<uint8_t> want = Pixels(base_ / ("h" + std::to_string(i) + ".png"));
         ASSERT_EQ(want.size(), 640u * 200u);
-        if (*kRoad[i].typed)
+        if (*kRoad[i].typed) {
             ASSERT_EQ(Shell(std::string("xdotool key --delay 80 ") + kRoad[i].typed), 0);
+        }
         // The launcher takes its time with a key: screenshots until the
         // window shows the screen, for a while.
         bool same = false;
