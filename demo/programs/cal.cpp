@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         conio::StartLine(++row);
         conio::Put(conio::Fit(when, size.cols));
         conio::StartLine(size.rows - 1);
-        conio::Put(conio::Fit("PgUp PgDn month  Up Down year  Home  Esc", size.cols - 1));
+        conio::Put(conio::Fit("PgUp/PgDn month  Up/Down year  Esc", size.cols - 1));
         switch (conio::GetKey()) {
         case conio::kPgUp:
         case conio::kLeft: shown.Step(-1); break;

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         const int last =
             std::min<int>(pager.top + pager.page, static_cast<int>(pager.lines.size()));
         char status[96];
-        std::snprintf(status, sizeof status, "%s %d-%d/%zu  PgUp PgDn Home End Esc", name.c_str(),
+        std::snprintf(status, sizeof status, "%s %d-%d/%zu  PgUp PgDn Esc", name.c_str(),
                       pager.lines.empty() ? 0 : pager.top + 1, last, pager.lines.size());
         conio::StartLine(size.rows - 1);
         // The last column of the last line would scroll the screen.
