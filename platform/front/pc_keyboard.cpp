@@ -18,6 +18,7 @@ struct Binding {
     uint8_t mods;
     const char* host;
     const char* palmtop;
+    const char* note = "";
 };
 
 constexpr Binding kBindings[] = {
@@ -37,7 +38,7 @@ constexpr Binding kBindings[] = {
     {SDLK_p, kCtrl | kShift, "Ctrl+Shift+P", "Phone"},
     {SDLK_t, kCtrl | kShift, "Ctrl+Shift+T", "Watch"},
     {SDLK_n, kCtrl | kShift, "Ctrl+Shift+N", "Note"},
-    {SDLK_m, kCtrl | kShift, "Ctrl+Shift+M", "Memo"},
+    {SDLK_m, kCtrl | kShift, "Ctrl+Shift+M", "Memo", ", also named Database"},
     {SDLK_1, kCtrl | kShift, "Ctrl+Shift+1", "123"},
     {SDLK_l, kCtrl | kShift, "Ctrl+Shift+L", "cc:Mail"},
     {SDLK_c, kCtrl | kShift, "Ctrl+Shift+C", "Calc"},
@@ -215,20 +216,23 @@ std::string KeysHelp() {
         "F1-F10 alone and with Shift, Ctrl or Alt, Ctrl+letter, Alt+letter, Alt+digit,\n"
         "Ctrl+Enter, Ctrl+Left, Ctrl+Right. Held keys repeat.\n\n"
         "The palmtop's own keys:\n";
-    char line[96];
-    for (const Binding& b : kBindings) {
-        if (b.palmtop)
-            std::snprintf(line, sizeof line, "  %-26s %-9s (%04X)\n", b.host, b.palmtop,
-                          KeyByName(b.palmtop));
-        else
+    char line[112];
+    for (const Binding& b : kBindings)
+        if (b.palmtop) {
+            std::snprintf(line, sizeof line, "  %-26s %-9s (%04X)%s\n", b.host, b.palmtop,
+                          KeyByName(b.palmtop), b.note);
+            out += line;
+        }
+    out += "  Ctrl+Alt+letter            Fn+letter (the letter's scan code, character 80h;\n"
+           "                             none for I, P, R, T, Z)\n\n"
+           "The window's own keys:\n";
+    for (const Binding& b : kBindings)
+        if (!b.palmtop) {
             std::snprintf(line, sizeof line, "  %-26s saves a screenshot in the root folder\n",
                           b.host);
-        out += line;
-    }
-    out += "  (Database is the Memo key)\n"
-           "  Ctrl+Alt+letter            Fn+letter (the letter's scan code, character 80h;\n"
-           "                             none for I, P, R, T, Z)\n\n"
-           "Copying in the palmtop puts the text on the host's clipboard; text copied\n"
+            out += line;
+        }
+    out += "\nCopying in the palmtop puts the text on the host's clipboard; text copied\n"
            "on the host is what the palmtop pastes. Closing the window saves the machine\n"
            "and ends the palmtop's programs.\n";
     return out;
