@@ -40,7 +40,7 @@ void Console::NewLine() {
         ++t.row;
         return;
     }
-    std::copy(&t.cells[1][0], &t.cells[rows][0], &t.cells[0][0]);
+    std::copy(&t.cells[1][0], &t.cells[0][0] + rows * kTextCols, &t.cells[0][0]);
     std::fill(std::begin(t.cells[rows - 1]), std::end(t.cells[rows - 1]), kBlankCell);
 }
 
@@ -107,7 +107,7 @@ void Console::Escape(uint8_t final) {
     case 'J':
         if (first == 2) ClearText(image_);
         break;
-    case 'K': std::fill(&t.cells[t.row][t.col], &t.cells[t.row][mode.cols], kBlankCell); break;
+    case 'K': std::fill(&t.cells[t.row][t.col], &t.cells[t.row][0] + mode.cols, kBlankCell); break;
     case 'H':
     case 'f': {
         size_t semi = params_.find(';');
