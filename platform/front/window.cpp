@@ -217,17 +217,30 @@ void Window::PasteFromHost() {
 }
 
 void Window::Show(bool force) {
-    gfx::Plane now;
-    RenderScreen(image_, SDL_GetTicks() / kBlinkMs % 2 == 0, &now);
-    const bool changed = !shown_valid_ || std::memcmp(&now, &shown_, sizeof now) != 0;
+    Source now{};
+    now.video_mode = image_.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode];
+    now.zoom = image_.low[machine::kBiosSeg * 16 + machine::bda::kZoom];
+    now.cursor = SDL_GetTicks() / kBlinkMs % 2 == 0;
+    const bool graphics = now.video_mode == machine::kVideoGraphics;
+    if (graphics)
+        now.plane = image_.plane;
+    else
+        now.text = image_.text;
+    const bool changed =
+        !shown_valid_ || now.video_mode != shown_.video_mode || now.zoom != shown_.zoom ||
+        (graphics ? std::memcmp(&now.plane, &shown_.plane, sizeof now.plane) != 0
+                  : now.cursor != shown_.cursor ||
+                        std::memcmp(&now.text, &shown_.text, sizeof now.text) != 0);
     if (changed) {
+        gfx::Plane screen;
+        RenderScreen(image_, now.cursor, &screen);
         void* pixels;
         int pitch;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
             for (int y = 0; y < gfx::kHeight; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
                 for (int x = 0; x < gfx::kWidth; ++x)
-                    row[x] = now.rows[y][x >> 3] & (0x80 >> (x & 7)) ? kDark : kLight;
+                    row[x] = screen.rows[y][x >> 3] & (0x80 >> (x & 7)) ? kDark : kLight;
             }
             SDL_UnlockTexture(texture_);
         }

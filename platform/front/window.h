@@ -62,7 +62,15 @@ class Window : public Display {
     SDL_Texture* texture_;
     ClipboardBridge clipboard_;
 
-    gfx::Plane shown_{};
+    // What the screen shown was drawn from: it is drawn anew only when this
+    // changes.
+    struct Source {
+        uint8_t video_mode, zoom;
+        bool cursor;
+        machine::TextScreen text;
+        gfx::Plane plane;
+    };
+    Source shown_{};
     bool shown_valid_ = false;
     bool closed_ = false;
     // A key that gave its code (or nothing) must not also type its text.
