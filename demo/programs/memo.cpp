@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         text += (i > 2 ? " " : "") + std::string(argv[i]);
     if (argc <= 2) {
         const conio::Size size = conio::ScreenSize();
+        conio::ClearScreen();
         std::printf("Memo for %s (Enter saves, Esc gives up):\n> ", file);
         if (!ReadLine(static_cast<size_t>(size.cols - 3), &text)) {
             std::puts("\nNothing saved.");
