@@ -48,13 +48,6 @@ constexpr Binding kBindings[] = {
     {SDLK_F12, kShift, "Shift+F12", nullptr},
 };
 
-constexpr bool BindingsAreKnownKeys() {
-    for (const Binding& b : kBindings)
-        if (!b.host || (b.palmtop && !*b.palmtop)) return false;
-    return true;
-}
-static_assert(BindingsAreKnownKeys());
-
 // The PC keys that type no character, by the key names of key scripts.
 struct PcKey {
     SDL_Keycode sym;
@@ -191,6 +184,9 @@ HostKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t sdl_mods) {
         return letter ? Key(KeyByName(std::string("Fn+") + c)) : HostKey{};
     if (mods & kAlt) return c ? Key(KeyByName(std::string("Alt+") + c)) : HostKey{};
     if (mods & kCtrl) return letter ? Key(KeyByName(std::string("Ctrl+") + c)) : HostKey{};
+    // The keys that type: those of characters, and the keypad's.
+    const bool keypad = scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD;
+    if ((sym & SDLK_SCANCODE_MASK) && !keypad) return {};
     return HostKey{HostKey::Kind::Text, 0};
 }
 

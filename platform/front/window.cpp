@@ -19,12 +19,11 @@
 namespace front {
 namespace {
 
-// The shades of the screenshots: the LCD's light background and dark
-// pixels, and a darker frame around the display.
+// The LCD's light background and dark pixels, and a darker frame around
+// the display.
 constexpr uint32_t kLight = 0xFFD4DCC4, kDark = 0xFF141C14;
 constexpr uint8_t kFrame[3] = {0x5C, 0x62, 0x58};
 
-constexpr int kStepMs = 20;
 constexpr uint32_t kBlinkMs = 270;   // the text cursor's half period
 constexpr uint32_t kNoticeMs = 6000; // how long the title shows a notice
 constexpr uint16_t kPasteKey = 0xD600;
@@ -145,11 +144,6 @@ Window::~Window() {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
-}
-
-void Window::Run() {
-    while (Step(kStepMs)) {
-    }
 }
 
 bool Window::Step(int wait_ms) {

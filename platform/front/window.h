@@ -36,8 +36,6 @@ class Window : public Display {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Shows the screen and takes keys until the window is closed.
-    void Run();
     // Handles what happened within `wait_ms` and shows the screen; false
     // once the window was closed.
     bool Step(int wait_ms) override;

@@ -137,7 +137,10 @@ TEST(PcKeyboardTest, KeysThatTypeWaitForTheirText) {
         {"space", SDLK_SPACE, SDL_SCANCODE_SPACE, kNone, Kind::Text},
         {"keypad 8 with Num Lock", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, Kind::Text},
         {"AltGr+q", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT | KMOD_MODE, Kind::Text},
+        {"keypad plus", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, kNone, Kind::Text},
         {"a lone Shift", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, kShift, Kind::None},
+        {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, kNone, Kind::None},
+        {"F11 with Alt", SDLK_F11, SDL_SCANCODE_F11, kAlt, Kind::None},
         {"Ctrl+5", SDLK_5, SDL_SCANCODE_5, kCtrl, Kind::None},
         {"Fn+I: the palmtop has none", SDLK_i, SDL_SCANCODE_I, kCtrl | kAlt, Kind::None},
     };
