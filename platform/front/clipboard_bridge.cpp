@@ -49,20 +49,20 @@ std::optional<std::string> ClipboardBridge::TakePalmtopText() {
     return Cp437ToUtf8(text);
 }
 
-bool ClipboardBridge::OfferHostText(const std::string& utf8) {
+void ClipboardBridge::OfferHostText(const std::string& utf8) {
     std::string text = Utf8ToCp437(utf8);
     if (text.size() >= 2 && text.ends_with("\r\n") && text.find('\n') == text.size() - 1)
         text.resize(text.size() - 2);
-    if (text == exchanged_ || !image_.has_sysmgr) return true;
-    if (pc::SysMgr(kOpen, {}) != 0) return false;
+    if (text == exchanged_ || !image_.has_sysmgr) return;
+    if (pc::SysMgr(kOpen, {}) != 0) return; // a program has it; the next offer tries again
     bool ok = pc::SysMgr(kNew, {Arg(kOwner)}) == 0 && pc::SysMgr(kBeginRep, {Arg(kText)}) == 0;
     for (size_t at = 0; ok && at < text.size(); at += kChunk)
         ok = pc::SysMgr(kWrite, {Arg(text.data() + at), std::min(kChunk, text.size() - at)}) == 0;
     pc::SysMgr(kEndRep, {});
     pc::SysMgr(kClose, {});
     seen_serial_ = Serial(image_);
+    // Text beyond what the clipboard holds is cut, and not offered again.
     exchanged_ = text;
-    return ok;
 }
 
 } // namespace front

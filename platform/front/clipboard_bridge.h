@@ -23,8 +23,9 @@ class ClipboardBridge {
 
     // Makes host text the palmtop's clipboard contents, unless the palmtop
     // already holds it. A single line loses its line end, so it pastes into
-    // a one-line field as the line. False while a program has it open.
-    bool OfferHostText(const std::string& utf8);
+    // a one-line field as the line. While a program has the clipboard open
+    // nothing changes, and the next offer tries again.
+    void OfferHostText(const std::string& utf8);
 
   private:
     machine::Image& image_;
