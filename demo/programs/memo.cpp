@@ -16,12 +16,15 @@ bool ReadLine(size_t max, std::string* line) {
         if (key == conio::kEnter) return true;
         if (key == conio::kEsc) return false;
         const uint8_t ch = key & 0xFF;
+        // The palmtop's Fn keys bring a character of 80h or above with their
+        // scan code; typed characters of the upper half come without one.
+        const bool fn = ch >= 0x80 && (key >> 8) != 0;
         if (ch == '\b') {
             if (!line->empty()) {
                 line->pop_back();
                 conio::Put("\b \b");
             }
-        } else if (ch >= ' ' && line->size() < max) {
+        } else if (ch >= ' ' && !fn && line->size() < max) {
             *line += static_cast<char>(ch);
             conio::Put(std::string(1, static_cast<char>(ch)));
         }

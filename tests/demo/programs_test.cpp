@@ -78,7 +78,7 @@ class DemoProgramsTest : public ::testing::Test {
 TEST_F(DemoProgramsTest, MemoAppendsTheTypedLine) {
     std::string out;
     Write("NOTES.TXT", "2026-12-01 08:00  first\r\n");
-    EXPECT_EQ(Run("\"buy milk\" Backspace Backspace Backspace Backspace \"bread\" Enter",
+    EXPECT_EQ(Run("\"buy milk\" Backspace Backspace Backspace Backspace Fn+A \"bread\" Enter",
                   "MEMO NOTES.TXT", &out),
               0)
         << out;
