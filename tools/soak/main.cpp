@@ -115,8 +115,9 @@ soak::Programs Beside() {
 }
 
 // In the run's own process: the palmtop of the run, the launcher started
-// at the prompt with the keys, the run's end at the prompt. Writes the
-// status and the number of keys taken to `dir`/result.
+// at the prompt with the keys, again each time it ends, until the keys are
+// taken. Writes the last status and the number of keys taken to
+// `dir`/result.
 [[noreturn]] void Palmtop(const fs::path& dir, const std::string& script) {
     const int out = open((dir / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
@@ -135,18 +136,28 @@ soak::Programs Beside() {
     img->fixed_clock = kClock;
     setenv("PALMTOP_MACHINE", image.c_str(), 1);
 
-    front::HeadlessRun run;
-    if (!front::ParseKeyScript(script, "keys", &run.keys, &error)) {
+    std::vector<front::ScriptStep> keys;
+    if (!front::ParseKeyScript(script, "keys", &keys, &error)) {
         std::fprintf(stderr, "soak: %s\n", error.c_str());
         _exit(3);
     }
-    run.advance_clock = true;
-    run.command_line = "C:\\KESTREL\\KESTREL.EXE";
-    run.end_at_prompt = true;
-    size_t delivered = 0;
-    run.keys_delivered = &delivered;
-    const int status = front::RunHeadless(run);
-    std::ofstream(dir / "result") << status << ' ' << delivered << '\n';
+    // When the launcher ends, the user starts it again, on the same drive,
+    // with the keys left.
+    size_t taken = 0;
+    int status = 0;
+    while (taken < keys.size()) {
+        front::HeadlessRun run;
+        run.keys.assign(keys.begin() + static_cast<long>(taken), keys.end());
+        run.advance_clock = true;
+        run.command_line = "C:\\KESTREL\\KESTREL.EXE";
+        run.end_at_prompt = true;
+        size_t delivered = 0;
+        run.keys_delivered = &delivered;
+        status = front::RunHeadless(run);
+        taken += delivered;
+        if (status == front::kKeysRanOut || delivered == 0) break;
+    }
+    std::ofstream(dir / "result") << status << ' ' << taken << '\n';
     machine::CloseFile(img);
     _exit(0);
 }
