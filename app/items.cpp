@@ -1,5 +1,6 @@
 #include "app/items.h"
 
+#include "app/directory.h"
 #include "app/display.h"
 #include "app/entries.h"
 #include "app/menudlg.h"
@@ -13,6 +14,7 @@
 namespace kestrel {
 
 void ReadItems() {
+    const int16_t before = sel;
     items = -1;
     sel = -1;
     top = 0;
@@ -24,6 +26,8 @@ void ReadItems() {
         SetDisplay(0);
         return;
     }
+    const size_t n = std::strlen(datafile);
+    if (n > 0 && datafile[n - 1] == '\\') return ReadDirectory(before);
     ShowFKeys(KeyLabels);
     if (!LoadMenu(datafile)) {
         SetDisplay(0);
