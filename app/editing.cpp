@@ -227,13 +227,20 @@ void EditTitle() {
     // The box hands its field back also when cancelled: only an accepted
     // title replaces the menu's.
     char text[MSGBOX_INPMAX];
-    CopyText(text, ftitle);
-    if (MsgBox("Title", "Enter new title: |%s", text, nullptr, ftitle) == DR_ACCEPT) {
+    if (MsgBox("Title", "Enter new title: |%s", text, nullptr, InputRoom(ftitle).c_str()) ==
+        DR_ACCEPT) {
         CopyText(ftitle, text);
         SetTitle(ftitle);
         modified = 1;
     }
     ShowFKeys(KeyLabels);
+}
+
+std::string InputRoom(const char* text) {
+    std::string room = text;
+    // Blanks alone would be kept as one blank.
+    if (!room.empty() && room.size() < MSGBOX_INPMAX - 1) room.resize(MSGBOX_INPMAX - 1, ' ');
+    return room;
 }
 
 void EditFlags() {

@@ -4,6 +4,8 @@
 // pressing them, the menu's title and its default settings.
 #pragma once
 
+#include <string>
+
 namespace kestrel {
 
 // Adding and pasting stop at this many entries.
@@ -30,5 +32,11 @@ void DefineKey();
 void EditTitle();
 // Shift+F7: the Edit dialog on the menu's default settings word f_def.
 void EditFlags();
+
+// The starting text of a message box's input field, followed by blanks: the
+// box is as wide as they make it and drops them from the field, so the
+// field takes as long a text as a box can show, not just the present one.
+// An empty text stays empty.
+std::string InputRoom(const char* text);
 
 } // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "app/directory.h"
 #include "app/display.h"
+#include "app/editing.h"
 #include "app/entries.h"
 #include "app/menudlg.h"
 #include "app/menufile.h"
@@ -55,7 +56,8 @@ void SetFilename() {
     CopyText(name, datafile);
     ShowFKeys(MenuKeyLabels);
     // The name goes in as an argument, so a "%" in it is only a character.
-    if (MsgBox("Name", "Enter new file name: |%s", name, nullptr, datafile) == DR_ACCEPT) {
+    if (MsgBox("Name", "Enter new file name: |%s", name, nullptr, InputRoom(datafile).c_str()) ==
+        DR_ACCEPT) {
         CopyText(datafile, name);
         modified = 1;
     }

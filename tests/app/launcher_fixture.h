@@ -2,11 +2,17 @@
 // toolkit as at program start, and a clean launcher state.
 #pragma once
 
+#include "app/arguments.h"
 #include "app/entries.h"
+#include "app/mainloop.h"
 #include "tests/toolkit/fixture.h"
+#include "toolkit/misc/palinit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,7 +69,45 @@ class LauncherTest : public ToolkitTest {
         items = static_cast<int16_t>(i);
     }
 
+    // A folder below drive C:'s.
+    void MakeDir(const std::string& name) const {
+        ASSERT_TRUE(std::filesystem::create_directories(dir_ / name)) << name;
+    }
+    // Gives a file or folder of drive C: this local modification time, as
+    // the host's touch does.
+    void Stamp(const std::string& name, int year, int month, int day, int hour, int minute) const {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_isdst = -1;
+        const std::time_t when = std::mktime(&tm);
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, HostC(name).c_str(), times, 0), 0) << name;
+    }
+
     std::filesystem::path dir_; // drive C:'s host folder
+};
+
+// The launcher as started from C:\KESTREL.EXE: graphics mode, its state
+// from a command line without arguments.
+class RunningLauncherTest : public LauncherTest {
+  protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        ASSERT_EQ(PalInit(1), 1);
+        const char* argv[] = {"C:\\KESTREL.EXE"};
+        GoHome(argv[0]);
+        TakeArguments(1, argv);
+    }
+    // The entry of the list whose title is `name`, -1 for none.
+    static int Index(const char* name) {
+        for (int i = 0; i <= items; ++i)
+            if (std::string(t[i]) == name) return i;
+        return -1;
+    }
 };
 
 } // namespace kestrel
