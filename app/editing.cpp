@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kEditX = (640 - 402) / 2, kEditY = (200 - 170) / 2;
 constexpr int kScratch = kSlots - 1; // EditFlags' entry, never filled by adding or pasting
-constexpr int kKeyCodeText = 20;     // the Edit dialog's key code field, terminator included
 constexpr char kDefaultsProgram[] = "(Spark default)";
 
 struct Entry {

@@ -1,5 +1,6 @@
 #include "app/menudlg.h"
 
+#include "app/entries.h"
 #include "toolkit/dialog/edit.h"
 #include "toolkit/dialog/items.h"
 #include "toolkit/dialog/listbox.h"
@@ -105,18 +106,18 @@ const char* const DisplayTypes[kDisplayTypes] = {
 
 namespace {
 
-// Entry texts take 29 characters, a hot key code 19 and an extension 3.
-constexpr int16_t kEntryText = 30, kKeyCodeText = 20, kExtensionText = 4;
+// An extension has at most three characters.
+constexpr int16_t kExtensionText = 4;
 constexpr uint32_t kRadioGroup1 = 1;
 
-const IHEDINIT EDPROGRAM = {"", kEntryText, FONT_NORMAL};
-const IHEDINIT EDDIRECT = {"", kEntryText, FONT_NORMAL};
-const IHEDINIT EDTEXT = {"", kEntryText, FONT_NORMAL};
+const IHEDINIT EDPROGRAM = {"", kTextSize, FONT_NORMAL};
+const IHEDINIT EDDIRECT = {"", kTextSize, FONT_NORMAL};
+const IHEDINIT EDTEXT = {"", kTextSize, FONT_NORMAL};
 const IHEDINIT EDHOTKEY = {"", kKeyCodeText, FONT_NORMAL};
 const IHSTINIT STKEYTEXT = {0, FONT_NORMAL};
 const IHLBINIT LBDTYPE = {FONT_NORMAL};
 const IHEDINIT EDEXT = {"", kExtensionText, FONT_NORMAL};
-const IHEDINIT EDDOSCMD = {"", kEntryText, FONT_NORMAL};
+const IHEDINIT EDDOSCMD = {"", kTextSize, FONT_NORMAL};
 
 constexpr int16_t kEdit = sizeof(IHEDIT), kStatic = sizeof(IHSTATIC), kGroup = sizeof(IHGROUP),
                   kCheck = sizeof(IHCHECK), kList = sizeof(IHLISTBOX), kRadio = sizeof(IHRADIO);

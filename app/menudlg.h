@@ -27,8 +27,9 @@ inline constexpr char kEditCaption[] = "Edit";
 inline constexpr char kPropsCaption[] = "Properties";
 
 // The entry dialog: program, directory, title, hot key and the spark
-// settings. Its items by number.
+// settings. Its items by number. The key code field takes 19 characters.
 extern DIALOG Edit;
+inline constexpr int kKeyCodeText = 20;
 enum EditFields {
     kEdProgram = 0,
     kEdDirectory = 1,
