@@ -100,10 +100,8 @@ TEST_F(EditingTest, F10StoresEveryField) {
     EXPECT_EQ(k[0], 0x3B00); // F1 has no name, and is stored all the same
     EXPECT_EQ(f[0], 3 + 0x40 + 0x100 + 0x200);
     EXPECT_EQ(modified, 1);
-    EXPECT_EQ(Sep("M^0\r\nEDIT.COM X^C:\\DOC^Editor^3b00^343\r\n"), [&] {
-        WriteItems();
-        return ReadFile("menu.dat");
-    }());
+    WriteItems();
+    EXPECT_EQ(ReadFile("menu.dat"), Sep("M^0\r\nEDIT.COM X^C:\\DOC^Editor^3b00^343\r\n"));
 }
 
 TEST_F(EditingTest, SettingsWordIsMadeAnewOnAcceptance) {
