@@ -4,13 +4,11 @@
 // in the Edit dialog, files deleted and changed in the Properties dialog,
 // and the demo drive's help file, all from key scripts.
 #include "run_fixture.h"
+#include "touch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,19 +31,7 @@ class ExplorerRunTest : public LauncherRunTest {
         Recorder("MEMO");
         Recorder("WORD");
         File(C("DOC/notes.txt"), std::string(1234, 'n'));
-        SetTime("DOC/notes.txt", 1996, 3, 3, 14, 5);
-    }
-    void SetTime(const std::string& rel, int year, int month, int day, int hour, int minute) {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        tm.tm_hour = hour;
-        tm.tm_min = minute;
-        tm.tm_isdst = -1;
-        const std::time_t when = std::mktime(&tm);
-        const timespec times[2] = {{when, 0}, {when, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, C(rel).c_str(), times, 0), 0);
+        ASSERT_TRUE(Touch(C("DOC/notes.txt"), 1996, 3, 3, 14, 5));
     }
     std::string ShotPath(const std::string& name) const { return base_ + "/" + name; }
     std::string Shoot(const std::string& name) const { return " shot " + ShotPath(name) + " "; }

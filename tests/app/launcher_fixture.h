@@ -5,14 +5,12 @@
 #include "app/arguments.h"
 #include "app/entries.h"
 #include "app/mainloop.h"
+#include "tests/app/touch.h"
 #include "tests/toolkit/fixture.h"
 #include "toolkit/misc/palinit.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,19 +71,9 @@ class LauncherTest : public ToolkitTest {
     void MakeDir(const std::string& name) const {
         ASSERT_TRUE(std::filesystem::create_directories(dir_ / name)) << name;
     }
-    // Gives a file or folder of drive C: this local modification time, as
-    // the host's touch does.
+    // Gives a file or folder of drive C: this local modification time.
     void Stamp(const std::string& name, int year, int month, int day, int hour, int minute) const {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        tm.tm_hour = hour;
-        tm.tm_min = minute;
-        tm.tm_isdst = -1;
-        const std::time_t when = std::mktime(&tm);
-        const timespec times[2] = {{when, 0}, {when, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, HostC(name).c_str(), times, 0), 0) << name;
+        ASSERT_TRUE(Touch(HostC(name), year, month, day, hour, minute)) << name;
     }
 
     std::filesystem::path dir_; // drive C:'s host folder
