@@ -1,9 +1,11 @@
 // Input beyond the launcher's fixed buffers, one case each: hand-written
 // files with long fields, lines and titles, command lines with long paths or
-// too many key codes, icon files that are cut short or too long, message
-// texts beyond the message buffer. Each gives the stated cut or a clear
-// message, and no file but the one in use changes.
+// too many key codes, directories deeper than a list's path, names longer
+// than the Properties field, icon files that are cut short or too long,
+// message texts beyond the message buffer. Each gives the stated cut or a
+// clear message, and no file but the one in use changes.
 #include "app/arguments.h"
+#include "app/directory.h"
 #include "app/display.h"
 #include "app/entries.h"
 #include "app/items.h"
@@ -15,6 +17,7 @@
 #include "toolkit/misc/msgbox.h"
 #include "toolkit/misc/palinit.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,15 +41,8 @@ std::string Icon(int width, int depth, size_t length) {
     return s;
 }
 
-class LimitsTest : public LauncherTest {
+class LimitsTest : public RunningLauncherTest {
   protected:
-    void SetUp() override {
-        LauncherTest::SetUp();
-        ASSERT_EQ(PalInit(1), 1);
-        const char* argv[] = {"C:\\KESTREL.EXE"};
-        GoHome(argv[0]);
-        TakeArguments(1, argv);
-    }
     // Files no case may touch.
     void LayBystanders() {
         WriteFile("other.dat", kOther);
@@ -146,6 +142,49 @@ TEST_F(LimitsTest, InputBeyondTheBuffers) {
              std::filesystem::create_directories(dir_ / dir.substr(3));
              ASSERT_EQ(dir.size(), 73u);
              ExpectRefused({dir + "\\K.EXE"}, "Cannot change to the program's directory");
+         }},
+        {"a directory deeper than the list's path can hold is not entered",
+         [&] {
+             std::string dir = "C:\\";
+             for (int i = 0; i < 8; ++i)
+                 dir += "ABCDEFGH\\";
+             std::string host = dir.substr(3);
+             std::replace(host.begin(), host.end(), '\\', '/');
+             std::filesystem::create_directories(dir_ / host / "INNER");
+             dispmode = -2;
+             CopyText(datafile, dir);
+             CopyText(old_file, "menu.dat");
+             ReadItems();
+             sel = static_cast<int16_t>(Index("INNER"));
+             ASSERT_GE(sel, 0);
+             // "Path too long" waits for its key; the listing stays.
+             Drive(*img_, {key::Enter}, [] {
+                 key = kKeyEnter;
+                 Dispatch();
+                 return 0;
+             });
+             EXPECT_EQ(std::string(datafile), dir);
+             EXPECT_GE(Index("INNER"), 0);
+         }},
+        {"a name longer than the Properties field takes is cut there, and DOS cuts it to 8.3",
+         [&] {
+             WriteFile("work/Long File Name.txt", "long");
+             WriteFile("work/nnnnnnnn.txt", "bystander");
+             dispmode = -2;
+             CopyText(datafile, "C:\\WORK\\");
+             ReadItems();
+             sel = static_cast<int16_t>(Index("longfi~1.txt"));
+             ASSERT_GE(sel, 0);
+             std::vector<uint16_t> keys = key::Type(std::string(40, 'n').c_str());
+             keys.push_back(key::F(10));
+             Drive(*img_, keys, [] {
+                 EditProps();
+                 return 0;
+             });
+             EXPECT_EQ(std::string(t[sel]), std::string(14, 'n'));
+             EXPECT_EQ(ReadFile("work/nnnnnnnn"), "long");
+             EXPECT_EQ(ReadFile("work/nnnnnnnn.txt"), "bystander");
+             EXPECT_FALSE(Exists("work/Long File Name.txt"));
          }},
         {"more than 14 key codes: the first 14, codes that are no numbers dropped",
          [&] {
