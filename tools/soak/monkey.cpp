@@ -1,5 +1,6 @@
 #include "tools/soak/monkey.h"
 
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -30,6 +31,8 @@ constexpr std::string_view kTyped = "abcdefghijklmnopqrstuvwxyzAEINOPQSTXY012345
 constexpr int kTypedWeight = 14;
 constexpr int kAltWeight = 3;
 constexpr int kCtrlWeight = 1;
+// Any key code at all: keys of other keyboards, characters above 7Fh.
+constexpr int kRawWeight = 2;
 
 // The keys that reach deleting or renaming: F3 (Properties), F4, Del, the
 // cut key, and the menu key.
@@ -41,7 +44,7 @@ std::string MonkeyKeys(uint32_t run, int count) {
     // The engine's sequence is fixed by the standard; the picks below use
     // only it, so a run number means the same keys everywhere.
     std::mt19937 random(run);
-    int total = kTypedWeight + kAltWeight + kCtrlWeight;
+    int total = kTypedWeight + kAltWeight + kCtrlWeight + kRawWeight;
     for (const Weighted& k : kKeys)
         total += k.weight;
     std::string script = "# run " + std::to_string(run) + "\n";
@@ -57,12 +60,18 @@ std::string MonkeyKeys(uint32_t run, int count) {
         }
         if (token.empty()) {
             const char letter = static_cast<char>('A' + random() % 26);
-            if (pick < kTypedWeight)
+            if (pick < kTypedWeight) {
                 token = std::string(1, kTyped[random() % kTyped.size()]);
-            else if (pick < kTypedWeight + kAltWeight)
+            } else if (pick < kTypedWeight + kAltWeight) {
                 token = std::string("Alt+") + letter;
-            else
+            } else if (pick < kTypedWeight + kAltWeight + kCtrlWeight) {
                 token = std::string("Ctrl+") + letter;
+            } else {
+                char raw[8];
+                std::snprintf(raw, sizeof raw, "0x%04X",
+                              static_cast<unsigned>(random() % 0xFFFF + 1));
+                token = raw;
+            }
             if (token == " ") token = "Space";
         }
         script += token;

@@ -145,18 +145,31 @@ void LayOut(const std::string& run, const Programs& programs) {
     // Every kind of entry: commands with and without settings, several
     // commands, a submenu, a directory, a label, an application, one that
     // does nothing; hot keys; icons in the icon layouts.
-    Write(c / "kestrel/menu.dat", Menu("Soak menu^203|"
-                                       "NOTE.COM one two^C:\\WORK^Record in work^0^242|"
-                                       "NOTE.COM a;NOTE.COM b^^Two commands^2300^0|"
-                                       "SUB.DAT^C:\\MENUS^Submenu^0^0|"
-                                       "^C:\\WORK^Work folder^0^0|"
-                                       ":LAST^^Jump to the last^0^0|"
-                                       "#Filer^^Filer^0^0|"
-                                       "#a800 b000^^Two application keys^0^0|"
-                                       "ECHO hello^^Echo^0^20d|"
-                                       "NOTE.COM root^C:\\^In the root^0^17f|"
-                                       "^^Nothing at all^0^0|"
-                                       "NOTE.COM keep^C:\\KEEP^Last entry^1f00^0|"));
+    Write(c / "kestrel/menu.dat",
+          Menu("Soak menu^203|"
+               "NOTE.COM one two^C:\\WORK^Record in work^0^242|"
+               "NOTE.COM a;NOTE.COM b^^Two commands^2300^0|"
+               "SUB.DAT^C:\\MENUS^Submenu^0^0|"
+               "^C:\\WORK^Work folder^0^0|"
+               ":LAST^^Jump to the last^0^0|"
+               "#Filer^^Filer^0^0|"
+               "#a800 b000^^Two application keys^0^0|"
+               "ECHO hello^^Echo^0^20d|"
+               "NOTE.COM root^C:\\^In the root^0^17f|"
+               "^^Nothing at all^0^0|"
+               "BIG.DAT^C:\\MENUS^A full menu^0^0|"
+               "^C:\\MANY^A full folder^0^0|"
+               "NOTE.COM 29 characters long!^C:\\WORK\\SUB\\ABCDEFGHIJKLMNOP^"
+               "A title of 29 characters ...^0^0|"
+               "NOTE.COM keep^C:\\KEEP^Last entry^1f00^0|"));
+    // The most a menu holds, and a folder with more than a listing shows.
+    std::string big = "Full^200|";
+    for (int i = 0; i < 101; ++i)
+        big += "NOTE.COM big " + std::to_string(i) + "^^Entry " + std::to_string(i) + "^0^" +
+               (i % 2 ? "242" : "0") + "|";
+    Write(c / "menus/big.dat", Menu(big));
+    for (int i = 0; i < 105; ++i)
+        Write(c / ("many/f" + std::to_string(i) + ".txt"), std::to_string(i));
     Write(c / "kestrel/kst_ext.dat",
           "TXT=NOTE.COM text %\r\nBAT=NOTE.COM batch %\r\nDAT=NOTE.COM\r\n");
     std::string help;
