@@ -108,6 +108,20 @@ TEST_F(JudgeTest, WhatTheLauncherMayDoIsNoFinding) {
         {"a deleted file", [&] { fs::remove(C("work/a.txt")); }, 1},
         {"a renamed folder", [&] { fs::rename(C("work/sub"), C("work/renamed")); }, 1},
         {"new attributes", [&] { chmod(C("work/b.txt").c_str(), 0444); }, 1},
+        {"a folder renamed after a save in it",
+         [&] {
+             Write(C("kestrel/menu.dat"), "Saved\x01"
+                                          "0\r\n");
+             fs::rename(C("kestrel"), C("aa"));
+         },
+         1},
+        {"a folder emptied, then renamed",
+         [&] {
+             fs::remove(C("menus/sub.dat"));
+             fs::remove(C("menus/big.dat"));
+             fs::rename(C("menus"), C("w"));
+         },
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +190,15 @@ int Soak(const std::string& args) {
 
 TEST(SoakTest, ShortSoakRunsClean) {
     EXPECT_EQ(Soak("--from 1000 --keys 400 --jobs 2"), 0);
+}
+
+// Folders renamed by their Properties once looked like folders the launcher
+// made.
+TEST(SoakTest, RunsThatOnceFoundSomethingRunClean) {
+    for (const char* run : {"100436", "100621"}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Soak(std::string("--run ") + run), 0);
+    }
 }
 
 } // namespace

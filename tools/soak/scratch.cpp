@@ -99,17 +99,25 @@ bool Scratch(const std::string& path) {
     return EndsWith(name, ".$$$") || EndsWith(name, ".$$1");
 }
 
-// A folder's or file's contents as one text, to recognise it after a rename.
-std::string Signature(const Snapshot& snap, const std::string& path) {
-    const Entry& e = snap.at(path);
-    std::string sig(1, e.kind);
-    sig += e.contents;
-    if (e.kind != 'd') return sig;
-    for (auto it = snap.upper_bound(path + "/"); it != snap.end(); ++it) {
-        if (it->first.compare(0, path.size() + 1, path + "/") != 0) break;
-        sig += '\0' + it->first.substr(path.size()) + '\0' + it->second.kind + it->second.contents;
-    }
-    return sig;
+bool Within(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+// What lies in `folder`, by paths relative to it.
+Snapshot Under(const Snapshot& snap, const std::string& folder) {
+    Snapshot under;
+    for (auto it = snap.upper_bound(folder + "/"); it != snap.end() && Within(it->first, folder);
+         ++it)
+        under[it->first.substr(folder.size() + 1)] = it->second;
+    return under;
+}
+
+// How many names two folders share.
+int Shared(const Snapshot& a, const Snapshot& b) {
+    int n = 0;
+    for (const auto& [path, entry] : a)
+        n += b.count(path) ? 1 : 0;
+    return n;
 }
 
 // The paths of `a` that `b` lacks, leaving out those inside another such.
@@ -117,11 +125,56 @@ std::vector<std::string> Outermost(const Snapshot& a, const Snapshot& b) {
     std::vector<std::string> paths;
     for (const auto& [path, entry] : a) {
         if (b.count(path)) continue;
-        if (!paths.empty() && path.compare(0, paths.back().size() + 1, paths.back() + "/") == 0)
-            continue;
+        if (!paths.empty() && Within(path, paths.back())) continue;
         paths.push_back(path);
     }
     return paths;
+}
+
+// Compares a folder's tree before and after, `prefix` naming it in the
+// findings: what the launcher may write, may change; what went, was renamed
+// or got new attributes is counted in *operations; anything else is found.
+void Compare(const Snapshot& before, const Snapshot& after, const std::string& prefix,
+             std::vector<std::string>* found, int* operations) {
+    std::vector<std::string> gone = Outermost(before, after), added = Outermost(after, before);
+    for (const std::string& path : added) {
+        const Entry& e = after.at(path);
+        // A new name for a gone file with the same contents, or for a gone
+        // folder (the one sharing most names), is a rename.
+        auto renamed = gone.end();
+        int best = -1;
+        for (auto g = gone.begin(); g != gone.end(); ++g) {
+            const Entry& was = before.at(*g);
+            if (was.kind != e.kind || (e.kind != 'd' && was.contents != e.contents)) continue;
+            const int shared = e.kind == 'd' ? Shared(Under(before, *g), Under(after, path)) : 0;
+            if (shared > best) {
+                best = shared;
+                renamed = g;
+            }
+        }
+        if (renamed != gone.end()) {
+            ++*operations;
+            if (e.kind == 'd')
+                Compare(Under(before, *renamed), Under(after, path), prefix + path + "/", found,
+                        operations);
+            gone.erase(renamed);
+        } else if (Scratch(path)) {
+            found->push_back("the scratch file " + prefix + path + " of a save was left");
+        } else if (e.kind != 'f' || !LauncherFile(path, e.contents)) {
+            found->push_back(std::string(e.kind == 'd' ? "a folder " : "a file ") + prefix + path +
+                             " appeared that the launcher does not write");
+        }
+    }
+    *operations += static_cast<int>(gone.size());
+    for (const auto& [path, entry] : after) {
+        auto old = before.find(path);
+        if (old == before.end()) continue;
+        const Entry& was = old->second;
+        if (was.kind != entry.kind || (was.contents != entry.contents &&
+                                       (entry.kind != 'f' || !LauncherFile(path, entry.contents))))
+            found->push_back(prefix + path + " was changed");
+        if (was.mode != entry.mode || was.dosattrib != entry.dosattrib) ++*operations;
+    }
 }
 
 } // namespace
@@ -234,38 +287,7 @@ std::vector<std::string> JudgeFiles(const Snapshot& before, const Snapshot& afte
         if (!outside_after.count(path)) found.push_back("beside the drive, " + path + " went");
 
     int operations = 0;
-    std::vector<std::string> gone = Outermost(before, after), added = Outermost(after, before);
-    // A new name for a gone file or folder with the same contents is a rename.
-    for (auto a = added.begin(); a != added.end();) {
-        const std::string sig = Signature(after, *a);
-        auto g = std::find_if(gone.begin(), gone.end(),
-                              [&](const std::string& p) { return Signature(before, p) == sig; });
-        if (g == gone.end()) {
-            ++a;
-            continue;
-        }
-        gone.erase(g);
-        a = added.erase(a);
-        ++operations;
-    }
-    operations += static_cast<int>(gone.size());
-    for (const std::string& path : added) {
-        const Entry& e = after.at(path);
-        if (Scratch(path))
-            found.push_back("the scratch file " + path + " of a save was left");
-        else if (e.kind != 'f' || !LauncherFile(path, e.contents))
-            found.push_back(std::string(e.kind == 'd' ? "a folder " : "a file ") + path +
-                            " appeared that the launcher does not write");
-    }
-    for (const auto& [path, entry] : after) {
-        auto old = before.find(path);
-        if (old == before.end()) continue;
-        const Entry& was = old->second;
-        if (was.kind != entry.kind || (was.contents != entry.contents &&
-                                       (entry.kind != 'f' || !LauncherFile(path, entry.contents))))
-            found.push_back(path + " was changed");
-        if (was.mode != entry.mode || was.dosattrib != entry.dosattrib) ++operations;
-    }
+    Compare(before, after, "", &found, &operations);
     if (operations > removing)
         found.push_back(std::to_string(operations) +
                         " files or folders went, were renamed or got new attributes, with " +
