@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ namespace {
 using namespace kestrel;
 
 machine::Image* image = nullptr;
+std::string drive;
 
 void Check(bool ok) {
     if (!ok) std::abort();
@@ -92,6 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/fuzz_args.XXXXXX";
     std::string error;
     if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
+    drive = dir;
+    std::atexit([] { std::filesystem::remove_all(drive); });
     std::string folder = std::string(dir) + "/kestrel";
     mkdir(folder.c_str(), 0755);
     machine::Use(image);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string error;
     if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
     drive = dir;
+    std::atexit([] { std::filesystem::remove_all(drive); });
     machine::Use(image);
     return 0;
 }
