@@ -7,8 +7,6 @@
 #include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
 #include "platform/machine/image.h"
-#include "platform/machine/keyboard.h"
-#include "platform/machine/pc.h"
 #include "tools/soak/monkey.h"
 #include "tools/soak/scratch.h"
 
@@ -21,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -247,15 +244,12 @@ int main(int argc, char** argv) {
     Totals totals;
     std::map<pid_t, Run> running;
     uint32_t next = o.from;
-    const long wanted = o.one ? 0 : o.keys;
-    bool started_one = false;
-    while (true) {
-        const bool more = o.one ? !started_one : totals.keys < wanted;
-        while (more && static_cast<int>(running.size()) < (o.one ? 1 : o.jobs)) {
+    const int jobs = o.one ? 1 : o.jobs;
+    for (;;) {
+        while (static_cast<int>(running.size()) < jobs &&
+               (o.one ? next == o.from : totals.keys < o.keys)) {
             Run run = Start(work, next++, o.per_run, programs);
-            started_one = true;
             running.emplace(run.pid, std::move(run));
-            if (o.one) break;
         }
         if (running.empty()) break;
         int status;

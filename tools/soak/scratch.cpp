@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string_view>
 
 namespace soak {
@@ -125,7 +124,10 @@ std::vector<std::string> Outermost(const Snapshot& a, const Snapshot& b) {
     std::vector<std::string> paths;
     for (const auto& [path, entry] : a) {
         if (b.count(path)) continue;
-        if (!paths.empty() && Within(path, paths.back())) continue;
+        // Names like "a-b" sort between "a" and "a/c": look at all so far.
+        if (std::any_of(paths.begin(), paths.end(),
+                        [&](const std::string& p) { return Within(path, p); }))
+            continue;
         paths.push_back(path);
     }
     return paths;
