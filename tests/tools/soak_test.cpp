@@ -48,11 +48,12 @@ TEST(MonkeyTest, ARunNumberGivesTheSameKeysAndTheScriptParses) {
 }
 
 TEST(MonkeyTest, RemovingKeysCountsOnlyKeysTaken) {
-    const std::string script = "# run 1\nDown F4 Up Del\nF3 Cut Menu a F8 F4\n";
+    const std::string script =
+        "# run 1\nDown F4 Up Del\nF3 Cut Menu a F8 F4\nCtrl+M 0x3E00 0x3E01\n";
     EXPECT_EQ(soak::RemovingKeys(script, 0), 0);
     EXPECT_EQ(soak::RemovingKeys(script, 2), 1);
     EXPECT_EQ(soak::RemovingKeys(script, 7), 5);
-    EXPECT_EQ(soak::RemovingKeys(script, 100), 6);
+    EXPECT_EQ(soak::RemovingKeys(script, 100), 8);
 }
 
 class JudgeTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,12 @@ constexpr int kCtrlWeight = 1;
 constexpr int kRawWeight = 2;
 
 // The keys that reach deleting or renaming: F3 (Properties), F4, Del, the
-// cut key, and the menu key.
-constexpr std::string_view kRemoving[] = {"F3", "F4", "Del", "Cut", "Menu"};
+// cut key, and the menu key (Ctrl+M too), by name or by raw code.
+constexpr struct {
+    std::string_view name;
+    unsigned code;
+} kRemoving[] = {{"F3", 0x3D00},  {"F4", 0x3E00},   {"Del", 0x5300},
+                 {"Cut", 0xD400}, {"Menu", 0xC800}, {"Ctrl+M", 0x320D}};
 
 } // namespace
 
@@ -91,8 +96,10 @@ int RemovingKeys(const std::string& script, size_t delivered) {
             continue;
         }
         ++n;
-        for (std::string_view k : kRemoving)
-            if (token == k) ++removing;
+        const unsigned code =
+            token.rfind("0x", 0) == 0 ? static_cast<unsigned>(std::stoul(token, nullptr, 16)) : 0;
+        for (const auto& k : kRemoving)
+            if (token == k.name || code == k.code) ++removing;
     }
     return removing;
 }
