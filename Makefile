@@ -4,7 +4,7 @@ SANITIZE ?= 0
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all bootstrap configure build run test fuzz clean
+.PHONY: all bootstrap configure build run test fuzz soak clean
 
 all: build
 
@@ -28,6 +28,15 @@ test: build
 # Every libFuzzer target for FUZZ_SECONDS (20) under ASan and UBSan.
 fuzz: bootstrap
 	scripts/fuzz
+
+# The launcher under random keys, with ASan and UBSan: SOAK_KEYS keys taken
+# in runs numbered from SOAK_FROM. A finding names its run; rerun it with
+# build-asan/bin/soak --run NUMBER.
+SOAK_KEYS ?= 100000
+SOAK_FROM ?= 1
+soak:
+	$(MAKE) build BUILD=build-asan SANITIZE=1 JOBS=$(JOBS)
+	build-asan/bin/soak --from $(SOAK_FROM) --keys $(SOAK_KEYS) --jobs $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace kestrel {
@@ -38,6 +39,17 @@ void KeyCodes(int argc, const char* const* argv, uint16_t (&c)[kPushCodes + 1]) 
         c[n++] = code;
     }
     c[n] = 0;
+}
+
+const char* LongPath(int argc, const char* const* argv) {
+    const struct {
+        int position;
+        size_t size;
+    } paths[] = {{0, sizeof exefile}, {kList, sizeof datafile}, {kReturnFile, sizeof old_file}};
+    for (const auto& path : paths)
+        if (argc > path.position && std::strlen(argv[path.position]) >= path.size)
+            return argv[path.position];
+    return nullptr;
 }
 
 void TakeArguments(int argc, const char* const* argv) {

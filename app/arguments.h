@@ -26,6 +26,12 @@ void TakeArguments(int argc, const char* const* argv);
 // return file.
 bool TakeLateArguments(int argc, const char* const* argv);
 
+// The first of the paths among the arguments (the launcher's own, the list,
+// the return file) that does not fit its buffer, or null. Such a path is
+// refused, not cut: a cut path names another file, which a save would
+// overwrite, and a launch would return to.
+const char* LongPath(int argc, const char* const* argv);
+
 // A decimal number as atol reads it, kept within 16 bits; 0 for no number.
 int16_t DecimalArg(const char* text);
 

@@ -221,18 +221,18 @@ void SpecialCall(int argc, const char* const* argv) {
     std::exit(2);
 }
 
-void GoHome(const char* argv0) {
+bool GoHome(const char* argv0) {
     std::string dir = argv0;
     const size_t slash = dir.rfind('\\');
     dir = slash == std::string::npos ? "" : dir.substr(0, slash);
     const size_t colon = dir.find(':');
     if (colon != std::string::npos) {
         const int letter = std::toupper(static_cast<unsigned char>(dir[0]));
-        dos::SetDrive(letter - 'A');
+        if (dos::SetDrive(letter - 'A') != dos::kOk) return false;
         dir = dir.substr(colon + 1);
     }
-    if (slash == std::string::npos) return;
-    dos::ChangeDir(dir.empty() ? "\\" : dir.c_str());
+    if (slash == std::string::npos) return true;
+    return dos::ChangeDir(dir.empty() ? "\\" : dir.c_str()) == dos::kOk;
 }
 
 void Dispatch() {
@@ -261,7 +261,10 @@ void MainLoop() {
 void KestrelMain(int argc, const char* const* argv) {
     if (argc > 1 && argv[1][0] == '/') SpecialCall(argc, argv);
     if (!PalInit(1)) FatalExit("Program is for hp palmtop only.", 1);
-    GoHome(argv[0]);
+    if (const char* path = LongPath(argc, argv))
+        FatalExit(("Path too long: " + std::string(path)).c_str(), 1);
+    // Elsewhere every file of the launcher would be another one.
+    if (!GoHome(argv[0])) FatalExit("Cannot change to the program's directory", 1);
     TakeArguments(argc, argv);
     ReadItems();
     if (TakeLateArguments(argc, argv)) SetDisplay(0);

@@ -19,8 +19,9 @@ inline constexpr uint16_t kKeyCtrlM = 0x320D;
 // key's code; anything else is refused. Does not return.
 [[noreturn]] void SpecialCall(int argc, const char* const* argv);
 
-// Makes the launcher's own directory (of argv[0]) the current one.
-void GoHome(const char* argv0);
+// Makes the launcher's own directory (of argv[0]) the current one; false
+// when its drive or directory cannot be made current.
+bool GoHome(const char* argv0);
 
 // Reads keys and dispatches them until F10 (or F9) ends the loop.
 void MainLoop();

@@ -12,11 +12,12 @@
 namespace kestrel {
 
 // A line of the extension table holds at most 78 characters before its line
-// break. Menu lines are read up to the longest the launcher writes (three
-// full texts, two four-digit numbers, four separators), so an entry it saved
-// comes back whole; the rest of a longer hand-written line is dropped.
+// break; the rest of a longer line is dropped. A menu line is read much
+// further, and each of its fields cut to its slot: a hand-written entry with
+// a long title keeps its place and its numbers, and a long title line its
+// default settings.
 inline constexpr size_t kMaxLine = 78;
-inline constexpr size_t kMaxMenuLine = 3 * (kTextSize - 1) + 2 * 4 + 4;
+inline constexpr size_t kMaxMenuLine = 1023;
 
 // Reads menu file `name` into the table: ftitle, title, f_def and the
 // entries; the entry whose directory and program lead back to lastfile

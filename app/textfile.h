@@ -11,12 +11,15 @@ namespace kestrel {
 class TextFile {
   public:
     TextFile() = default;
+    // A file being written and not closed is dropped: the old one stays.
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
     bool OpenRead(const char* name);
-    // Creates the file, or empties it when it exists.
+    // Starts a new file that takes the place of `name` (or becomes it) only
+    // when Close succeeds; a full disk or a write-protected drive on the way
+    // leaves the old file as it was.
     bool Create(const char* name);
 
     // The next line without its line break, cut to `max` characters; the
@@ -26,12 +29,17 @@ class TextFile {
 
     // Writes `text` with every "\n" as CR LF.
     void Write(std::string_view text);
-    // False when the file could not be written completely.
+    // After Create: writes the new file through to the disk and puts it in
+    // place of the old one. False when the file could not be written
+    // completely; the old file is then untouched and the new one gone.
     bool Close();
 
   private:
+    void Drop();
+
     int handle_ = -1;
     bool failed_ = false;
+    std::string target_, temp_; // the file being replaced and its new version
 };
 
 } // namespace kestrel

@@ -37,6 +37,10 @@ bool Writable(const std::string& host) {
     return stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR);
 }
 
+bool InWritableFolder(const Resolved& r) {
+    return Writable(r.host.substr(0, r.host.rfind('/')));
+}
+
 Error GetAttributes(const char* path, uint8_t* attrib) {
     Resolved r;
     if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;

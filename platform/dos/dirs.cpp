@@ -6,37 +6,61 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace dos {
 
-Error Rename(const char* from, const char* to) {
+namespace {
+
+// Rename and Replace: `replace` lets a file take the place of another.
+Error Move(const char* from, const char* to, bool replace) {
     const machine::Image& image = machine::Current();
     Resolved old_name, new_name;
     if (Error e = Resolve(image, from, Use::kData, &old_name)) return e;
     if (!old_name.exists) return kFileNotFound;
     if (old_name.names.empty()) return kAccessDenied; // a root has no name
+    if (replace && old_name.is_dir) return kAccessDenied;
     if (Error e = Resolve(image, to, Use::kData, &new_name)) return e;
     if (new_name.drive != old_name.drive) return kNotSameDevice;
-    if (new_name.exists)
+    std::string target = new_name.host;
+    if (new_name.exists) {
         // Both names lead to one entry: another spelling of the same name.
-        return new_name.host == old_name.host ? kOk : kAccessDenied;
-    return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk : FromErrno(errno);
+        if (new_name.host == old_name.host) return kOk;
+        if (!replace || new_name.is_dir || !Writable(new_name.host)) return kAccessDenied;
+        // Resolving kept the file a link leads to on the drive.
+        char* real = realpath(new_name.host.c_str(), nullptr);
+        if (!real) return FromErrno(errno);
+        target = real;
+        free(real);
+    }
+    if (!InWritableFolder(old_name) || !InWritableFolder(new_name)) return kAccessDenied;
+    return std::rename(old_name.host.c_str(), target.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
+} // namespace
+
+Error Rename(const char* from, const char* to) {
+    return Move(from, to, false);
+}
+
+Error Replace(const char* from, const char* to) {
+    return Move(from, to, true);
 }
 
 Error Delete(const char* path) {
     Resolved r;
     if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
     if (!r.exists) return kFileNotFound;
-    if (r.is_dir || !Writable(r.host)) return kAccessDenied;
+    if (r.is_dir || !Writable(r.host) || !InWritableFolder(r)) return kAccessDenied;
     return unlink(r.host.c_str()) == 0 ? kOk : FromErrno(errno);
 }
 
 Error MakeDir(const char* path) {
     Resolved r;
     if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
-    if (r.exists) return kAccessDenied;
+    if (r.exists || !InWritableFolder(r)) return kAccessDenied;
     return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno);
 }
 
@@ -45,7 +69,7 @@ Error RemoveDir(const char* path) {
     Resolved r;
     if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (!r.exists || !r.is_dir) return kPathNotFound;
-    if (r.names.empty() || !Writable(r.host)) return kAccessDenied;
+    if (r.names.empty() || !Writable(r.host) || !InWritableFolder(r)) return kAccessDenied;
     DosPath current;
     const char drive[] = {static_cast<char>('A' + r.drive), ':', 0};
     if (ParsePath(image, drive, false, &current) == kOk && current.names == r.names)
@@ -78,6 +102,7 @@ Error ChangeDir(const char* path) {
     Resolved r;
     if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (!r.exists || !r.is_dir) return kPathNotFound;
+    if (!Listable(r.host)) return kAccessDenied;
     std::string cwd = r.Full().substr(2); // without the drive
     if (cwd.size() >= sizeof image.dos.cwd[r.drive]) return kPathNotFound;
     std::memcpy(image.dos.cwd[r.drive], cwd.c_str(), cwd.size() + 1);

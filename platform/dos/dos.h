@@ -105,7 +105,7 @@ struct FindData {
     uint32_t size;
     // The matches not yet returned, last first.
     struct Match {
-        std::string name;
+        std::string name, host;
         uint8_t attrib;
         uint16_t wr_time, wr_date;
         uint32_t size;
@@ -118,15 +118,26 @@ struct FindData {
 // directory entries only when `attrib` has those bits; the volume label is
 // never found. "." and ".." come first in every directory but the root; the
 // other entries follow in byte order of their DOS names. kNoMoreFiles when
-// nothing matches, kPathNotFound when the directory does not exist.
+// nothing matches, kPathNotFound when the directory does not exist,
+// kAccessDenied when it cannot be read. A file deleted after FindFirst is
+// not returned.
 Error FindFirst(const char* pattern, uint8_t attrib, FindData* find);
 Error FindNext(FindData* find);
 
 // ---- Files and directories -------------------------------------------------
 
+// A folder the host keeps without owner write permission is write-protected,
+// as a read-only drive is: nothing is created, renamed or deleted in it
+// (kAccessDenied), whoever asks.
+
 // Renames or moves a file or directory on one drive; the new name must not
 // exist (kAccessDenied), except as another spelling of the same name.
 Error Rename(const char* from, const char* to);
+// Renames file `from` to `to` on one drive, putting it in place of a file
+// `to` in one step: whoever opens `to` finds the old file or the new one,
+// never a part. A read-only `to` or a directory is not replaced
+// (kAccessDenied); when `to` is a link, the file it leads to is.
+Error Replace(const char* from, const char* to);
 Error Delete(const char* path); // a file; a read-only one is refused
 Error MakeDir(const char* path);
 // An empty directory that is not the current directory of its drive.

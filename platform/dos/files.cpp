@@ -84,6 +84,7 @@ Error Open(const char* path, unsigned mode, int* handle) {
     int flags = O_CLOEXEC | (access == kRead ? O_RDONLY : O_RDWR);
     if (!r.exists) {
         if (access == kRead || access == kReadWrite) return kFileNotFound;
+        if (!InWritableFolder(r)) return kAccessDenied;
         flags |= O_CREAT | O_EXCL;
     } else if (access != kRead) {
         if (!Writable(r.host)) return kAccessDenied;

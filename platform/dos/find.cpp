@@ -28,7 +28,7 @@ void PackTime(std::time_t t, uint16_t* date, uint16_t* time) {
 }
 
 FindData::Match MatchOf(std::string name, const std::string& host, const struct stat& st) {
-    FindData::Match m{std::move(name), HostAttributes(host, st), 0, 0, 0};
+    FindData::Match m{std::move(name), host, HostAttributes(host, st), 0, 0, 0};
     PackTime(st.st_mtime, &m.wr_date, &m.wr_time);
     if (S_ISREG(st.st_mode))
         m.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
@@ -51,6 +51,8 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     if (Error e = Walk(image, path, Use::kData, &dir)) return e;
     if (!dir.exists || !dir.is_dir) return kPathNotFound;
     find->pending.clear();
+    std::vector<ShortName> entries;
+    if (Error e = ListDirectory(dir.host, &entries)) return e;
     std::string wanted;
     if (!DosComponent(last, true, &wanted)) return kNoMoreFiles; // no name can match
 
@@ -70,7 +72,7 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
         consider("..", dir.host + "/..");
     }
     const size_t dots = found.size();
-    for (const ShortName& entry : ListDirectory(dir.host))
+    for (const ShortName& entry : entries)
         consider(entry.dos, dir.host + "/" + entry.host);
     std::sort(found.begin() + dots, found.end(),
               [](const FindData::Match& a, const FindData::Match& b) { return a.name < b.name; });
@@ -79,6 +81,10 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
 }
 
 Error FindNext(FindData* find) {
+    struct stat st;
+    // A file deleted since the search began is no longer there to be found.
+    while (!find->pending.empty() && lstat(find->pending.back().host.c_str(), &st) != 0)
+        find->pending.pop_back();
     if (find->pending.empty()) return kNoMoreFiles;
     FindData::Match& m = find->pending.back();
     assert(m.name.size() < sizeof find->name);

@@ -40,10 +40,13 @@ struct Resolved {
 // Resolves a DOS path on the image's drives. Only the last component may be
 // missing (exists false); kPathNotFound when a directory on the way is
 // missing, is no directory, or leads outside the drive, or the path holds
-// no DOS name; kInvalidDrive for a drive without a folder.
+// no DOS name; kAccessDenied when a directory on the way cannot be read;
+// kInvalidDrive for a drive without a folder.
 Error Resolve(const machine::Image& image, std::string_view path, Use use, Resolved* out);
 
-// The DOS names of a host folder's entries; empty when it cannot be read.
-std::vector<ShortName> ListDirectory(const std::string& folder);
+// The DOS names of a host folder's entries; kAccessDenied when it cannot be
+// read, which includes a folder without owner read and search permission,
+// whoever asks.
+Error ListDirectory(const std::string& folder, std::vector<ShortName>* names);
 
 } // namespace dos

@@ -24,6 +24,10 @@ struct DosPath {
 Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out);
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out);
 
+// Whether the owner may read and search a host folder; DOS goes by that
+// whoever asks, as with Writable().
+bool Listable(const std::string& folder);
+
 // The host folder of a drive, "" when none is mounted.
 std::string DriveRoot(const machine::Image& image, int drive);
 
@@ -36,5 +40,8 @@ uint8_t HostAttributes(const std::string& host, const struct stat& st);
 // Not read-only: DOS refuses to change or delete a read-only file whoever
 // asks, where the host would let root do it.
 bool Writable(const std::string& host);
+// Whether the folder holding the entry `r` names lets DOS create, rename
+// or delete in it: it is not write-protected.
+bool InWritableFolder(const Resolved& r);
 
 } // namespace dos

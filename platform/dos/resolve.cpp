@@ -78,15 +78,23 @@ std::string DriveRoot(const machine::Image& image, int drive) {
     return std::string(root, strnlen(root, sizeof image.dos.root[drive]));
 }
 
-std::vector<ShortName> ListDirectory(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.emplace_back(e->d_name);
-        closedir(dir);
-    }
-    return ShortNames(std::move(names));
+bool Listable(const std::string& folder) {
+    struct stat st;
+    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
+    return stat(folder.c_str(), &st) == 0 && (st.st_mode & kReadSearch) == kReadSearch;
+}
+
+Error ListDirectory(const std::string& folder, std::vector<ShortName>* names) {
+    names->clear();
+    DIR* dir = Listable(folder) ? opendir(folder.c_str()) : nullptr;
+    if (!dir) return kAccessDenied;
+    std::vector<std::string> host_names;
+    while (const dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            host_names.emplace_back(e->d_name);
+    closedir(dir);
+    *names = ShortNames(std::move(host_names));
+    return kOk;
 }
 
 std::string Resolved::Full() const {
@@ -139,7 +147,8 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
         const std::string& name = path.names[i];
         bool last = i + 1 == path.names.size();
         parent = out->host;
-        std::vector<ShortName> entries = ListDirectory(parent);
+        std::vector<ShortName> entries;
+        if (Error e = ListDirectory(parent, &entries)) return e;
         auto found = std::find_if(entries.begin(), entries.end(),
                                   [&name](const ShortName& e) { return e.dos == name; });
         out->names.push_back(name);
@@ -155,9 +164,10 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
         if (!S_ISDIR(st.st_mode) && !last) return kPathNotFound;
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return kAccessDenied; // no DOS file
         out->is_dir = S_ISDIR(st.st_mode);
+        // A folder on the way is listed next, so it must lie inside the
+        // drive; checked on the real path, so links anywhere count.
+        if (!last && !Inside(RealPath(out->host), root)) return kPathNotFound;
     }
-    // Checked on the real paths, so links anywhere on the way count.
-    if (!Inside(RealPath(parent), root)) return kPathNotFound;
     if (out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
         return kPathNotFound;
     return kOk;

@@ -251,15 +251,18 @@ int RunHeadless(const HeadlessRun& run) {
             (void)!read(wanted, &count, sizeof count);
             // Everything the waiting program wrote is on the screen by now.
             drain();
-            if (feed.Step() == KeyFeed::Result::kOut && !run.display)
-                status = __atomic_load_n(&state->at_prompt, __ATOMIC_SEQ_CST)
-                             ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST)
-                             : kKeysRanOut;
+            const bool at_prompt = __atomic_load_n(&state->at_prompt, __ATOMIC_SEQ_CST);
+            if (run.end_at_prompt && at_prompt && !run.display)
+                status = __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST);
+            else if (feed.Step() == KeyFeed::Result::kOut && !run.display)
+                status = at_prompt ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST)
+                                   : kKeysRanOut;
         }
         if (run.display && !run.display->Step(0))
             status = ended_status >= 0 ? ended_status
                                        : __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST);
     }
+    if (run.keys_delivered) *run.keys_delivered = feed.delivered();
     // Whatever still runs of the palmtop ends with the run: the waiting
     // program, the interpreter at its prompt, anything they left behind.
     EndSession(pid);

@@ -14,6 +14,7 @@
 #include "platform/front/keyscript.h"
 #include "platform/machine/image.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ struct HeadlessRun {
     std::optional<std::string> command_line; // instead of C:\AUTOEXEC.BAT
     std::string final_shot;                  // a screenshot at the end, unless empty
     Display* display = nullptr;              // shown while the run lasts, unless null
+    // Ends the run when the interpreter waits at its prompt with nothing
+    // typed ahead, keys left or not: a program that ends without leaving a
+    // command line for the interpreter ends the run (random keys for one
+    // program never reach the prompt).
+    bool end_at_prompt = false;
+    size_t* keys_delivered = nullptr; // when given, receives how many keys programs took
 };
 
 // Runs the palmtop on machine::Current(), which must be the image every

@@ -14,6 +14,7 @@ KeyFeed::Result KeyFeed::Step() {
     // The program that takes the key sees the clock already moved on.
     if (advance_clock_) ++image_.fixed_clock;
     machine::PushKey(image_, steps_[next_++].code); // the buffer is empty: it fits
+    ++delivered_;
     return Result::kDelivered;
 }
 

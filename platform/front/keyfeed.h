@@ -31,6 +31,9 @@ class KeyFeed {
     // next key (with a fixed clock, the clock moves on one second).
     Result Step();
 
+    // How many keys were delivered.
+    size_t delivered() const { return delivered_; }
+
     // Screenshots that could not be written, one message each.
     const std::vector<std::string>& errors() const { return errors_; }
 
@@ -38,6 +41,7 @@ class KeyFeed {
     machine::Image& image_;
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
+    size_t delivered_ = 0;
     bool advance_clock_;
     Shot shot_;
     std::vector<std::string> errors_;

@@ -39,7 +39,7 @@ class DriveTest : public ::testing::Test {
         // Read-only folders would keep their files from being removed.
         std::error_code ec;
         for (const auto& e : std::filesystem::recursive_directory_iterator(base_, ec))
-            if (e.is_directory() && !e.is_symlink()) chmod(e.path().c_str(), 0700);
+            if (!e.is_symlink(ec) && e.is_directory(ec)) chmod(e.path().c_str(), 0700);
         std::filesystem::remove_all(base_, ec);
     }
 

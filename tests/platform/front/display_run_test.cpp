@@ -114,3 +114,27 @@ TEST_F(DisplayRunTest, ClosingEndsEveryProgramOfTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+// Without a display, ending at the prompt: the keys a program did not take
+// are never typed at the prompt.
+TEST_F(DisplayRunTest, EndingAtThePromptLeavesTheRestOfTheKeysUntyped) {
+    front::HeadlessRun run;
+    std::string error;
+    ASSERT_TRUE(front::ParseKeyScript("Space \"echo typed\" Enter", "keys", &run.keys, &error));
+    run.command_line = "pause";
+    run.end_at_prompt = true;
+    size_t delivered = 0;
+    run.keys_delivered = &delivered;
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(delivered, 1u);
+    EXPECT_EQ(Screen().find("typed"), std::string::npos) << Screen();
+    // Without it, the same keys go on at the prompt.
+    run.end_at_prompt = false;
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(delivered, 12u);
+    EXPECT_NE(Screen().find("typed"), std::string::npos) << Screen();
+}
+
+} // namespace

@@ -1,9 +1,15 @@
 #include "platform/machine/image.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <fstream>
@@ -75,13 +81,108 @@ TEST_F(ImageFileTest, ForeignFilesAreRefusedByNameAndLeftAlone) {
     }
 }
 
+// Starts a child that runs `work` for ever, tells the parent once it is at
+// it, and is killed (SIGKILL) after `ms` milliseconds of it.
+template <typename F> void KillMidway(int ms, F work) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        work([&] {
+            if (ready[1] >= 0) (void)!write(ready[1], "x", 1), close(ready[1]), ready[1] = -1;
+        });
+        _exit(0);
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    usleep(ms * 1000);
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// The next start works: the image maps, boots, and its keyboard and screen
+// take keys and pixels again.
+void ExpectUsable(const std::string& path) {
+    std::string error;
+    machine::Image* img = machine::OpenFile(path, &error);
+    ASSERT_NE(img, nullptr) << error;
+    // Another program of the same run takes the lock the dead one held.
+    machine::LockImage(*img);
+    machine::UnlockImage(*img);
+    machine::Boot(*img);
+    uint16_t code;
+    while (machine::TakeKey(*img, &code))
+        continue;
+    EXPECT_TRUE(machine::PushKey(*img, 0x1C0D));
+    EXPECT_EQ(machine::KeysBuffered(*img), 1);
+    EXPECT_TRUE(machine::TakeKey(*img, &code));
+    EXPECT_EQ(code, 0x1C0D);
+    machine::Use(img);
+    EXPECT_EQ(pc::PeekB(0x40, 0x1A), pc::PeekB(0x40, 0x1C));
+    machine::CloseFile(img);
+}
+
+TEST_F(ImageFileTest, ProgramKilledWhileWritingLeavesAUsableImage) {
+    std::string error;
+    ASSERT_TRUE(machine::CreateFile(path_, {}, &error)) << error;
+    for (int ms : {0, 3, 20}) {
+        SCOPED_TRACE(ms);
+        KillMidway(ms, [&](auto started) {
+            machine::Image* img = machine::OpenFile(path_, nullptr);
+            if (!img) _exit(1);
+            for (uint32_t n = 0;; ++n) {
+                // Holding the lock, in the middle of changing the keyboard
+                // ring: the pointers point anywhere while it dies.
+                machine::LockImage(*img);
+                const uint16_t wild = static_cast<uint16_t>(n * 7919);
+                std::memcpy(&img->low[0x41A], &wild, 2);
+                std::memcpy(&img->low[0x41C], &n, 2);
+                std::memset(img->plane.rows, static_cast<int>(n), sizeof img->plane.rows);
+                std::memset(img->clip.data, static_cast<int>(n), sizeof img->clip.data);
+                img->clip.open_by = getpid();
+                started();
+            }
+        });
+        ExpectUsable(path_);
+    }
+}
+
+TEST_F(ImageFileTest, RunKilledWhileCreatingTheImageLeavesAWholeOneOrNone) {
+    // Left over from a run killed before its rename: no image yet.
+    Write("");
+    std::remove(path_.c_str());
+    std::ofstream(path_ + ".new", std::ios::binary) << std::string(1000, 'x');
+    std::string error;
+    ASSERT_TRUE(machine::CreateFile(path_, {}, &error)) << error;
+    EXPECT_NE(access((path_ + ".new").c_str(), F_OK), 0);
+    ExpectUsable(path_);
+    // Killed at any point of writing a new image over an existing one.
+    for (int ms : {1, 7, 30}) {
+        SCOPED_TRACE(ms);
+        KillMidway(ms, [&](auto started) {
+            for (;;) {
+                started();
+                machine::CreateFile(path_, {}, nullptr);
+            }
+        });
+        ExpectUsable(path_);
+    }
+    std::remove((path_ + ".new").c_str());
+}
+
 TEST(Image, FreshValuesAreThoseOfARunning200LX) {
     machine::Image* img = machine::CreateAnonymous({});
     machine::Use(img);
-    EXPECT_EQ(pc::PeekB(0x40, 0x49), 3);       // CGA text
-    EXPECT_EQ(pc::PeekB(0x40, 0x9F), 0x03);    // 80 x 25
+    EXPECT_EQ(pc::PeekB(0x40, 0x49), 3);        // CGA text
+    EXPECT_EQ(pc::PeekB(0x40, 0x9F), 0x03);     // 80 x 25
     EXPECT_EQ(pc::PeekB(0x40, 0xD4) & 0x80, 0); // alkaline
-    EXPECT_EQ(pc::PeekW(0x40, 0xA3), 5455);    // five minutes
+    EXPECT_EQ(pc::PeekW(0x40, 0xA3), 5455);     // five minutes
     EXPECT_EQ(pc::PeekW(0x40, 0xA1), 5455);
     EXPECT_EQ(pc::PeekB(0x40, 0x93), 0);
     EXPECT_EQ(img->ctl_regs[0x1E] >> 6, 2); // medium volume

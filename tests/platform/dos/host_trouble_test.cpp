@@ -1,0 +1,302 @@
+// What a host folder can hold that DOS has no words for: names it cannot
+// show, names that differ only in case, link loops and links out, folders
+// that cannot be read or written, files that vanish during a search; and
+// the replacing rename that safe saves rest on.
+#include "drive_fixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace {
+
+class HostTroubleTest : public DriveTest {
+  protected:
+    std::vector<std::string> Find(const char* pattern, dos::Error* first = nullptr) {
+        std::vector<std::string> names;
+        dos::FindData f;
+        dos::Error e = dos::FindFirst(pattern, 0xFF, &f);
+        if (first) *first = e;
+        for (; e == dos::kOk; e = dos::FindNext(&f))
+            names.emplace_back(f.name);
+        return names;
+    }
+    // The whole file a DOS path opens, or the DOS error as text.
+    std::string Contents(const std::string& path) {
+        int h;
+        if (dos::Error e = dos::Open(path.c_str(), dos::kRead, &h)) return dos::ErrorText(e);
+        std::string bytes(256, '\0');
+        size_t done = 0;
+        dos::Read(h, bytes.data(), bytes.size(), &done);
+        dos::Close(h);
+        bytes.resize(done);
+        return bytes;
+    }
+    // A folder beside the drive with one file in it, to see that nothing
+    // there is read or written.
+    std::string Outside() {
+        const std::string out = base_ + "/outside";
+        std::filesystem::create_directories(out);
+        std::ofstream(out + "/secret.txt") << "secret";
+        return out;
+    }
+    std::set<std::string> OutsideNames() {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(base_ + "/outside"))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(HostTroubleTest, NamesDosCannotShowGetAliasesThatOpenThem) {
+    const std::string long_name(250, 'x');
+    const struct {
+        const char* host;
+        const char* alias;
+    } cases[] = {
+        {"caf\xc3\xa9.txt", "CAF_~1.TXT"},   // UTF-8
+        {"two words.txt", "TWOWOR~1.TXT"},   // a blank
+        {"a+b=c.txt", "A_B_C~1.TXT"},        // characters DOS forbids
+        {"line\nbreak", "LINE_B~1"},         // a control character
+        {"back\\slash.txt", "BACK_S~1.TXT"}, // DOS's own separator
+        {"colon:name", "COLON_~1"},           {".profile", "PROFIL~1"},
+        {"dots.in.name.txt", "DOTSIN~1.TXT"}, {"trailing.", "TRAILI~1"},
+        {long_name.c_str(), "XXXXXX~1"},
+    };
+    for (const auto& c : cases)
+        MakeFile(c.host, std::string("is ") + c.host);
+    const std::vector<std::string> found = Find("*.*");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        EXPECT_EQ(std::count(found.begin(), found.end(), c.alias), 1);
+        EXPECT_EQ(Contents(c.alias), std::string("is ") + c.host);
+    }
+    EXPECT_EQ(found.size(), std::size(cases));
+    // The host's own spelling is no DOS name.
+    int h;
+    EXPECT_EQ(dos::Open("two words.txt", dos::kRead, &h), dos::kPathNotFound);
+    EXPECT_EQ(dos::Open("a+b=c.txt", dos::kRead, &h), dos::kPathNotFound);
+    EXPECT_EQ(dos::Open("dots.in.name.txt", dos::kRead, &h), dos::kPathNotFound);
+    // A DOS program writes through the alias into that file and no other.
+    ASSERT_EQ(dos::Open("CAF_~1.TXT", dos::kCreate, &h), dos::kOk);
+    ASSERT_EQ(dos::Write(h, "new", 3), dos::kOk);
+    dos::Close(h);
+    EXPECT_EQ(HostBytes("caf\xc3\xa9.txt"), "new");
+    EXPECT_EQ(Find("*.*").size(), std::size(cases));
+}
+
+TEST_F(HostTroubleTest, NamesDifferingOnlyInCaseStayApart) {
+    MakeFile("README", "upper");
+    MakeFile("ReadMe", "mixed");
+    MakeFile("readme", "lower");
+    MakeFolder("Docs");
+    MakeFolder("DOCS");
+    EXPECT_EQ(Find("*.*"),
+              (std::vector<std::string>{"DOCS", "DOCS~1", "README", "README~1", "README~2"}));
+    EXPECT_EQ(Contents("README"), "upper");
+    EXPECT_EQ(Contents("readme"), "upper"); // DOS does not tell case apart
+    EXPECT_EQ(Contents("README~1"), "mixed");
+    EXPECT_EQ(Contents("README~2"), "lower");
+
+    ASSERT_EQ(dos::Delete("README~1"), dos::kOk);
+    EXPECT_FALSE(HostExists("ReadMe"));
+    EXPECT_EQ(HostBytes("README"), "upper");
+    EXPECT_EQ(HostBytes("readme"), "lower");
+    // A file made in the folder under one spelling lands in that folder only.
+    int h;
+    ASSERT_EQ(dos::Open("DOCS~1\\NEW.TXT", dos::kCreate, &h), dos::kOk);
+    dos::Close(h);
+    EXPECT_TRUE(HostExists("Docs/new.txt"));
+    EXPECT_FALSE(HostExists("DOCS/new.txt"));
+}
+
+TEST_F(HostTroubleTest, LinkLoopsAndLinksOutGiveErrorsAndTouchNothingOutside) {
+    const std::string out = Outside();
+    MakeFile("file.txt", "inside");
+    MakeFolder("sub");
+    std::filesystem::create_symlink("self.lnk", Host("self.lnk"));
+    std::filesystem::create_symlink("pong", Host("ping"));
+    std::filesystem::create_symlink("ping", Host("pong"));
+    std::filesystem::create_symlink(".", Host("here")); // a loop within the drive
+    std::filesystem::create_symlink("..", Host("up"));  // out of the drive's root
+    std::filesystem::create_symlink(out, Host("away")); // a folder outside
+    std::filesystem::create_symlink(out + "/ghost.txt", Host("ghost.txt")); // dangling, outside
+    std::filesystem::create_symlink(out + "/secret.txt", Host("sub/secret.txt"));
+
+    // Loops and dangling links are no files: find-first leaves them out.
+    EXPECT_EQ(Find("*.*"), (std::vector<std::string>{"AWAY", "FILE.TXT", "HERE", "SUB", "UP"}));
+    int h;
+    const struct {
+        const char* what;
+        std::function<dos::Error()> call;
+        dos::Error error;
+    } cases[] = {
+        {"open a link to itself", [&] { return dos::Open("SELF.LNK", dos::kRead, &h); },
+         dos::kPathNotFound},
+        {"open a loop of two", [&] { return dos::Open("PING", dos::kRead, &h); },
+         dos::kPathNotFound},
+        {"open through a link out", [&] { return dos::Open("AWAY\\SECRET.TXT", dos::kRead, &h); },
+         dos::kPathNotFound},
+        {"open a file link out", [&] { return dos::Open("SUB\\SECRET.TXT", dos::kRead, &h); },
+         dos::kPathNotFound},
+        {"create through a link out", [&] { return dos::Open("AWAY\\NEW.TXT", dos::kCreate, &h); },
+         dos::kPathNotFound},
+        {"create on a dangling link out", [&] { return dos::Open("GHOST.TXT", dos::kCreate, &h); },
+         dos::kPathNotFound},
+        {"write over a file link out",
+         [&] { return dos::Open("SUB\\SECRET.TXT", dos::kCreate, &h); }, dos::kPathNotFound},
+        {"rename out", [] { return dos::Rename("FILE.TXT", "UP\\FILE.TXT"); }, dos::kPathNotFound},
+        {"replace a file out", [] { return dos::Replace("FILE.TXT", "SUB\\SECRET.TXT"); },
+         dos::kPathNotFound},
+        {"delete a file link out", [] { return dos::Delete("SUB\\SECRET.TXT"); },
+         dos::kPathNotFound},
+        {"make a folder out", [] { return dos::MakeDir("AWAY\\NEWDIR"); }, dos::kPathNotFound},
+        {"change to a folder out", [] { return dos::ChangeDir("UP"); }, dos::kPathNotFound},
+        {"attributes of a file out",
+         [] { return dos::SetAttributes("SUB\\SECRET.TXT", dos::kReadOnly); }, dos::kPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), c.error);
+    }
+    for (const char* pattern : {"AWAY\\*.*", "UP\\*.*", "UP\\OUTSIDE\\*.*"}) {
+        SCOPED_TRACE(pattern);
+        dos::Error e;
+        EXPECT_TRUE(Find(pattern, &e).empty());
+        EXPECT_EQ(e, dos::kPathNotFound);
+    }
+    // A loop inside the drive is only a longer way to the same file.
+    EXPECT_EQ(Contents("HERE\\HERE\\HERE\\FILE.TXT"), "inside");
+
+    EXPECT_EQ(OutsideNames(), (std::set<std::string>{"secret.txt"}));
+    std::ifstream secret(out + "/secret.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "secret");
+    struct stat st;
+    ASSERT_EQ(stat((out + "/secret.txt").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(HostBytes("file.txt"), "inside");
+}
+
+TEST_F(HostTroubleTest, UnreadableFoldersAreRefused) {
+    for (const char* folder : {"none", "noread", "nosearch"})
+        MakeFile(std::string(folder) + "/file.txt", "x");
+    chmod(Host("none").c_str(), 0);
+    chmod(Host("noread").c_str(), 0300);
+    chmod(Host("nosearch").c_str(), 0600);
+    int h;
+    for (const char* folder : {"NONE", "NOREAD", "NOSEARCH"}) {
+        SCOPED_TRACE(folder);
+        const std::string dir = folder;
+        dos::Error e;
+        EXPECT_TRUE(Find((dir + "\\*.*").c_str(), &e).empty());
+        EXPECT_EQ(e, dos::kAccessDenied);
+        EXPECT_EQ(dos::Open((dir + "\\FILE.TXT").c_str(), dos::kRead, &h), dos::kAccessDenied);
+        EXPECT_EQ(dos::Open((dir + "\\NEW.TXT").c_str(), dos::kCreate, &h), dos::kAccessDenied);
+        EXPECT_EQ(dos::ChangeDir(folder), dos::kAccessDenied);
+    }
+    // The folders themselves are still there to see.
+    EXPECT_EQ(Find("*.*"), (std::vector<std::string>{"NONE", "NOREAD", "NOSEARCH"}));
+    EXPECT_FALSE(HostExists("noread/new.txt"));
+    EXPECT_STREQ(image_->dos.cwd[kC], "\\");
+}
+
+TEST_F(HostTroubleTest, WriteProtectedFolderTakesNoChanges) {
+    MakeFile("ro/old.txt", "old");
+    MakeFile("ro/sub/x.txt");
+    MakeFolder("ro/empty");
+    MakeFile("rw.txt", "rw");
+    chmod(Host("ro").c_str(), 0555);
+    int h;
+    const struct {
+        const char* what;
+        std::function<dos::Error()> call;
+    } cases[] = {
+        {"create a file", [&] { return dos::Open("RO\\NEW.TXT", dos::kCreate, &h); }},
+        {"append to a new file", [&] { return dos::Open("RO\\NEW.TXT", dos::kAppend, &h); }},
+        {"delete a file", [] { return dos::Delete("RO\\OLD.TXT"); }},
+        {"rename within", [] { return dos::Rename("RO\\OLD.TXT", "RO\\NEW.TXT"); }},
+        {"move out", [] { return dos::Rename("RO\\OLD.TXT", "OLD.TXT"); }},
+        {"move in", [] { return dos::Rename("RW.TXT", "RO\\RW.TXT"); }},
+        {"replace a file in it", [] { return dos::Replace("RW.TXT", "RO\\OLD.TXT"); }},
+        {"make a folder", [] { return dos::MakeDir("RO\\NEWDIR"); }},
+        {"remove a folder", [] { return dos::RemoveDir("RO\\EMPTY"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), dos::kAccessDenied);
+    }
+    EXPECT_EQ(HostBytes("ro/old.txt"), "old");
+    EXPECT_EQ(HostBytes("rw.txt"), "rw");
+    EXPECT_FALSE(HostExists("ro/new.txt"));
+    EXPECT_FALSE(HostExists("ro/newdir"));
+    EXPECT_TRUE(HostExists("ro/empty"));
+    // What is in it can still be read, and a file of its own that is not
+    // read-only still be written, as on the host.
+    EXPECT_EQ(Contents("RO\\OLD.TXT"), "old");
+    ASSERT_EQ(dos::Open("RO\\SUB\\X.TXT", dos::kCreate, &h), dos::kOk);
+    dos::Close(h);
+}
+
+TEST_F(HostTroubleTest, FileDeletedDuringASearchIsNotFound) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        MakeFile(name);
+    dos::FindData f;
+    ASSERT_EQ(dos::FindFirst("*.TXT", 0, &f), dos::kOk);
+    EXPECT_STREQ(f.name, "A.TXT");
+    std::filesystem::remove(Host("b.txt"));
+    std::filesystem::remove(Host("d.txt"));
+    ASSERT_EQ(dos::FindNext(&f), dos::kOk);
+    EXPECT_STREQ(f.name, "C.TXT");
+    EXPECT_EQ(dos::FindNext(&f), dos::kNoMoreFiles);
+    EXPECT_EQ(dos::FindNext(&f), dos::kNoMoreFiles);
+}
+
+TEST_F(HostTroubleTest, ReplacePutsAFileInPlaceOfAnother) {
+    MakeFile("menu.dat", "old");
+    MakeFile("menu.$$$", "new");
+    ASSERT_EQ(dos::Replace("MENU.$$$", "MENU.DAT"), dos::kOk);
+    EXPECT_EQ(HostBytes("menu.dat"), "new");
+    EXPECT_FALSE(HostExists("menu.$$$"));
+
+    // Without a file to replace it is a rename.
+    MakeFile("a.$$$", "a");
+    ASSERT_EQ(dos::Replace("A.$$$", "A.DAT"), dos::kOk);
+    EXPECT_EQ(HostBytes("a.dat"), "a");
+
+    // Through a link on the drive, the file it leads to gets the bytes.
+    MakeFile("real/target.dat", "old");
+    std::filesystem::create_symlink("real/target.dat", Host("link.dat"));
+    MakeFile("link.$$$", "linked");
+    ASSERT_EQ(dos::Replace("LINK.$$$", "LINK.DAT"), dos::kOk);
+    EXPECT_TRUE(std::filesystem::is_symlink(Host("link.dat")));
+    EXPECT_EQ(HostBytes("real/target.dat"), "linked");
+
+    MakeFile("ro.dat", "keep");
+    chmod(Host("ro.dat").c_str(), 0444);
+    MakeFolder("dir.dat");
+    MakeFile("x.$$$", "x");
+    MountDrive(kD, "d");
+    const struct {
+        const char* what;
+        const char *from, *to;
+        dos::Error error;
+    } cases[] = {
+        {"a read-only file", "X.$$$", "RO.DAT", dos::kAccessDenied},
+        {"a folder", "X.$$$", "DIR.DAT", dos::kAccessDenied},
+        {"by a folder", "DIR.DAT", "A.DAT", dos::kAccessDenied},
+        {"from a missing file", "NONE.$$$", "A.DAT", dos::kFileNotFound},
+        {"on another drive", "X.$$$", "D:\\A.DAT", dos::kNotSameDevice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dos::Replace(c.from, c.to), c.error);
+    }
+    EXPECT_EQ(HostBytes("ro.dat"), "keep");
+    EXPECT_EQ(HostBytes("x.$$$"), "x");
+    EXPECT_EQ(HostBytes("a.dat"), "a");
+    EXPECT_EQ(dos::Replace("A.DAT", "a.dat"), dos::kOk); // itself
+    EXPECT_EQ(HostBytes("a.dat"), "a");
+}
+
+} // namespace
