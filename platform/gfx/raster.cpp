@@ -31,6 +31,34 @@ bool Combine(uint8_t rule, bool old, bool value) {
     }
 }
 
+// Combine for the pixels of `touched` in a plane byte, eight at a time; the
+// other pixels of the byte stay.
+void Apply(uint8_t& byte, uint8_t touched, uint8_t value, uint8_t rule) {
+    switch (rule) {
+    case kRuleAnd: byte &= static_cast<uint8_t>(~touched | value); break;
+    case kRuleOr: byte |= touched & value; break;
+    case kRuleXor: byte ^= touched & value; break;
+    default: byte = static_cast<uint8_t>((byte & ~touched) | (value & touched)); break;
+    }
+}
+
+// The pixels xa..xb that lie in plane byte b.
+uint8_t SpanMask(int xa, int xb, int b) {
+    uint8_t m = 0xFF;
+    if (b == xa >> 3) m &= 0xFF >> (xa & 7);
+    if (b == xb >> 3) m &= static_cast<uint8_t>(0xFF << (7 - (xb & 7)));
+    return m;
+}
+
+// The eight bits of a row of `bytes` bytes (top bit first) that fall on
+// plane byte b when the row's first bit lies at x = sx; 0 beyond the row.
+uint8_t Aligned(const uint8_t* src, int bytes, int sx, int b) {
+    const int s = 8 * b - sx; // the row's bit under the byte's first pixel
+    const int i = s >> 3, shift = s & 7;
+    auto at = [&](int k) -> unsigned { return k >= 0 && k < bytes ? src[k] : 0; };
+    return static_cast<uint8_t>(((at(i) << 8 | at(i + 1)) << shift) >> 8);
+}
+
 } // namespace
 
 Canvas::Canvas(Plane& plane, const State& state)
@@ -54,6 +82,25 @@ void Canvas::Set(int x, int y, bool on) {
 
 void Canvas::Plot(int x, int y, bool value, uint8_t rule) {
     if (Visible(x, y)) Set(x, y, Combine(rule, Get(x, y), value));
+}
+
+void Canvas::PutRow(int y, int xa, int xb, const uint8_t* src, int bytes, int sx, RowUse use,
+                    uint8_t rule) {
+    xa = std::max(xa, clip_.x1);
+    xb = std::min(xb, clip_.x2);
+    if (y < clip_.y1 || y > clip_.y2 || xa > xb) return;
+    uint8_t* row = plane_.rows[y];
+    const uint8_t color = state_.color ? 0xFF : 0x00;
+    for (int b = xa >> 3; b <= xb >> 3; ++b) {
+        const uint8_t span = SpanMask(xa, xb, b), bits = Aligned(src, bytes, sx, b);
+        switch (use) {
+        case RowUse::kValues: Apply(row[b], span, bits, rule); break;
+        case RowUse::kInk: Apply(row[b], span & bits, color, rule); break;
+        case RowUse::kInkIsColor:
+            Apply(row[b], span, static_cast<uint8_t>(~(bits ^ color)), rule);
+            break;
+        }
+    }
 }
 
 void Canvas::Point(int x, int y) {
@@ -96,27 +143,32 @@ void Canvas::Rectangle(int xa, int ya, int xb, int yb, uint8_t fill) {
         return;
     }
     const Box c = Intersect(r, clip_);
-    for (int y = c.y1; y <= c.y2; ++y)
-        for (int x = c.x1; x <= c.x2; ++x)
-            if (fill != kFillPattern || (state_.mask[y & 7] & (0x80 >> (x & 7))))
-                Plot(x, y, state_.color, state_.rule);
+    if (c.Empty()) return;
+    const uint8_t color = state_.color ? 0xFF : 0x00;
+    for (int y = c.y1; y <= c.y2; ++y) {
+        // The mask is aligned to the plane, so its byte fits every plane byte.
+        const uint8_t pattern = fill == kFillPattern ? state_.mask[y & 7] : 0xFF;
+        for (int b = c.x1 >> 3; b <= c.x2 >> 3; ++b)
+            Apply(plane_.rows[y][b], SpanMask(c.x1, c.x2, b) & pattern, color, state_.rule);
+    }
 }
 
 void Canvas::Text(int x, int y, const char* s) {
     const Font* font = FindFont(state_.font);
     if (!font) font = FindFont(kDefaultFont);
+    // Opaque text replaces its whole cell: ink where the glyph has ink,
+    // the other colour elsewhere; other rules draw the ink only.
     const bool opaque = state_.rule == kRuleOpaqueText;
+    const RowUse use = opaque ? RowUse::kInkIsColor : RowUse::kInk;
+    const uint8_t rule = opaque ? kRuleReplace : state_.rule;
     for (; *s; ++s, x += font->width) {
         if (x >= kWidth) break; // the rest is off the plane
         const uint16_t* rows = font->rows + static_cast<uint8_t>(*s) * font->height;
-        for (int r = 0; r < font->height; ++r)
-            for (int c = 0; c < font->width; ++c) {
-                const bool ink = rows[r] & (0x8000 >> c);
-                if (opaque)
-                    Plot(x + c, y + r, ink == static_cast<bool>(state_.color), kRuleReplace);
-                else if (ink)
-                    Point(x + c, y + r);
-            }
+        for (int r = 0; r < font->height; ++r) {
+            const uint8_t bits[2] = {static_cast<uint8_t>(rows[r] >> 8),
+                                     static_cast<uint8_t>(rows[r])};
+            PutRow(y + r, x, x + font->width - 1, bits, 2, x, use, rule);
+        }
     }
 }
 
@@ -124,12 +176,18 @@ bool Canvas::GetImage(int x1, int y1, int x2, int y2, uint8_t* out) const {
     if (x1 > x2 || y1 > y2 || x2 - x1 >= 0x7FFF || y2 - y1 >= 0x7FFF) return false;
     const ImageHeader h{1, 1, static_cast<int16_t>(x2 - x1 + 1), static_cast<int16_t>(y2 - y1 + 1)};
     std::memcpy(out, &h, sizeof h);
-    const int stride = ImageRowBytes(x2 - x1 + 1);
+    const int width = x2 - x1 + 1, stride = ImageRowBytes(width);
+    // The bits past the width in the last byte of a row are 0.
+    const uint8_t last = static_cast<uint8_t>(0xFF << (8 * stride - width));
     uint8_t* row = out + sizeof h;
     for (int y = y1; y <= y2; ++y, row += stride) {
-        std::memset(row, 0, stride);
-        for (int x = x1; x <= x2; ++x)
-            if (Get(x, y)) row[(x - x1) >> 3] |= 0x80 >> ((x - x1) & 7);
+        if (y < 0 || y >= kHeight) {
+            std::memset(row, 0, stride);
+            continue;
+        }
+        // Output byte j holds the plane's pixels from x1 + 8j on.
+        for (int j = 0; j < stride; ++j)
+            row[j] = Aligned(plane_.rows[y], kRowBytes, -x1, j) & (j == stride - 1 ? last : 0xFF);
     }
     return true;
 }
@@ -142,11 +200,8 @@ void Canvas::PutImage(int x, int y, uint8_t rule, const uint8_t* image) {
     const uint8_t* row = image + sizeof h;
     // Only the part that can show is visited.
     const Box c = Intersect({x, y, x + h.width - 1, y + h.depth - 1}, clip_);
-    for (int py = c.y1; py <= c.y2; ++py) {
-        const uint8_t* bits = row + (py - y) * stride;
-        for (int px = c.x1; px <= c.x2; ++px)
-            Plot(px, py, bits[(px - x) >> 3] & (0x80 >> ((px - x) & 7)), rule);
-    }
+    for (int py = c.y1; py <= c.y2; ++py)
+        PutRow(py, c.x1, c.x2, row + (py - y) * stride, stride, x, RowUse::kValues, rule);
 }
 
 void Canvas::Scroll(uint8_t direction, int distance, bool color, int x1, int y1, int x2, int y2) {
