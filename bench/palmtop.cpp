@@ -1,0 +1,71 @@
+#include "bench/palmtop.h"
+
+#include "platform/dos/host.h"
+#include "platform/machine/keyboard.h"
+#include "toolkit/misc/palinit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace bench {
+namespace {
+
+machine::Image* image = nullptr;
+std::filesystem::path drive_c;
+
+} // namespace
+
+bool StartPalmtop() {
+    // CGAGRAPH would start a program at every PalInit.
+    unsetenv("CGAGRAPH");
+    image = machine::CreateAnonymous({});
+    machine::Use(image);
+    char folder[] = "/tmp/palmtop-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("bench: mkdtemp");
+        return false;
+    }
+    drive_c = folder;
+    std::string error;
+    if (!dos::Mount(*image, 2, drive_c.string(), &error)) {
+        std::fprintf(stderr, "bench: %s\n", error.c_str());
+        return false;
+    }
+    image->dos.current_drive = 2;
+    if (PalInit(1) != 1) {
+        std::fprintf(stderr, "bench: PalInit(1) failed\n");
+        return false;
+    }
+    return true;
+}
+
+void StopPalmtop() {
+    std::error_code ec;
+    if (!drive_c.empty()) std::filesystem::remove_all(drive_c, ec);
+    machine::Use(nullptr);
+    machine::DestroyAnonymous(image);
+    image = nullptr;
+}
+
+machine::Image& Image() {
+    return *image;
+}
+
+std::string HostC(const std::string& path) {
+    return (drive_c / path).string();
+}
+
+void MakeFile(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path host = drive_c / path;
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+}
+
+void Type(std::initializer_list<uint16_t> keys) {
+    for (uint16_t code : keys)
+        if (!machine::PushKey(*image, code)) std::abort(); // the ring holds 15
+}
+
+} // namespace bench
