@@ -1,0 +1,32 @@
+// The launcher's command line. A first argument beginning with "/" is a
+// switch; otherwise the arguments are the restart form that the launch
+// batch file writes: list, selection, batch letter, return file, mode, old
+// mode, old selection.
+#pragma once
+
+#include <cstdint>
+
+namespace kestrel {
+
+// The /K switch takes at most this many key codes.
+inline constexpr int kPushCodes = 14;
+
+// The key codes of "/K code code ...": each argument from argv[2] on read
+// as hexadecimal, up to a code of 0; an argument that is no hexadecimal
+// number is dropped, and so are codes beyond kPushCodes. `c` ends with 0.
+void KeyCodes(int argc, const char* const* argv, uint16_t (&c)[kPushCodes + 1]);
+
+// The launcher's state from argv[0] and the positions read before the list
+// is: datafile, lastfile, exefile, batchfile, dispmode, old_mode, old_sel;
+// also blank, the clipboard and sep.
+void TakeArguments(int argc, const char* const* argv);
+
+// The positions applied once the list is read: the selection (kept within
+// the list; true when it was given, so the list is drawn again) and the
+// return file.
+bool TakeLateArguments(int argc, const char* const* argv);
+
+// A decimal number as atol reads it, kept within 16 bits; 0 for no number.
+int16_t DecimalArg(const char* text);
+
+} // namespace kestrel

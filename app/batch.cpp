@@ -1,0 +1,125 @@
+#include "app/batch.h"
+
+#include "app/entries.h"
+#include "app/keynames.h"
+#include "app/textfile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace kestrel {
+namespace {
+
+// spark's display words by bits 0-3 of the settings word.
+constexpr const char* kDisplayWords[16] = {" g1", " g2", " g3", " g4", " w1", " w2", " w3", " w4",
+                                           " a2", " a4", " z1", " z2", " z3", " z4", "",    ""};
+constexpr const char* kSerialWords[4] = {" pw", " pi", " pf", ""};
+
+// The text after the first "." (a dot as last character does not count),
+// or "***" when there is none.
+std::string_view Extension(std::string_view program) {
+    const size_t dot =
+        program.empty() ? std::string_view::npos : program.substr(0, program.size() - 1).find('.');
+    return dot == std::string_view::npos ? std::string_view("***") : program.substr(dot + 1);
+}
+
+std::string SparkLine(int16_t flg) {
+    char line[kSparkSize];
+    GenSpark(flg, line);
+    return std::string(line) + "\n";
+}
+
+// The drive line (when the path has one) and the cd line of a directory.
+std::string DirectoryLines(std::string_view dir) {
+    std::string lines;
+    const size_t colon = dir.find(':');
+    if (colon != std::string_view::npos) {
+        lines += dir.substr(0, colon + 1);
+        lines += "\n";
+        dir.remove_prefix(colon + 1);
+    }
+    lines += "cd ";
+    lines += dir;
+    lines += "\n";
+    return lines;
+}
+
+std::string CommandLines(const char* program) {
+    std::string lines;
+    if (program[0] == '#') {
+        const uint16_t code = GetKeyVal(program + 1);
+        char line[kTextSize + 16];
+        if (code != 0)
+            std::snprintf(line, sizeof line, "kestrel /k %4x\n", code);
+        else
+            std::snprintf(line, sizeof line, "kestrel /k %s\n", program + 1);
+        return std::string(line) + "100\n";
+    }
+    for (const char* c = program; *c; ++c)
+        lines += *c == ';' ? '\n' : *c;
+    return lines + "\n";
+}
+
+} // namespace
+
+Form FormOf(int entry) {
+    const std::string_view program = p[entry];
+    if (program.empty()) return d[entry][0] != '\0' ? Form::Directory : Form::None;
+    if (program[0] == ':') return Form::Label;
+    if (Extension(program) == "DAT") return Form::Menu;
+    if (program[0] == '#') return Form::Application;
+    return Form::Commands;
+}
+
+void GenSpark(int16_t flg, char* str) {
+    std::snprintf(str, kSparkSize, "spark%s%s%s", kDisplayWords[flg & kFlagDisplay],
+                  kSerialWords[(flg & kFlagSerial) >> kSerialShift],
+                  flg & kFlagLightSleep ? " lo" : " lf");
+}
+
+std::string BatchHeader() {
+    return "@echo off\ncls\n";
+}
+
+std::string ReturnLines() {
+    const std::string_view exe = exefile;
+    const size_t slash = exe.rfind('\\');
+    if (slash == std::string_view::npos) return "";
+    std::string dir(exe.substr(0, slash));
+    if (dir.empty() || dir.back() == ':') dir += '\\'; // a launcher in a root directory
+    return DirectoryLines(dir);
+}
+
+char RestartLetter() {
+    return batchfile[4] == 'e' ? '1' : 'e';
+}
+
+std::string EntryBatch(int entry) {
+    const bool spark = (f[entry] & kFlagSpark) != 0;
+    std::string text = BatchHeader();
+    if (spark) text += SparkLine(f[entry]);
+    if (d[entry][0] != '\0') text += DirectoryLines(d[entry]);
+    text += CommandLines(p[entry]);
+    text += ReturnLines();
+    if (spark) text += SparkLine(f_def);
+    const char* name = std::strrchr(exefile, '\\');
+    char restart[3 * kLongName + kShortName + 16];
+    std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i\n", name ? name + 1 : exefile,
+                  datafile, sel, RestartLetter(), lastfile, dispmode);
+    return text + restart;
+}
+
+std::string ResetBatch() {
+    if ((f_def & kFlagSpark) == 0) return "";
+    return BatchHeader() + SparkLine(f_def) + "cls\n";
+}
+
+bool WriteBatch(const std::string& text) {
+    TextFile file;
+    if (!file.Create(batchfile)) return false;
+    file.Write(text);
+    return file.Close();
+}
+
+} // namespace kestrel

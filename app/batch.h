@@ -1,0 +1,44 @@
+// The launch batch file. The launcher never runs a program itself: it
+// leaves a batch file for the command interpreter that sets the palmtop with
+// spark, runs the entry's commands, restores the defaults and starts the
+// launcher again on the same list and entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel {
+
+// What a menu entry's program text asks for (the text in upper case).
+enum class Form {
+    None,        // neither program nor directory
+    Label,       // ":NAME": select the entry whose title begins with NAME
+    Directory,   // no program, a directory: list it
+    Menu,        // "X.DAT": show that menu file
+    Application, // "#Filer" or "#a800": a built-in application by its key
+    Commands,    // DOS command lines separated by ";"
+};
+// Expects the program in upper case, as ExecItem and ShowSel leave it.
+Form FormOf(int entry);
+
+// The spark line of a settings word: display, serial port, light sleep.
+inline constexpr int kSparkSize = 15; // "spark g1 pw lo" and its terminator
+void GenSpark(int16_t flg, char* str);
+
+// Pieces shared by every launch batch file; each line ends with "\n".
+std::string BatchHeader();
+// Back to the launcher's drive and directory, taken from exefile.
+std::string ReturnLines();
+// The batch letter of the restart line: the other batch file's.
+char RestartLetter();
+
+// The batch file that launches menu entry `entry`.
+std::string EntryBatch(int entry);
+// The batch file left at the normal end: "" when f_def asks for no spark.
+std::string ResetBatch();
+
+// Writes `text` to batchfile, every line with CR LF; false when the file
+// cannot be created or written.
+bool WriteBatch(const std::string& text);
+
+} // namespace kestrel

@@ -1,0 +1,142 @@
+#include "app/display.h"
+
+#include "app/entries.h"
+#include "app/keynames.h"
+#include "app/layout.h"
+#include "toolkit/font/font.h"
+#include "toolkit/higraph/higraph.h"
+#include "toolkit/lograph/lograph.h"
+#include "toolkit/mem/mem.h"
+
+#include <string>
+
+namespace kestrel {
+
+int16_t spacing, maxlin, xoff, yoff;
+uint16_t font;
+int16_t Cwidth;
+
+namespace {
+
+// The list area between the title line and the function-key bar.
+constexpr int kListTop = 10, kListBottom = 190, kListRight = 639;
+constexpr int kPointerX = 12;
+constexpr int kHotKeyX = 500;
+// Icons: 45 x 31 cells; in two columns where rows are too close for one.
+constexpr int kIconX = 25, kIconX2 = 75, kIconAbove = 12, kIconW = 44, kIconBelow = 18;
+// Opaque text: the background of each character cell is cleared.
+constexpr int kRuleText = 8;
+constexpr int kRuleReplace = 0;
+// Columns of directory and extension rows, in characters.
+constexpr int kSizeColumn = 16, kAttribColumn = 44, kCommandColumn = 6;
+
+int16_t ls = 0; // row of the pointer drawn last, -1 for none
+
+void UseListFont() {
+    SelectFont(font);
+    SetColor(1);
+    SetRule(kRuleText);
+}
+
+void DrawRow(int i, int y) {
+    WriteText(xoff, y, blank);
+    WriteText(xoff, y, t[i]);
+    if (menumode()) {
+        char name[kKeyNameSize];
+        GetKeyText(k[i], name);
+        if (name[0] != '\0') WriteText(kHotKeyX, y, name);
+        DispIcon(static_cast<int16_t>(i), static_cast<int16_t>(y));
+    } else if (filemode()) {
+        WriteText(xoff + kSizeColumn * Cwidth, y, d[i]);
+        WriteText(xoff + kAttribColumn * Cwidth, y, p[i]);
+    } else {
+        WriteText(xoff + kCommandColumn * Cwidth, y, p[i]);
+    }
+}
+
+} // namespace
+
+void SetDisplay(int16_t offset) {
+    dispmode = NextMode(dispmode, offset);
+    const Layout& l = kLayoutTable[LayoutOf(dispmode) - 1];
+    spacing = l.spacing;
+    maxlin = l.maxlin;
+    xoff = l.xoff;
+    yoff = l.yoff;
+    font = l.font;
+    ClrBlock(0, kListTop, 610, kListBottom, 0);
+    Cwidth = static_cast<int16_t>(TextExt(font, "X"));
+    if (sel >= top + maxlin) top = static_cast<int16_t>(sel - maxlin + 1);
+    if (sel >= 0 && sel < top) top = sel;
+    if (items < maxlin) top = 0;
+    PrintItems(-1);
+    ShowSel();
+}
+
+void PrintItems(int16_t which) {
+    UseListFont();
+    if (which >= 0) {
+        if (which >= top && which < top + maxlin && which <= items)
+            DrawRow(which, (which - top) * spacing + yoff);
+        return;
+    }
+    ClrBlock(0, kListTop, kListRight, kListBottom, 0);
+    SetColor(1);
+    SetRule(kRuleText);
+    for (int row = 0; row < maxlin; ++row) {
+        const int y = row * spacing + yoff;
+        if (top + row <= items)
+            DrawRow(top + row, y);
+        else
+            WriteText(xoff, y, blank);
+    }
+}
+
+void ShowSel() {
+    UseListFont();
+    char pointer[2] = {kPtrDefault, '\0'};
+    if (sel >= 0 && sel <= items) {
+        if (menumode()) UpperCase(p[sel]);
+        pointer[0] = PointerOf(sel);
+    }
+    if (ls >= 0) WriteText(kPointerX, ls * spacing + yoff, " ");
+    const int row = sel - top;
+    if (sel >= 0 && row >= 0 && row < maxlin) {
+        WriteText(kPointerX, row * spacing + yoff, pointer);
+        ls = static_cast<int16_t>(row);
+    } else {
+        ls = -1;
+    }
+}
+
+void MovePtr(int16_t delta) {
+    int16_t s, new_top;
+    switch (PlanMove(delta, maxlin, &s, &new_top)) {
+    case Move::None: return;
+    case Move::Pointer: sel = s; break;
+    case Move::Scroll:
+        top = new_top;
+        sel = s;
+        PrintItems(-1);
+        break;
+    }
+    ShowSel();
+}
+
+void DispIcon(int16_t s, int16_t ps) {
+    const int layout = LayoutOf(dispmode);
+    if (!kLayoutTable[layout - 1].icons) return;
+    const int x = layout <= 6 && s % 2 == 1 ? kIconX2 : kIconX;
+    const int y = ps - kIconAbove;
+    for (const std::string& name : IconFiles(s))
+        if (IMGHDR* icon = LoadImg(name.c_str())) {
+            PutImg(x, y, kRuleReplace, icon);
+            PalFree(icon);
+            return;
+        }
+    ClrBlock(x, y, x + kIconW, ps + kIconBelow, 0);
+    SetColor(1);
+    SetRule(kRuleText);
+}
+
+} // namespace kestrel

@@ -1,0 +1,61 @@
+#include "app/items.h"
+
+#include "app/display.h"
+#include "app/entries.h"
+#include "app/menudlg.h"
+#include "app/menufile.h"
+#include "toolkit/dialog/dialog.h"
+#include "toolkit/higraph/higraph.h"
+#include "toolkit/misc/msgbox.h"
+
+#include <cstring>
+
+namespace kestrel {
+
+void ReadItems() {
+    items = -1;
+    sel = -1;
+    top = 0;
+    if (extmode()) {
+        ShowFKeys(KeyExtLabels);
+        if (!LoadExtTable(datafile))
+            MsgBox("Info", "Extension file %s not found.|You max create a new one.", nullptr, "OK",
+                   datafile);
+        SetDisplay(0);
+        return;
+    }
+    ShowFKeys(KeyLabels);
+    if (!LoadMenu(datafile)) {
+        SetDisplay(0);
+        MsgBox("Info", "Data file %s not found.|You may create a new one.", nullptr, "OK",
+               datafile);
+    }
+    SetDisplay(0);
+}
+
+void WriteItems() {
+    if (extmode()) {
+        if (!SaveExtTable(datafile)) {
+            MsgBox("Save", "Error creating %s", nullptr, "OK", datafile);
+            return;
+        }
+    } else if (menumode() && !SaveMenu(datafile)) {
+        MsgBox("Save", "Error creating output file.|     Check file name.", nullptr, "OK");
+        return;
+    }
+    modified = 0;
+}
+
+void SetFilename() {
+    char name[kLongName];
+    CopyText(name, datafile);
+    ShowFKeys(MenuKeyLabels);
+    // The name goes in as an argument, so a "%" in it is only a character.
+    if (MsgBox("Name", "Enter new file name: |%s", name, nullptr, datafile) == DR_ACCEPT) {
+        CopyText(datafile, name);
+        modified = 1;
+    }
+    ShowFKeys(KeyLabels);
+}
+
+} // namespace kestrel

@@ -1,0 +1,5 @@
+#include "app/mainloop.h"
+
+int main(int argc, char** argv) {
+    kestrel::KestrelMain(argc, argv);
+}

@@ -1,0 +1,33 @@
+// Start-up, the main loop and the dispatch of key codes to the actions of
+// the list mode shown.
+#pragma once
+
+#include <cstdint>
+
+namespace kestrel {
+
+// Key codes the loop compares.
+inline constexpr uint16_t kKeyEnter = 0x1C0D;
+inline constexpr uint16_t kKeyEsc = 0x011B;
+inline constexpr uint16_t kKeyF9 = 0x4300;
+inline constexpr uint16_t kKeyF10 = 0x4400;
+inline constexpr uint16_t kKeyMenu = 0xC800;
+inline constexpr uint16_t kKeyCtrlM = 0x320D;
+
+// A first argument beginning with "/": /K pushes key codes, /T shows one
+// key's code; anything else is refused. Does not return.
+[[noreturn]] void SpecialCall(int argc, const char* const* argv);
+
+// Makes the launcher's own directory (of argv[0]) the current one.
+void GoHome(const char* argv0);
+
+// Reads keys and dispatches them until F10 (or F9) ends the loop.
+void MainLoop();
+
+// One key code through the dispatch table of the present mode.
+void Dispatch();
+
+// The whole program: start-up, loop, end. Does not return.
+[[noreturn]] void KestrelMain(int argc, const char* const* argv);
+
+} // namespace kestrel
