@@ -41,6 +41,27 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
     }
 }
 
+// The host names of a folder's entries, "." and ".." left out.
+std::vector<std::string> HostNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// The host name of the entry of `folder` that DOS knows as `name`, "" when
+// there is none. An entry of exactly that name is the one (an upper-case
+// 8.3 host name keeps its name), which spares reading the folder.
+std::string HostEntry(const std::string& folder, const std::string& name) {
+    struct stat st;
+    if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+    return HostNameFor(HostNames(folder), name);
+}
+
 // The host name of a file DOS creates: its DOS name in lower case.
 std::string HostName(std::string_view dos_name) {
     std::string name(dos_name);
@@ -79,14 +100,7 @@ std::string DriveRoot(const machine::Image& image, int drive) {
 }
 
 std::vector<ShortName> ListDirectory(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.emplace_back(e->d_name);
-        closedir(dir);
-    }
-    return ShortNames(std::move(names));
+    return ShortNames(HostNames(folder));
 }
 
 std::string Resolved::Full() const {
@@ -135,30 +149,37 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
     out->exists = true;
     out->is_dir = true;
     std::string parent = root;
+    // Whether a symbolic link lies on the way to the parent, or is the last
+    // component itself. The root's path is a real one (Mount made it so), so
+    // without links the host paths are real as they stand.
+    bool linked_parent = false, linked = false;
     for (size_t i = 0; i < path.names.size(); ++i) {
         const std::string& name = path.names[i];
         bool last = i + 1 == path.names.size();
         parent = out->host;
-        std::vector<ShortName> entries = ListDirectory(parent);
-        auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&name](const ShortName& e) { return e.dos == name; });
+        linked_parent = linked;
+        const std::string host = HostEntry(parent, name);
         out->names.push_back(name);
-        if (found == entries.end()) {
+        if (host.empty()) {
             if (!last) return kPathNotFound;
             out->host = parent + "/" + HostName(name);
             out->exists = out->is_dir = false;
             break;
         }
-        out->host = parent + "/" + found->host;
+        out->host = parent + "/" + host;
         struct stat st;
-        if (stat(out->host.c_str(), &st) != 0) return kPathNotFound; // a dangling link
+        if (lstat(out->host.c_str(), &st) != 0) return kPathNotFound;
+        if (S_ISLNK(st.st_mode)) {
+            linked = true;
+            if (stat(out->host.c_str(), &st) != 0) return kPathNotFound; // a dangling link
+        }
         if (!S_ISDIR(st.st_mode) && !last) return kPathNotFound;
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return kAccessDenied; // no DOS file
         out->is_dir = S_ISDIR(st.st_mode);
     }
     // Checked on the real paths, so links anywhere on the way count.
-    if (!Inside(RealPath(parent), root)) return kPathNotFound;
-    if (out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
+    if (linked_parent && !Inside(RealPath(parent), root)) return kPathNotFound;
+    if (linked && out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
         return kPathNotFound;
     return kOk;
 }
