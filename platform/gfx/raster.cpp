@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace gfx {
 
@@ -31,14 +32,33 @@ bool Combine(uint8_t rule, bool old, bool value) {
     }
 }
 
-// Combine for the pixels of `touched` in a plane byte, eight at a time; the
-// other pixels of the byte stay.
-void Apply(uint8_t& byte, uint8_t touched, uint8_t value, uint8_t rule) {
+// The rules eight pixels at a time: the pixels of `touched` in a plane byte
+// combine with those of `value`, the other pixels of the byte stay.
+struct ReplaceRule {
+    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) {
+        byte = static_cast<uint8_t>((byte & ~touched) | (value & touched));
+    }
+};
+struct AndRule {
+    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) {
+        byte &= static_cast<uint8_t>(~touched | value);
+    }
+};
+struct OrRule {
+    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) { byte |= touched & value; }
+};
+struct XorRule {
+    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) { byte ^= touched & value; }
+};
+
+// Runs f with the rule as a type, so that a loop over bytes is compiled for
+// one rule; any other rule replaces, as Combine does.
+template <typename F> void WithRule(uint8_t rule, F&& f) {
     switch (rule) {
-    case kRuleAnd: byte &= static_cast<uint8_t>(~touched | value); break;
-    case kRuleOr: byte |= touched & value; break;
-    case kRuleXor: byte ^= touched & value; break;
-    default: byte = static_cast<uint8_t>((byte & ~touched) | (value & touched)); break;
+    case kRuleAnd: f(AndRule{}); break;
+    case kRuleOr: f(OrRule{}); break;
+    case kRuleXor: f(XorRule{}); break;
+    default: f(ReplaceRule{}); break;
     }
 }
 
@@ -91,16 +111,39 @@ void Canvas::PutRow(int y, int xa, int xb, const uint8_t* src, int bytes, int sx
     if (y < clip_.y1 || y > clip_.y2 || xa > xb) return;
     uint8_t* row = plane_.rows[y];
     const uint8_t color = state_.color ? 0xFF : 0x00;
-    for (int b = xa >> 3; b <= xb >> 3; ++b) {
-        const uint8_t span = SpanMask(xa, xb, b), bits = Aligned(src, bytes, sx, b);
+    const int first = xa >> 3, last = xb >> 3, count = last - first + 1;
+    // Plane byte first + j takes source bytes window[j] and window[j + 1],
+    // moved by shift; the window is 0 where the source has no byte.
+    const int skip = -sx >> 3, shift = -sx & 7;
+    uint8_t window[kRowBytes + 1] = {};
+    const int from = first + skip;
+    const int lo = std::max(0, -from), hi = std::min(count + 1, bytes - from);
+    if (lo < hi) std::memcpy(window + lo, src + from + lo, static_cast<size_t>(hi - lo));
+    WithRule(rule, [&](auto op) {
+        auto run = [&](auto touched, auto value) {
+            auto put = [&](int j, uint8_t span) {
+                const auto bits =
+                    static_cast<uint8_t>(((window[j] << 8 | window[j + 1]) << shift) >> 8);
+                op.Apply(row[first + j], touched(span, bits), value(bits));
+            };
+            if (count == 1) return put(0, SpanMask(xa, xb, first));
+            put(0, SpanMask(xa, xb, first));
+            for (int j = 1; j < count - 1; ++j)
+                put(j, 0xFF);
+            put(count - 1, SpanMask(xa, xb, last));
+        };
+        auto all = [](uint8_t span, uint8_t) { return span; };
         switch (use) {
-        case RowUse::kValues: Apply(row[b], span, bits, rule); break;
-        case RowUse::kInk: Apply(row[b], span & bits, color, rule); break;
+        case RowUse::kValues: run(all, [](uint8_t bits) { return bits; }); break;
+        case RowUse::kInk:
+            run([](uint8_t span, uint8_t bits) { return static_cast<uint8_t>(span & bits); },
+                [color](uint8_t) { return color; });
+            break;
         case RowUse::kInkIsColor:
-            Apply(row[b], span, static_cast<uint8_t>(~(bits ^ color)), rule);
+            run(all, [color](uint8_t bits) { return static_cast<uint8_t>(~(bits ^ color)); });
             break;
         }
-    }
+    });
 }
 
 void Canvas::Point(int x, int y) {
@@ -145,30 +188,69 @@ void Canvas::Rectangle(int xa, int ya, int xb, int yb, uint8_t fill) {
     const Box c = Intersect(r, clip_);
     if (c.Empty()) return;
     const uint8_t color = state_.color ? 0xFF : 0x00;
-    for (int y = c.y1; y <= c.y2; ++y) {
-        // The mask is aligned to the plane, so its byte fits every plane byte.
-        const uint8_t pattern = fill == kFillPattern ? state_.mask[y & 7] : 0xFF;
-        for (int b = c.x1 >> 3; b <= c.x2 >> 3; ++b)
-            Apply(plane_.rows[y][b], SpanMask(c.x1, c.x2, b) & pattern, color, state_.rule);
-    }
+    const int first = c.x1 >> 3, last = c.x2 >> 3;
+    WithRule(state_.rule, [&](auto op) {
+        for (int y = c.y1; y <= c.y2; ++y) {
+            // The mask is aligned to the plane, so its byte fits every plane byte.
+            const uint8_t pattern = fill == kFillPattern ? state_.mask[y & 7] : 0xFF;
+            uint8_t* row = plane_.rows[y];
+            op.Apply(row[first], SpanMask(c.x1, c.x2, first) & pattern, color);
+            if (std::is_same_v<decltype(op), ReplaceRule> && pattern == 0xFF && last > first + 1)
+                std::memset(row + first + 1, color, static_cast<size_t>(last - first - 1));
+            else
+                for (int b = first + 1; b < last; ++b)
+                    op.Apply(row[b], pattern, color);
+            if (last > first) op.Apply(row[last], SpanMask(c.x1, c.x2, last) & pattern, color);
+        }
+    });
 }
 
 void Canvas::Text(int x, int y, const char* s) {
     const Font* font = FindFont(state_.font);
     if (!font) font = FindFont(kDefaultFont);
+    const int w = font->width;
+    // Characters wholly left of the plane draw nothing; from the first one
+    // that shows, the text's glyphs are laid side by side into one row of
+    // bits per glyph row, up to the plane's right edge.
+    for (; *s && x + w <= 0; ++s)
+        x += w;
+    int count = 0;
+    while (s[count] && x + count * w < kWidth)
+        ++count;
+    if (count == 0) return;
     // Opaque text replaces its whole cell: ink where the glyph has ink,
     // the other colour elsewhere; other rules draw the ink only.
     const bool opaque = state_.rule == kRuleOpaqueText;
     const RowUse use = opaque ? RowUse::kInkIsColor : RowUse::kInk;
     const uint8_t rule = opaque ? kRuleReplace : state_.rule;
-    for (; *s; ++s, x += font->width) {
-        if (x >= kWidth) break; // the rest is off the plane
-        const uint16_t* rows = font->rows + static_cast<uint8_t>(*s) * font->height;
-        for (int r = 0; r < font->height; ++r) {
-            const uint8_t bits[2] = {static_cast<uint8_t>(rows[r] >> 8),
-                                     static_cast<uint8_t>(rows[r])};
-            PutRow(y + r, x, x + font->width - 1, bits, 2, x, use, rule);
+    const uint16_t* glyphs[kWidth];
+    for (int i = 0; i < count; ++i)
+        glyphs[i] = font->rows + static_cast<uint8_t>(s[i]) * font->height;
+    uint8_t bits[(kWidth + 2 * 16) / 8 + 4];
+    const int bytes = (count * w + 7) / 8;
+    for (int r = 0; r < font->height; ++r) {
+        // The glyph rows go through a bit accumulator whose low `held` bits
+        // are the ones not yet stored, the leftmost first; they are stored
+        // four bytes at a time.
+        uint64_t pending = 0;
+        int held = 0, out = 0;
+        for (int i = 0; i < count; ++i) {
+            pending = pending << w | glyphs[i][r] >> (16 - w);
+            held += w;
+            if (held >= 32) {
+                held -= 32;
+                const auto word = static_cast<uint32_t>(pending >> held);
+                bits[out] = static_cast<uint8_t>(word >> 24);
+                bits[out + 1] = static_cast<uint8_t>(word >> 16);
+                bits[out + 2] = static_cast<uint8_t>(word >> 8);
+                bits[out + 3] = static_cast<uint8_t>(word);
+                out += 4;
+            }
         }
+        for (; held > 0; held -= 8)
+            bits[out++] =
+                static_cast<uint8_t>(held >= 8 ? pending >> (held - 8) : pending << (8 - held));
+        PutRow(y + r, x, x + count * w - 1, bits, bytes, x, use, rule);
     }
 }
 
