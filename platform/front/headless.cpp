@@ -46,6 +46,9 @@ void OnChild(int) {
 }
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// How often a display is shown anew while nothing else happens.
+constexpr long kDisplayStepNs = 20'000'000;
+
 // The interpreter's status once it has ended, left unreaped: until it is
 // reaped its number cannot name another process, so its session can still
 // be ended safely.
@@ -139,6 +142,13 @@ void EndRun(pid_t interpreter) {
         continue;
 }
 
+// A front end that fails hard (a window whose display went away) ends the
+// runner through exit(); the palmtop's programs end with it.
+pid_t running_session = 0;
+void EndRunningSession() {
+    if (running_session > 0) EndSession(running_session);
+}
+
 // Passes what the programs wrote on: to the host stream and the text screen.
 // False at the end of the stream.
 bool Pump(int from, int to, machine::Console& console) {
@@ -199,6 +209,9 @@ int RunHeadless(const HeadlessRun& run) {
         close(err[0]);
         RunInterpreter(out[1], err[1], run.command_line, state);
     }
+    running_session = pid;
+    static const bool ends_at_exit = std::atexit(EndRunningSession) == 0;
+    (void)ends_at_exit;
     close(out[1]);
     close(err[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
@@ -234,32 +247,43 @@ int RunHeadless(const HeadlessRun& run) {
                  });
 
     int status = -1;
+    // With a display the run ends when it is closed, not when the
+    // interpreter ends or the script's keys run out.
+    int ended_status = -1;
+    const timespec display_step{0, kDisplayStepNs};
     while (status < 0) {
         pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0},
                         {err_open ? err[0] : -1, POLLIN, 0},
                         {wanted, POLLIN, 0}};
-        int n = ppoll(fds, 3, nullptr, &waiting);
+        int n = ppoll(fds, 3, run.display ? &display_step : nullptr, &waiting);
         if (n < 0 && errno != EINTR) break;
         drain();
         if (stop_signal) {
             status = 128 + stop_signal;
             break;
         }
-        if (child_ended && Ended(pid, &status)) break;
+        if (ended_status < 0 && child_ended && Ended(pid, &ended_status) && !run.display) {
+            status = ended_status;
+            break;
+        }
         if (fds[2].revents) {
             uint64_t count;
             (void)!read(wanted, &count, sizeof count);
             // Everything the waiting program wrote is on the screen by now.
             drain();
-            if (feed.Step() == KeyFeed::Result::kOut)
+            if (feed.Step() == KeyFeed::Result::kOut && !run.display)
                 status = __atomic_load_n(&state->at_prompt, __ATOMIC_SEQ_CST)
                              ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST)
                              : kKeysRanOut;
         }
+        if (run.display && !run.display->Step(0))
+            status = ended_status >= 0 ? ended_status
+                                       : __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST);
     }
     // Whatever still runs of the palmtop ends with the run: the waiting
     // program, the interpreter at its prompt, anything they left behind.
     EndRun(pid);
+    running_session = 0;
     stop = true;
     machine::WakeKeyWanted(img);
     watcher.join();

@@ -5,8 +5,12 @@
 // come from a key script. The run ends by itself: when the interpreter
 // waits at its prompt and no key is left, or when the keys ran out while a
 // program waits (that program is ended).
+//
+// With a display (the window) the same run lasts until the display is
+// closed: the user types the keys, after those of the script if any.
 #pragma once
 
+#include "platform/front/display.h"
 #include "platform/front/keyscript.h"
 #include "platform/machine/image.h"
 
@@ -23,11 +27,12 @@ struct HeadlessRun {
     bool advance_clock = false;              // one second per key delivered
     std::optional<std::string> command_line; // instead of C:\AUTOEXEC.BAT
     std::string final_shot;                  // a screenshot at the end, unless empty
+    Display* display = nullptr;              // shown while the run lasts, unless null
 };
 
 // Runs the palmtop on machine::Current(), which must be the image every
 // program finds through PALMTOP_MACHINE. Returns the last ERRORLEVEL, or
-// kKeysRanOut.
+// kKeysRanOut (never with a display).
 int RunHeadless(const HeadlessRun& run);
 
 } // namespace front

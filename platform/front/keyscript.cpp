@@ -77,10 +77,13 @@ constexpr std::array<uint8_t, 95> kCharScan = {
     0x29, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0x1A, 0x2B, 0x1B, 0x29};
 
-// The palmtop's Fn with a letter: the letter's scan code with a character
-// of 80h. I, P, R, T and Z give no Fn code.
+// The palmtop's Fn with a letter: the scan code its keyboard gives that
+// letter with a character of 80h. Y gives 2Ch, and I, P, R, T and Z give
+// no Fn code (0 here).
 constexpr uint8_t kFnChar = 0x80;
-constexpr std::string_view kNoFnLetters = "IPRTZ";
+constexpr std::array<uint8_t, 26> kFnScan = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x00, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x00, 0x10, 0x00, 0x1F, 0x00, 0x16, 0x2F, 0x11, 0x2D, 0x2C, 0x00};
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -125,9 +128,8 @@ uint16_t ModifiedKey(std::string_view name) {
     }
     if (SameName(modifier, "Ctrl+") && letter >= 0)
         return static_cast<uint16_t>(kLetterScan[letter] << 8 | (letter + 1));
-    if (SameName(modifier, "Fn+") && letter >= 0 &&
-        kNoFnLetters.find(static_cast<char>('A' + letter)) == std::string_view::npos)
-        return static_cast<uint16_t>(kLetterScan[letter] << 8 | kFnChar);
+    if (SameName(modifier, "Fn+") && letter >= 0 && kFnScan[letter] != 0)
+        return static_cast<uint16_t>(kFnScan[letter] << 8 | kFnChar);
     return 0;
 }
 

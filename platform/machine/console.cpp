@@ -1,6 +1,7 @@
 #include "platform/machine/console.h"
 
 #include "platform/machine/lock.h"
+#include "platform/machine/text_mode.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,12 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr int kTabWidth = 8;
+
+// The columns and lines of the text mode the zoom set: DOS writes within
+// them (80 x 25 cells hold every mode).
+TextMode ModeOf(const Image& img) {
+    return TextModeFor(img.low[kBiosSeg * 16 + bda::kZoom]);
+}
 
 } // namespace
 
@@ -28,19 +35,22 @@ void Console::Write(std::string_view bytes) {
 // Down one line; below the last row the screen scrolls up by one.
 void Console::NewLine() {
     TextScreen& t = image_.text;
-    if (t.row + 1 < kTextRows) {
+    const int rows = ModeOf(image_).rows;
+    if (t.row + 1 < rows) {
         ++t.row;
         return;
     }
-    std::copy(&t.cells[1][0], &t.cells[0][0] + kTextRows * kTextCols, &t.cells[0][0]);
-    std::fill(std::begin(t.cells[kTextRows - 1]), std::end(t.cells[kTextRows - 1]), kBlankCell);
+    std::copy(&t.cells[1][0], &t.cells[0][0] + rows * kTextCols, &t.cells[0][0]);
+    std::fill(std::begin(t.cells[rows - 1]), std::end(t.cells[rows - 1]), kBlankCell);
 }
 
 void Console::Put(uint8_t ch) {
     TextScreen& t = image_.text;
-    // The cursor may have been left anywhere by another writer of the image.
-    t.row = std::min<uint8_t>(t.row, kTextRows - 1);
-    t.col = std::min<uint8_t>(t.col, kTextCols - 1);
+    // The cursor may have been left anywhere by another writer of the
+    // image, or outside a smaller mode chosen since.
+    const TextMode mode = ModeOf(image_);
+    t.row = std::min<uint8_t>(t.row, mode.rows - 1);
+    t.col = std::min<uint8_t>(t.col, mode.cols - 1);
     switch (mode_) {
     case Mode::Esc:
         if (ch == '[') {
@@ -81,7 +91,7 @@ void Console::Put(uint8_t ch) {
     default: break;
     }
     t.cells[t.row][t.col] = static_cast<uint16_t>(kBlankCell & 0xFF00) | ch;
-    if (++t.col == kTextCols) {
+    if (++t.col == mode.cols) {
         t.col = 0;
         NewLine();
     }
@@ -91,18 +101,19 @@ void Console::Put(uint8_t ch) {
 // any other sequence is taken and does nothing, as ANSI.SYS does.
 void Console::Escape(uint8_t final) {
     TextScreen& t = image_.text;
+    const TextMode mode = ModeOf(image_);
     int first = std::atoi(params_.c_str());
     switch (final) {
     case 'J':
         if (first == 2) ClearText(image_);
         break;
-    case 'K': std::fill(&t.cells[t.row][t.col], std::end(t.cells[t.row]), kBlankCell); break;
+    case 'K': std::fill(&t.cells[t.row][t.col], &t.cells[t.row][0] + mode.cols, kBlankCell); break;
     case 'H':
     case 'f': {
         size_t semi = params_.find(';');
         int col = semi == std::string::npos ? 1 : std::atoi(params_.c_str() + semi + 1);
-        t.row = static_cast<uint8_t>(std::clamp(first, 1, kTextRows) - 1);
-        t.col = static_cast<uint8_t>(std::clamp(col, 1, kTextCols) - 1);
+        t.row = static_cast<uint8_t>(std::clamp(first, 1, int{mode.rows}) - 1);
+        t.col = static_cast<uint8_t>(std::clamp(col, 1, int{mode.cols}) - 1);
         break;
     }
     default: break;

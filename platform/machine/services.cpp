@@ -5,6 +5,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/text_mode.h"
 
 #include "platform/gfx/service.h"
 
@@ -62,7 +63,10 @@ void SetVideoMode(Image& img, uint8_t al) {
 void Int10(Image& img, Regs& r) {
     switch (Hi(r.ax)) {
     case 0x00: SetVideoMode(img, Lo(r.ax)); break;
-    case 0x0F: r.ax = Word(machine::kTextCols, Bda(img, bda::kVideoMode)); r.bx &= 0x00FF; break;
+    case 0x0F:
+        r.ax = Word(machine::TextModeFor(Bda(img, bda::kZoom)).cols, Bda(img, bda::kVideoMode));
+        r.bx &= 0x00FF;
+        break;
     case 0xD0: Bda(img, bda::kZoom) = Lo(r.ax); break;
     default: break;
     }

@@ -1,9 +1,11 @@
 // palmtop: the virtual palmtop's runner. Sets up the machine image and the
-// drives in the palmtop's root folder, then runs the command interpreter
-// with keys from a key script (headless; the window comes later).
+// drives in the palmtop's root folder, then runs the command interpreter in
+// the palmtop's window, or headless with keys from a key script.
 #include "platform/dos/host.h"
 #include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
+#include "platform/front/pc_keyboard.h"
+#include "platform/front/window.h"
 #include "platform/machine/image.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
@@ -23,6 +25,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +50,7 @@ constexpr const char* kUsage =
     "  --clock TIME     the time programs see, advancing one second per key\n"
     "  --shot FILE.png  saves the screen when the run ends\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
+    "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
     "\n"
     "Key script: tokens separated by blanks or line breaks, # starts a comment.\n"
@@ -119,6 +123,10 @@ Options ParseOptions(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         }
+        if (arg == "--keys-help") {
+            std::fputs(front::KeysHelp().c_str(), stdout);
+            std::exit(0);
+        }
         if (arg == "--version") {
             std::printf("palmtop %s\n", PALMTOP_VERSION);
             std::exit(0);
@@ -185,17 +193,15 @@ std::string DefaultRoot() {
     Fail("no root folder: set HOME or XDG_DATA_HOME, or give --root");
 }
 
-// The installed demo drive: BIN/../share/palmtop/demo beside this program,
-// or the one of the source tree it was built from.
+// The demo drive: BIN/../share/palmtop/demo beside this program, where it
+// is installed and where the build tree puts it together.
 std::optional<fs::path> DemoDrive() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    std::vector<fs::path> places;
-    if (!ec) places.push_back(exe.parent_path().parent_path() / "share" / "palmtop" / "demo");
-    places.push_back(PALMTOP_SOURCE_DEMO);
-    for (const fs::path& p : places)
-        if (fs::is_directory(p, ec)) return p;
-    return std::nullopt;
+    if (ec) return std::nullopt;
+    fs::path demo = exe.parent_path().parent_path() / "share" / "palmtop" / "demo";
+    if (!fs::is_directory(demo, ec)) return std::nullopt;
+    return demo;
 }
 
 // Drive C in the root folder, made from the demo drive the first time. It is
@@ -236,8 +242,6 @@ machine::Config ConfigFor(machine::Model model) {
 
 int main(int argc, char** argv) {
     Options o = ParseOptions(argc, argv);
-    if (!o.headless) Fail("the palmtop window is not available yet; run with --headless");
-
     front::HeadlessRun run;
     if (!o.keys.empty()) {
         std::string error;
@@ -272,6 +276,13 @@ int main(int argc, char** argv) {
     machine::Boot(*img);
     machine::Configure(*img, ConfigFor(o.model.value_or(img->model)));
     machine::Use(img);
+    std::unique_ptr<front::Window> window;
+    if (!o.headless) {
+        window = front::Window::Open(*img, front::WindowOptions{root.string(), run.advance_clock},
+                                     &error);
+        if (!window) Fail(error);
+        run.display = window.get();
+    }
     uint16_t left_over;
     while (machine::TakeKey(*img, &left_over))
         continue;
@@ -288,6 +299,7 @@ int main(int argc, char** argv) {
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
 
     int status = front::RunHeadless(run);
+    window.reset();
     machine::SyncFile(*img);
     machine::CloseFile(img);
     close(hold);

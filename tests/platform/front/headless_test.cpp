@@ -287,7 +287,6 @@ TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
          "palmtop: bad --drive 'CC=/tmp' (a letter, =, a folder: C=DIR)\n"},
         {{"--headless", "--keys", "/nonexistent/keys"},
          "palmtop: /nonexistent/keys: No such file or directory\n"},
-        {{}, "palmtop: the palmtop window is not available yet; run with --headless\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
@@ -298,6 +297,12 @@ TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
     }
     Result r = Palmtop({"--headless", "--drive", "D=" + base_ + "/nothing"});
     EXPECT_EQ(r.err, "palmtop: " + base_ + "/nothing: not a folder\n");
+    EXPECT_EQ(r.status, 2);
+    // Without --headless the run needs a display.
+    r = Palmtop({}, true, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(r.err, "palmtop: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                     "run with --headless\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
 }
 

@@ -73,7 +73,7 @@ TEST(KeyScriptTest, EachTokenFamilyGivesItsKeyCode) {
         {"Ctrl+F", 0x2106},
         {"Ctrl+Z", 0x2C1A},
         {"Fn+A", 0x1E80},
-        {"Fn+Y", 0x1580},
+        {"Fn+Y", 0x2C80},
         // palmtop keys
         {"Menu", 0xC800},
         {"Zoom", 0xD000},

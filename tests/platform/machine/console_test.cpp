@@ -85,4 +85,32 @@ TEST_F(ConsoleTest, AnEscapeSequenceMayArriveInPieces) {
     EXPECT_EQ(img_->text.cells[0][0], 0x0700 | 'n');
 }
 
+// The zoom's text mode bounds the console: 64 x 18 wraps at column 64 and
+// scrolls below line 18, leaving the cells outside the mode alone.
+TEST_F(ConsoleTest, OutputStaysWithinTheZoomsMode) {
+    img_->low[machine::kBiosSeg * 16 + machine::bda::kZoom] = 0x81;
+    machine::ClearText(*img_);
+    img_->text.cells[20][0] = 'Z'; // outside the mode
+    machine::Console console(*img_);
+    console.Write(std::string(64, 'a') + "b");
+    EXPECT_EQ(Row(0), std::string(64, 'a'));
+    EXPECT_EQ(Row(1), "b");
+    for (int i = 2; i <= 18; ++i)
+        console.Write("\nline " + std::to_string(i));
+    EXPECT_EQ(Row(0), "b");
+    EXPECT_EQ(Row(17), "line 18");
+    EXPECT_EQ(Row(18), "");
+    EXPECT_EQ(Row(20), "Z");
+    EXPECT_EQ(img_->text.row, 17);
+    console.Write("\x1b[30;70H"); // placed at the mode's last cell
+    EXPECT_EQ(img_->text.row, 17);
+    EXPECT_EQ(img_->text.col, 63);
+
+    // A cursor left outside a mode chosen since comes back into it.
+    img_->low[machine::kBiosSeg * 16 + machine::bda::kZoom] = 0x85; // 40 x 16
+    console.Write("\b");
+    EXPECT_EQ(img_->text.row, 15);
+    EXPECT_EQ(img_->text.col, 38);
+}
+
 } // namespace

@@ -102,6 +102,20 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
     }
 }
 
+// Int 10h AH=0Fh: the columns of the zoom's text mode and the video mode.
+TEST_F(ServicesTest, VideoStateGivesTheZoomsColumns) {
+    struct Case {
+        uint16_t mode, zoom, ax;
+    } cases[] = {{0x0003, 0xD003, 0x5003}, {0x0002, 0xD080, 0x4002}, {0x0003, 0xD085, 0x2803},
+                 {0x0007, 0xD021, 0x5007}, {0x0007, 0xD007, 0x2807}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.zoom);
+        Call(0x10, c.mode);
+        Call(0x10, c.zoom);
+        EXPECT_EQ(Call(0x10, 0x0F00).ax, c.ax);
+    }
+}
+
 TEST_F(ServicesTest, SerialConnectionOutlastsPowerOff) {
     Call(0x15, 0x4901); // infrared
     Call(0x15, 0x4A01);

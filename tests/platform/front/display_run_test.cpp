@@ -1,0 +1,116 @@
+// The runner's core with a display, as the window runs it: the run lasts
+// until the display is closed, whatever the interpreter does meanwhile;
+// the key script's keys come first; closing ends every program of the run.
+#include "platform/dos/host.h"
+#include "platform/front/headless.h"
+#include "platform/machine/image.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Closes itself when `closing` says so; counts how often it was shown.
+class FakeDisplay : public front::Display {
+  public:
+    explicit FakeDisplay(std::function<bool()> closing) : closing_(std::move(closing)) {}
+    bool Step(int) override {
+        ++steps;
+        return !closing_();
+    }
+    int steps = 0;
+
+  private:
+    std::function<bool()> closing_;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DisplayRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/display_run_test.XXXXXX";
+        base_ = mkdtemp(pattern);
+        fs::create_directories(base_ / "c");
+        const std::string image = (base_ / "machine.img").string();
+        std::string error;
+        ASSERT_TRUE(machine::CreateFile(image, machine::Config{}, &error)) << error;
+        img_ = machine::OpenFile(image, &error);
+        ASSERT_NE(img_, nullptr) << error;
+        machine::Boot(*img_);
+        machine::Use(img_);
+        ASSERT_TRUE(dos::Mount(*img_, 2, (base_ / "c").string(), &error)) << error;
+        setenv("PALMTOP_MACHINE", image.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("PALMTOP_MACHINE");
+        machine::CloseFile(img_);
+        fs::remove_all(base_);
+    }
+
+    std::string Screen() const {
+        std::string s;
+        for (const auto& row : img_->text.cells) {
+            for (uint16_t cell : row)
+                s += static_cast<char>(cell & 0xFF);
+            s += '\n';
+        }
+        return s;
+    }
+
+    fs::path base_;
+    machine::Image* img_ = nullptr;
+};
+
+TEST_F(DisplayRunTest, TheRunLastsUntilTheDisplayIsClosed) {
+    front::HeadlessRun run;
+    std::string error;
+    ASSERT_TRUE(front::ParseKeyScript("\"echo typed\" Enter", "keys", &run.keys, &error));
+    run.command_line = "echo first";
+    // The interpreter has long run out of keys at its prompt by step 40.
+    FakeDisplay display([&] { return display.steps == 40; });
+    run.display = &display;
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(display.steps, 40);
+    const std::string screen = Screen();
+    EXPECT_NE(screen.find("first"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("typed"), std::string::npos) << screen;
+}
+
+TEST_F(DisplayRunTest, ClosingEndsEveryProgramOfTheRun) {
+    const fs::path sleeper = base_ / "c" / "SLEEPER.COM", pid_file = base_ / "sleeper.pid";
+    std::ofstream(sleeper) << "#!/bin/sh\necho $$ > " << pid_file << "\nexec /bin/sleep 30\n";
+    chmod(sleeper.c_str(), 0755);
+    front::HeadlessRun run;
+    run.command_line = "SLEEPER";
+    FakeDisplay display([&] { return !Slurp(pid_file).empty(); });
+    run.display = &display;
+    front::RunHeadless(run);
+    const std::string pid = Slurp(pid_file);
+    ASSERT_FALSE(pid.empty());
+    // Ended: gone, or dead and waiting for whoever inherited it to reap it.
+    auto gone = [&] {
+        std::string stat = Slurp("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
+        return stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
+    };
+    for (int i = 0; i < 100 && !gone(); ++i)
+        usleep(10000);
+    EXPECT_TRUE(gone());
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+#include "platform/front/window.h"
+
+#include "platform/front/screen.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/pc.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FitDisplayTest, LargestWholeScaleCentred) {
+    struct Case {
+        int w, h;
+        SDL_Rect rect;
+    } cases[] = {
+        {640, 200, {0, 0, 640, 200}},        {1280, 400, {0, 0, 1280, 400}},
+        {1300, 500, {10, 50, 1280, 400}},    {2000, 400, {360, 0, 1280, 400}},
+        {1919, 1079, {319, 339, 1280, 400}}, // the width decides
+        {600, 150, {-20, -25, 640, 200}},    // never below one pixel per pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        SDL_Rect r = front::FitDisplay(c.w, c.h);
+        EXPECT_EQ(r.x, c.rect.x);
+        EXPECT_EQ(r.y, c.rect.y);
+        EXPECT_EQ(r.w, c.rect.w);
+        EXPECT_EQ(r.h, c.rect.h);
+    }
+}
+
+// The window on SDL's offscreen driver, which has no display but keeps a
+// clipboard of its own; events are put on SDL's queue as a display would.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        img_ = machine::CreateAnonymous(machine::Config{});
+        machine::Use(img_);
+        char tmpl[] = "/tmp/window_test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        std::string error;
+        window_ = front::Window::Open(*img_, front::WindowOptions{dir_.string()}, &error);
+        ASSERT_NE(window_, nullptr) << error;
+    }
+    void TearDown() override {
+        window_.reset();
+        machine::DestroyAnonymous(img_);
+        fs::remove_all(dir_);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+
+    static void KeyDown(SDL_Keycode sym, uint16_t mod = KMOD_NONE, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    }
+    static void Text(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+    }
+
+    std::vector<uint16_t> Ring() {
+        std::vector<uint16_t> codes;
+        uint16_t code;
+        while (machine::TakeKey(*img_, &code))
+            codes.push_back(code);
+        return codes;
+    }
+
+    // The palmtop's clipboard as the edit field fills it.
+    static void PalmtopCopies(const std::string& bytes) {
+        auto arg = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+        ASSERT_EQ(pc::SysMgr(0x4701, {}), 0);
+        pc::SysMgr(0x4703, {arg("IhEdit")});
+        pc::SysMgr(0x4705, {arg("TEXT")});
+        pc::SysMgr(0x4709, {arg(bytes.data()), bytes.size()});
+        pc::SysMgr(0x4706, {});
+        pc::SysMgr(0x4702, {});
+    }
+    static std::string PalmtopClipboard() {
+        auto arg = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+        uint16_t index = 0, length = 0;
+        char buf[256] = {};
+        EXPECT_EQ(pc::SysMgr(0x4701, {}), 0);
+        if (pc::SysMgr(0x4708, {arg("TEXT"), arg(&index), arg(&length)}) == 0)
+            pc::SysMgr(0x470A, {index, 0, arg(buf), std::min<uintptr_t>(length, sizeof buf - 1)});
+        pc::SysMgr(0x4702, {});
+        return buf;
+    }
+
+    machine::Image* img_ = nullptr;
+    fs::path dir_;
+    std::unique_ptr<front::Window> window_;
+};
+
+TEST_F(WindowTest, KeysReachTheKeyboardBufferOnce) {
+    KeyDown(SDLK_F1);
+    KeyDown(SDLK_a); // types: its code comes with the text
+    Text("a");
+    KeyDown(SDLK_a, KMOD_LCTRL); // has a code: the text some hosts add is dropped
+    Text("a");
+    KeyDown(SDLK_F11);
+    KeyDown(SDLK_LSHIFT, KMOD_LSHIFT); // nothing
+    KeyDown(SDLK_1, KMOD_LSHIFT);
+    Text("!");
+    ASSERT_TRUE(window_->Step(0));
+    EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x3B00, 0x1E61, 0x1E01, 0xC800, 0x0221}));
+}
+
+TEST_F(WindowTest, HeldKeysRepeat) {
+    KeyDown(SDLK_DOWN);
+    KeyDown(SDLK_DOWN, KMOD_NONE, true);
+    KeyDown(SDLK_DOWN, KMOD_NONE, true);
+    KeyDown(SDLK_x);
+    Text("x");
+    Text("x"); // the host repeats text too
+    window_->Step(0);
+    EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x5000, 0x5000, 0x5000, 0x2D78, 0x2D78}));
+}
+
+// With a fixed clock, as in a key script, each key moves it on a second.
+TEST_F(WindowTest, FixedClockMovesOnWithEachKey) {
+    std::string error;
+    window_.reset();
+    window_ = front::Window::Open(*img_, front::WindowOptions{dir_.string(), true}, &error);
+    ASSERT_NE(window_, nullptr) << error;
+    img_->fixed_clock = 1000;
+    KeyDown(SDLK_F1);
+    KeyDown(SDLK_b);
+    Text("b");
+    KeyDown(SDLK_LSHIFT, KMOD_LSHIFT); // no key, no second
+    window_->Step(0);
+    EXPECT_EQ(img_->fixed_clock, 1002);
+}
+
+TEST_F(WindowTest, PalmtopCopyReachesTheHost) {
+    SDL_SetClipboardText("old");
+    PalmtopCopies("K\x84se\r\nBrot"); // code page 437: a umlaut
+    window_->Step(0);
+    char* host = SDL_GetClipboardText();
+    EXPECT_STREQ(host, "K\xC3\xA4se\nBrot");
+    SDL_free(host);
+    // The host's own notice of the change does not come back as a new copy.
+    SDL_Event e{};
+    e.type = SDL_CLIPBOARDUPDATE;
+    SDL_PushEvent(&e);
+    uint32_t serial = img_->clip.serial;
+    window_->Step(0);
+    EXPECT_EQ(img_->clip.serial, serial);
+}
+
+TEST_F(WindowTest, HostCopyIsWhatThePalmtopPastes) {
+    SDL_SetClipboardText("caf\xC3\xA9\n"); // one line with its line end
+    KeyDown(SDLK_INSERT, KMOD_LSHIFT);     // the paste key
+    window_->Step(0);
+    EXPECT_EQ(Ring(), (std::vector<uint16_t>{0xD600}));
+    EXPECT_EQ(PalmtopClipboard(), "caf\x82");
+
+    SDL_SetClipboardText("one\ntwo");
+    SDL_Event e{};
+    e.type = SDL_CLIPBOARDUPDATE;
+    SDL_PushEvent(&e);
+    window_->Step(0);
+    EXPECT_EQ(PalmtopClipboard(), "one\r\ntwo");
+}
+
+TEST_F(WindowTest, HostCopyWaitsWhileAProgramHoldsTheClipboard) {
+    // Another process has the clipboard open: the window's offer is refused
+    // and made again at the next paste.
+    pid_t child = fork();
+    if (child == 0) {
+        pc::SysMgr(0x4701, {});
+        pause();
+        _exit(0);
+    }
+    while (img_->clip.open_by != child)
+        usleep(1000);
+    SDL_SetClipboardText("later");
+    KeyDown(SDLK_INSERT, KMOD_LSHIFT);
+    window_->Step(0);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    KeyDown(SDLK_INSERT, KMOD_LSHIFT);
+    window_->Step(0);
+    EXPECT_EQ(PalmtopClipboard(), "later");
+}
+
+TEST_F(WindowTest, TitleNamesTheScreen) {
+    window_->Step(0);
+    EXPECT_EQ(window_->Title(), "palmtop - CGA 80x25");
+    pc::Regs r;
+    r.ax = 0x0002; // int 10h: black-and-white text
+    pc::Int86(0x10, r);
+    r.ax = 0xD080; // zoom 64 x 18
+    pc::Int86(0x10, r);
+    window_->Step(0);
+    EXPECT_EQ(window_->Title(), "palmtop - b/w 64x18");
+}
+
+TEST_F(WindowTest, ScreenshotKeySavesTheScreenInTheFolder) {
+    img_->text.cells[3][5] = 0x0741;
+    KeyDown(SDLK_PRINTSCREEN);
+    window_->Step(0);
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_NE(window_->Title().find(shots[0].string()), std::string::npos) << window_->Title();
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shots[0].c_str()));
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 200u);
+    gfx::Plane want;
+    front::RenderScreen(*img_, false, &want);
+    int differ = 0, dark = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) {
+            bool d = grey[y * 640 + x] < 128;
+            dark += d;
+            differ += d != ((want.rows[y][x >> 3] & (0x80 >> (x & 7))) != 0);
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(dark, 0);
+
+    KeyDown(SDLK_PRINTSCREEN); // a second one in the same second gets its own name
+    window_->Step(0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(WindowTest, ClosingEndsTheRun) {
+    EXPECT_TRUE(window_->Step(0));
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(window_->Step(0));
+}
+
+TEST(WindowOpenTest, NoDisplayNamesTheHeadlessRun) {
+    machine::Image* img = machine::CreateAnonymous(machine::Config{});
+    machine::Use(img);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    for (const char* display : {static_cast<const char*>(nullptr), ":nowhere"}) {
+        SCOPED_TRACE(display ? display : "no DISPLAY");
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+        std::string error;
+        EXPECT_EQ(front::Window::Open(*img, front::WindowOptions{"/tmp"}, &error), nullptr);
+        EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    machine::DestroyAnonymous(img);
+}
+
+} // namespace
