@@ -10,7 +10,6 @@
 namespace kestrel {
 namespace {
 
-constexpr char kDefaultMenu[] = "menu.dat";
 constexpr char kBatchName[] = "ksexe.bat";
 constexpr int kBatchLetter = 4;
 constexpr int16_t kDefaultMode = 2;

@@ -82,13 +82,16 @@ std::string BatchHeader() {
     return "@echo off\ncls\n";
 }
 
-std::string ReturnLines() {
-    const std::string_view exe = exefile;
-    const size_t slash = exe.rfind('\\');
+std::string FolderLines(std::string_view path) {
+    const size_t slash = path.rfind('\\');
     if (slash == std::string_view::npos) return "";
-    std::string dir(exe.substr(0, slash));
-    if (dir.empty() || dir.back() == ':') dir += '\\'; // a launcher in a root directory
+    std::string dir(path.substr(0, slash));
+    if (dir.empty() || dir.back() == ':') dir += '\\'; // a root directory
     return DirectoryLines(dir);
+}
+
+std::string ReturnLines() {
+    return FolderLines(exefile);
 }
 
 char RestartLetter() {
@@ -107,6 +110,22 @@ std::string EntryBatch(int entry) {
     char restart[3 * kLongName + kShortName + 16];
     std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i\n", name ? name + 1 : exefile,
                   datafile, sel, RestartLetter(), lastfile, dispmode);
+    return text + restart;
+}
+
+std::string FileBatch(int entry, std::string_view command) {
+    std::string text = BatchHeader() + FolderLines(datafile);
+    const size_t percent = command.find('%');
+    text += command.substr(0, percent);
+    if (percent != std::string_view::npos) {
+        text += datafile;
+        text += t[entry];
+        text += command.substr(percent + 1);
+    }
+    text += "\n" + ReturnLines();
+    char restart[3 * kLongName + 64];
+    std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i %i %i\n", exefile, datafile, entry,
+                  RestartLetter(), old_file, dispmode, old_mode, old_sel);
     return text + restart;
 }
 

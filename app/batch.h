@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestrel {
 
@@ -27,6 +28,10 @@ void GenSpark(int16_t flg, char* str);
 
 // Pieces shared by every launch batch file; each line ends with "\n".
 std::string BatchHeader();
+// The drive line (when the path has a drive) and the cd line that change
+// to the directory holding the last component of `path`: "C:\DOC\" and
+// "C:\DOC\X" give C: and cd \DOC, a file in a root directory cd \.
+std::string FolderLines(std::string_view path);
 // Back to the launcher's drive and directory, taken from exefile.
 std::string ReturnLines();
 // The batch letter of the restart line: the other batch file's.
@@ -34,6 +39,10 @@ char RestartLetter();
 
 // The batch file that launches menu entry `entry`.
 std::string EntryBatch(int entry);
+// The batch file that opens file `entry` of the directory listing with the
+// extension table's `command`, whose first "%" stands for the file's full
+// path; the restart line brings the listing back with the menu to return to.
+std::string FileBatch(int entry, std::string_view command);
 // The batch file left at the normal end: "" when f_def asks for no spark.
 std::string ResetBatch();
 

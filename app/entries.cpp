@@ -16,7 +16,7 @@ int16_t top = 0;
 int16_t modified = 0;
 
 char datafile[kLongName];
-char lastfile[kShortName];
+char lastfile[kLongName];
 char ftitle[kLongName];
 char title[kLongName];
 int16_t f_def = 0;
@@ -25,7 +25,7 @@ int16_t sep = 1;
 int16_t dispmode = 2;
 uint16_t key = 0;
 
-char old_file[kShortName];
+char old_file[kLongName];
 int16_t old_mode = 0;
 int16_t old_sel = 0;
 
@@ -56,6 +56,11 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 void UpperCase(char* s) {
     for (; *s; ++s)
         if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
+}
+
+void LowerCase(char* s) {
+    for (; *s; ++s)
+        if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
 }
 
 } // namespace kestrel

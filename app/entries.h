@@ -12,8 +12,8 @@ namespace kestrel {
 
 inline constexpr int kSlots = 101;    // entries 0 .. 100
 inline constexpr int kTextSize = 30;  // an entry text holds 29 characters
-inline constexpr int kLongName = 80;  // datafile, ftitle, title, blank
-inline constexpr int kShortName = 60; // lastfile, old_file, batchfile
+inline constexpr int kLongName = 80;  // datafile, lastfile, old_file, ftitle, title, blank
+inline constexpr int kShortName = 60; // batchfile
 
 // Entry i is slot i of each array.
 extern char t[kSlots][kTextSize]; // title; file name; extension
@@ -27,18 +27,21 @@ extern int16_t sel;      // selected entry, -1 when none
 extern int16_t top;      // first entry shown
 extern int16_t modified; // 1 when the list differs from its file
 
-extern char datafile[kLongName];  // menu file, directory path ending in "\" or the extension table
-extern char lastfile[kShortName]; // the list shown before, to pre-select the entry leading to it
-extern char ftitle[kLongName];    // the menu's own title
-extern char title[kLongName];     // the screen's title line
-extern int16_t f_def;             // the menu's default settings word
-extern int16_t sep;               // menu file field separator, 01h
+extern char datafile[kLongName]; // menu file, directory path ending in "\" or the extension table
+// The list shown before, to pre-select the entry leading to it. It takes
+// datafile's text (a directory to go back to, or the menu file), so it is
+// as long: a cut path would lead to another directory.
+extern char lastfile[kLongName];
+extern char ftitle[kLongName]; // the menu's own title
+extern char title[kLongName];  // the screen's title line
+extern int16_t f_def;          // the menu's default settings word
+extern int16_t sep;            // menu file field separator, 01h
 
 // 1..9 menu mode (layout), -1..-3 directory mode, -11..-13 extension mode.
 extern int16_t dispmode;
 extern uint16_t key; // the key code being processed
 
-extern char old_file[kShortName]; // menu to go back to from directory mode
+extern char old_file[kLongName]; // menu to go back to from directory mode
 extern int16_t old_mode;
 extern int16_t old_sel;
 
@@ -62,6 +65,7 @@ inline constexpr int16_t kFlagSpark = 0x0200;
 
 inline constexpr char kTitlePrefix[] = " Kestrel V1.3 - ";
 inline constexpr char kExtFile[] = "KST_EXT.DAT";
+inline constexpr char kDefaultMenu[] = "menu.dat";
 
 // Fills blank with `len` spaces (at most 79).
 void InitBlank(int16_t len);
@@ -87,7 +91,8 @@ template <size_t N> void CopyText(char (&dst)[N], std::string_view src) {
 // empty or already ends with one.
 std::string JoinPath(std::string_view dir, std::string_view name);
 
-// Upper case of the DOS character set's ASCII letters, in place.
+// Upper or lower case of the DOS character set's ASCII letters, in place.
 void UpperCase(char* s);
+void LowerCase(char* s);
 
 } // namespace kestrel

@@ -1,6 +1,8 @@
 #include "app/items.h"
 
+#include "app/directory.h"
 #include "app/display.h"
+#include "app/editing.h"
 #include "app/entries.h"
 #include "app/menudlg.h"
 #include "app/menufile.h"
@@ -13,6 +15,7 @@
 namespace kestrel {
 
 void ReadItems() {
+    const int16_t before = sel;
     items = -1;
     sel = -1;
     top = 0;
@@ -24,6 +27,8 @@ void ReadItems() {
         SetDisplay(0);
         return;
     }
+    const size_t n = std::strlen(datafile);
+    if (n > 0 && datafile[n - 1] == '\\') return ReadDirectory(before);
     ShowFKeys(KeyLabels);
     if (!LoadMenu(datafile)) {
         SetDisplay(0);
@@ -51,7 +56,8 @@ void SetFilename() {
     CopyText(name, datafile);
     ShowFKeys(MenuKeyLabels);
     // The name goes in as an argument, so a "%" in it is only a character.
-    if (MsgBox("Name", "Enter new file name: |%s", name, nullptr, datafile) == DR_ACCEPT) {
+    if (MsgBox("Name", "Enter new file name: |%s", name, nullptr, InputRoom(datafile).c_str()) ==
+        DR_ACCEPT) {
         CopyText(datafile, name);
         modified = 1;
     }

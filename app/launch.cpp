@@ -38,8 +38,8 @@ void JumpToLabel() {
     }
 }
 
-// Shows another list: the menu file or directory `path`; the list left is
-// remembered so that the new one can pre-select the way back.
+} // namespace
+
 void OpenList(const std::string& path) {
     CopyText(lastfile, datafile);
     UpperCase(lastfile);
@@ -47,15 +47,14 @@ void OpenList(const std::string& path) {
     ReadItems();
 }
 
-} // namespace
+bool SaveBeforeLeaving() {
+    if (modified == 1) WriteItems();
+    return modified != 1;
+}
 
 void ExecItem() {
     if (sel < 0 || extmode() || (p[sel][0] == '\0' && d[sel][0] == '\0')) return;
-    if (modified == 1) {
-        WriteItems();
-        // Leaving would lose the changes the user could not save.
-        if (modified == 1) return;
-    }
+    if (!SaveBeforeLeaving()) return;
     if (p[sel][0] == ':') return JumpToLabel();
     if (p[sel][0] == '\0') return OpenList(JoinPath(d[sel], ""));
     UpperCase(p[sel]);

@@ -8,6 +8,13 @@ namespace kestrel {
 
 // Enter in menu mode. Returns only when it did not launch.
 void ExecItem();
+// Shows another list: the menu file or directory `path` (at most 79
+// characters); the list left is remembered so that the new one can
+// pre-select the way back.
+void OpenList(const std::string& path);
+// Saves a changed list before another is shown; false when it could not be
+// saved, so that leaving would lose the changes (the user has been told).
+bool SaveBeforeLeaving();
 // Writes the batch file `text`, ends the palmtop services, leaves the batch
 // file's name for the command interpreter and ends with exit code 1.
 [[noreturn]] void Launch(const std::string& text);

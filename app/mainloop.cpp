@@ -1,8 +1,12 @@
 #include "app/mainloop.h"
 
 #include "app/arguments.h"
+#include "app/directory.h"
 #include "app/display.h"
+#include "app/editing.h"
 #include "app/entries.h"
+#include "app/extensions.h"
+#include "app/help.h"
 #include "app/items.h"
 #include "app/keybuf.h"
 #include "app/launch.h"
@@ -78,9 +82,54 @@ void Exit() {
     if (modified == 1) WriteItems();
 }
 
+// Actions that redraw the selected entry's row afterwards.
+void EditEntry() {
+    EditItem();
+    PrintItems(sel);
+}
+void EditFile() {
+    EditProps();
+    PrintItems(sel);
+}
+void DefineEntryKey() {
+    DefineKey();
+    PrintItems(sel);
+}
+void ExecAndRedraw() {
+    ExecFile();
+    PrintItems(sel);
+}
+void RedrawEntry() {
+    PrintItems(sel);
+}
+
+void OpenAsText() {
+    StartFile("TXT");
+}
+void PasteBefore() {
+    PasteItem(0);
+}
+void PasteAfter() {
+    PasteItem(1);
+}
+
 constexpr Command kCommands[] = {
-    {kKeyEnter, ExecItem, nullptr, nullptr},
-    {0x4200, NextGroup, nullptr, nullptr}, // F8
+    {kKeyEnter, ExecItem, ExecFile, nullptr},
+    {0x1C0A, nullptr, OpenAsText, nullptr},               // Ctrl+Enter
+    {0x3B00, DisplayHelp, DisplayHelp, DisplayHelp},      // F1
+    {0x3C00, AddItem, OpenAsText, AddItem},               // F2
+    {0x5200, AddItem, OpenAsText, AddItem},               // Ins
+    {0x3D00, EditEntry, EditFile, EditEntry},             // F3
+    {0x3E00, CutItem, DeleteFile, CutItem},               // F4
+    {0x5300, CutItem, DeleteFile, CutItem},               // Del
+    {0xD400, CutItem, DeleteFile, CutItem},               // cut key
+    {0x3F00, PasteBefore, nullptr, PasteBefore},          // F5
+    {0xD600, PasteBefore, nullptr, PasteBefore},          // paste key
+    {0x5800, PasteAfter, nullptr, PasteAfter},            // Shift+F5
+    {0xD500, CopyItem, CopyItem, CopyItem},               // copy key
+    {0x4000, DefineEntryKey, ExecAndRedraw, RedrawEntry}, // F6
+    {kKeyF7, JumpDir, ReturnMenu, ReturnMenu},
+    {0x4200, NextGroup, SwitchExtensions, SwitchExtensions}, // F8
     {kKeyF9, Quit, Quit, Quit},
     {kKeyF10, Exit, Exit, Exit},
     {0x4700, Home, Home, Home},
@@ -89,8 +138,11 @@ constexpr Command kCommands[] = {
     {0x4F00, End, End, End},
     {0x5000, Down, Down, Down},
     {0x5100, PageDown, PageDown, PageDown},
-    {0x5500, Save, Save, Save},              // Shift+F2
-    {0x5900, SetFilename, nullptr, nullptr}, // Shift+F6
+    {0x5400, DisplayAbout, DisplayAbout, DisplayAbout}, // Shift+F1
+    {0x5500, Save, Save, Save},                         // Shift+F2
+    {0x5600, EditTitle, nullptr, nullptr},              // Shift+F3
+    {0x5900, SetFilename, nullptr, nullptr},            // Shift+F6
+    {0x5A00, EditFlags, nullptr, nullptr},              // Shift+F7
     {kKeyZoom, Zoom, Zoom, Zoom},
 };
 

@@ -9,6 +9,7 @@ namespace kestrel {
 // Key codes the loop compares.
 inline constexpr uint16_t kKeyEnter = 0x1C0D;
 inline constexpr uint16_t kKeyEsc = 0x011B;
+inline constexpr uint16_t kKeyF7 = 0x4100;
 inline constexpr uint16_t kKeyF9 = 0x4300;
 inline constexpr uint16_t kKeyF10 = 0x4400;
 inline constexpr uint16_t kKeyMenu = 0xC800;

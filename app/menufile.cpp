@@ -20,12 +20,6 @@ void ClearEntry(int i) {
     f[i] = 0;
 }
 
-void SetTitle(std::string_view text) {
-    std::string line = kTitlePrefix;
-    line += text;
-    CopyText(title, line);
-}
-
 void ReadTitleLine(TextFile& file) {
     f_def = 0;
     std::string line;
@@ -63,6 +57,12 @@ bool LeadsBack(int i) {
 }
 
 } // namespace
+
+void SetTitle(std::string_view text) {
+    std::string line = kTitlePrefix;
+    line += text;
+    CopyText(title, line);
+}
 
 bool LoadMenu(const char* name) {
     items = -1;

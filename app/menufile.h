@@ -32,6 +32,9 @@ bool LoadExtTable(const char* name);
 bool SaveMenu(const char* name);
 bool SaveExtTable(const char* name);
 
+// The screen's title line: " Kestrel V1.3 - " and `text`, cut to fit.
+void SetTitle(std::string_view text);
+
 // Orders the entries by title, byte by byte; sel follows its entry.
 void SortItems();
 

@@ -94,7 +94,7 @@ TEST_F(ArgumentsTest, OverlongArgumentsAreCut) {
     TakeLateArguments(5, argv);
     EXPECT_EQ(std::string(exefile), longer.substr(0, kLongName - 1));
     EXPECT_EQ(std::string(datafile), longer.substr(0, kLongName - 1));
-    EXPECT_EQ(std::string(old_file), longer.substr(0, kShortName - 1));
+    EXPECT_EQ(std::string(old_file), longer.substr(0, kLongName - 1));
 }
 
 } // namespace

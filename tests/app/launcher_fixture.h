@@ -2,8 +2,12 @@
 // toolkit as at program start, and a clean launcher state.
 #pragma once
 
+#include "app/arguments.h"
 #include "app/entries.h"
+#include "app/mainloop.h"
+#include "tests/app/touch.h"
 #include "tests/toolkit/fixture.h"
+#include "toolkit/misc/palinit.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +67,35 @@ class LauncherTest : public ToolkitTest {
         items = static_cast<int16_t>(i);
     }
 
+    // A folder below drive C:'s.
+    void MakeDir(const std::string& name) const {
+        ASSERT_TRUE(std::filesystem::create_directories(dir_ / name)) << name;
+    }
+    // Gives a file or folder of drive C: this local modification time.
+    void Stamp(const std::string& name, int year, int month, int day, int hour, int minute) const {
+        ASSERT_TRUE(Touch(HostC(name), year, month, day, hour, minute)) << name;
+    }
+
     std::filesystem::path dir_; // drive C:'s host folder
+};
+
+// The launcher as started from C:\KESTREL.EXE: graphics mode, its state
+// from a command line without arguments.
+class RunningLauncherTest : public LauncherTest {
+  protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        ASSERT_EQ(PalInit(1), 1);
+        const char* argv[] = {"C:\\KESTREL.EXE"};
+        GoHome(argv[0]);
+        TakeArguments(1, argv);
+    }
+    // The entry of the list whose title is `name`, -1 for none.
+    static int Index(const char* name) {
+        for (int i = 0; i <= items; ++i)
+            if (std::string(t[i]) == name) return i;
+        return -1;
+    }
 };
 
 } // namespace kestrel

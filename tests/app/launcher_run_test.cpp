@@ -2,108 +2,15 @@
 // drive the test builds, with spark, 100 and a recording program on the
 // PATH, started from C:\KESTREL, launching through its batch files and
 // coming back after every program.
-#include <gtest/gtest.h>
-#include <png.h>
+#include "run_fixture.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Sep(std::string s) {
-    for (char& c : s)
-        if (c == '^') c = '\x01';
-    return s;
-}
-
-class LauncherRunTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestrel_run.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        fs::create_directories(C("KESTREL"));
-        fs::create_directories(C("BIN"));
-        fs::create_directories(C("DOC"));
-        fs::create_symlink(KESTREL, C("KESTREL/KESTREL.EXE"));
-        fs::create_symlink(KESTREL, C("BIN/KESTREL.EXE"));
-        fs::create_symlink(SPARK, C("BIN/SPARK.EXE"));
-        fs::create_symlink(HUNDRED, C("BIN/100.EXE"));
-        // A program that records how it was started.
-        Program(C("BIN/EDIT.COM"), "echo \"EDIT $* in $(pwd)\" >> " + Log() + "\n");
-    }
-    void TearDown() override { fs::remove_all(base_); }
-
-    std::string C(const std::string& rel) const { return base_ + "/c/" + rel; }
-    std::string Log() const { return base_ + "/log"; }
-    void File(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    void Program(const std::string& path, const std::string& body) {
-        File(path, "#!/bin/sh\n" + body);
-        chmod(path.c_str(), 0755);
-    }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Starts the launcher in the palmtop with this key script.
-    int Run(const std::string& keys) {
-        File(base_ + "/keys", keys);
-        const std::string command = std::string(PALMTOP) + " --headless --root=" + base_ +
-                                    "/root --drive C=" + base_ + "/c --keys=" + base_ +
-                                    "/keys -- 'C:\\KESTREL\\KESTREL.EXE' >" + base_ + "/out 2>" +
-                                    base_ + "/err";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status));
-        return WEXITSTATUS(status);
-    }
-    std::string Out() const { return Slurp(base_ + "/out"); }
-    std::string Err() const { return Slurp(base_ + "/err"); }
-
-    // A screenshot read back, one byte per pixel: 1 dark.
-    std::vector<uint8_t> Shot(const std::string& name) const {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, (base_ + "/" + name).c_str())) return {};
-        image.format = PNG_FORMAT_GRAY;
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-        for (uint8_t& px : pixels)
-            px = px < 128;
-        EXPECT_EQ(image.width, 640u);
-        return pixels;
-    }
-    static int Ink(const std::vector<uint8_t>& shot, int x1, int y1, int x2, int y2) {
-        int n = 0;
-        for (int y = y1; y <= y2; ++y)
-            for (int x = x1; x <= x2; ++x)
-                n += shot[static_cast<size_t>(y * 640 + x)];
-        return n;
-    }
-
-    // The example menu: the editor entry is number 4.
-    void ExampleMenu() {
-        File(C("KESTREL/menu.dat"), Sep("Main^203\r\n"
-                                        "A.COM^^One^0^0\r\nB.COM^^Two^0^0\r\n"
-                                        "C.COM^^Three^0^0\r\nD.COM^^Four^0^0\r\n"
-                                        "EDIT.COM NOTES.TXT^C:\\DOC^Notes^0^242\r\n"));
-    }
-
-    std::string base_;
-};
 
 TEST_F(LauncherRunTest, EnterLaunchesThroughTheBatchFileAndComesBackOnTheEntry) {
     ExampleMenu();

@@ -11,6 +11,7 @@
 #include "app/menufile.h"
 #include "launcher_fixture.h"
 #include "platform/machine/keyboard.h"
+#include "tests/toolkit/keyscript.h"
 #include "toolkit/misc/palinit.h"
 
 #include <initializer_list>
@@ -175,6 +176,36 @@ TEST_F(MainLoopTest, MenuCommandsArriveAsTheirKeys) {
     Run({kKeyMenu, 'f', 's', kKeyCtrlM, 0x011B, kKeyMenu, 'q'});
     EXPECT_EQ(modified, 0);
     EXPECT_EQ(ReadFile("menu.dat"), Sep("T^0\r\nA^^Changed^0^0\r\n"));
+}
+
+TEST_F(MainLoopTest, EditingKeysReachTheirActions) {
+    Open("T^0\r\nA.COM^^Apps^0^0\r\n");
+    // Copy key and Shift+F5: a second entry; Del cuts it, the paste key
+    // brings it back; Shift+F3 retitles, Shift+F7 sets the defaults; F10.
+    std::vector<uint16_t> keys = {0xD500, 0x5800, 0x5300, 0xD600, 0x5600};
+    for (uint16_t code : key::Type("New"))
+        keys.push_back(code);
+    keys.insert(keys.end(), {key::F(10), 0x5A00, key::Alt('s'), key::F(10), key::F(10)});
+    Drive(*img_, keys, [] {
+        MainLoop();
+        return 0;
+    });
+    EXPECT_EQ(ReadFile("menu.dat"), Sep("New^200\r\nA.COM^^Apps^0^0\r\nA.COM^^Apps^0^0\r\n"));
+}
+
+TEST_F(MainLoopTest, DirectoryAndExtensionKeys) {
+    std::filesystem::create_directories(dir_ / "DOC");
+    WriteFile("DOC/a.txt", "");
+    WriteFile("KST_EXT.DAT", "TXT=memo %\r\n");
+    Open("T^0\r\nA.COM^C:\\DOC^Apps^0^0\r\n");
+    // F7 into C:\DOC\, F8 to the table and F6 there (a redraw only), the
+    // menu key's "&Menu" back to the menu.
+    Drive(*img_, {0x4100, 0x4200, kF6, kKeyMenu, key::Ch('m'), key::F(10)}, [] {
+        MainLoop();
+        return 0;
+    });
+    EXPECT_STREQ(datafile, "MENU.DAT");
+    EXPECT_EQ(dispmode, 2);
 }
 
 TEST_F(MainLoopTest, F9WithoutChangesEndsAtOnceWithChangesAsks) {

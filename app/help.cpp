@@ -1,0 +1,119 @@
+#include "app/help.h"
+
+#include "app/textfile.h"
+#include "toolkit/lograph/lograph.h"
+#include "toolkit/misc/keyboard.h"
+#include "toolkit/misc/msgbox.h"
+#include "toolkit/win/win.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace kestrel {
+namespace {
+
+constexpr char kHelpFile[] = "kestrel.hlp";
+constexpr uint16_t kWinStyle = 0x52; // 2-pixel frame, shadow, save-under
+constexpr int kHelpX1 = 20, kHelpY1 = 20, kHelpX2 = 620, kHelpY2 = 180;
+constexpr int kPageRows = 12;
+constexpr size_t kRowChars = 79;
+// Longer lines are not read further; none of a help file should come near.
+constexpr size_t kLineMax = 64 * kRowChars;
+// Rows at (5, 5), 10 pixels apart, in the window's 10 x 11 font. The
+// client area is 597 pixels wide: a row shows its first 59 characters, so
+// that it stays inside the frame and no longer row of another page is left
+// standing beside a shorter one.
+constexpr int kRowX = 5, kRowY = 5, kRowStep = 10;
+constexpr size_t kShownChars = 59;
+constexpr int kHintX = 40, kHintY = 135;
+constexpr int kRuleOpaque = 8;
+
+constexpr uint16_t kUp = 0x4800, kPgUp = 0x4900, kMinus = 0x0C2D;
+constexpr uint16_t kDown = 0x5000, kPgDn = 0x5100, kPlus = 0x0D2B;
+
+// The About box: 437 pixels of client area in the 10 x 11 font.
+constexpr int kAboutX1 = 100, kAboutY1 = 70, kAboutX2 = 540, kAboutY2 = 130;
+constexpr int kCharWidth = 10;
+struct AboutLine {
+    int y;
+    const char* text;
+};
+constexpr AboutLine kAbout[] = {
+    {5, "Kestrel V1.3 (c) 2025 the Kestrel authors"},
+    {15, "Contact: kestrel@palmtop.example"},
+    {32, "Windows and dialogs: the Palmtop Toolkit"},
+};
+
+// The help window while the viewer runs.
+PALWIN* pWin = nullptr;
+
+} // namespace
+
+bool HelpRows(int first, std::vector<std::string>* rows) {
+    rows->clear();
+    TextFile file;
+    if (!file.OpenRead(kHelpFile)) return false;
+    std::string line;
+    int row = 0;
+    while (rows->size() < kPageRows && file.ReadLine(line, kLineMax)) {
+        // An empty line is one empty row.
+        size_t at = 0;
+        do {
+            if (row++ >= first) rows->push_back(line.substr(at, kRowChars));
+            at += kRowChars;
+        } while (at < line.size() && rows->size() < kPageRows);
+    }
+    return true;
+}
+
+void DisplayHelpPage(int i) {
+    std::vector<std::string> rows;
+    if (!HelpRows(i, &rows)) return;
+    SetRule(kRuleOpaque);
+    const std::string clear(kShownChars, ' ');
+    for (int r = 0; r < kPageRows; ++r)
+        WinText(pWin, kRowX, kRowStep * r + kRowY, clear.c_str());
+    for (size_t r = 0; r < rows.size(); ++r)
+        WinText(pWin, kRowX, kRowStep * static_cast<int>(r) + kRowY,
+                rows[r].substr(0, kShownChars).c_str());
+}
+
+void DisplayHelp() {
+    {
+        TextFile probe;
+        if (!probe.OpenRead(kHelpFile)) {
+            MsgBox("Help", "Help file not found", nullptr, "OK");
+            return;
+        }
+    }
+    pWin = OpenWin(kWinStyle, kHelpX1, kHelpY1, kHelpX2, kHelpY2, "Help");
+    if (!pWin) return;
+    // The window leaves its font, colour 1 and the exclusive-or rule.
+    WinText(pWin, kHintX, kHintY, "Use cursur up/down to scroll; any other key to exit");
+    int i = 0;
+    for (;;) {
+        DisplayHelpPage(i);
+        const uint16_t key = GetKey();
+        if (key == kUp || key == kPgUp || key == kMinus)
+            i = std::max(0, i - kPageRows);
+        else if (key == kDown || key == kPgDn || key == kPlus)
+            i += kPageRows;
+        else
+            break;
+    }
+    CloseWin(pWin);
+    pWin = nullptr;
+}
+
+void DisplayAbout() {
+    PALWIN* w = OpenWin(kWinStyle, kAboutX1, kAboutY1, kAboutX2, kAboutY2, "About");
+    if (!w) return;
+    for (const AboutLine& line : kAbout)
+        WinText(w, (w->Width - kCharWidth * static_cast<int>(std::strlen(line.text))) / 2, line.y,
+                line.text);
+    GetKey();
+    CloseWin(w);
+}
+
+} // namespace kestrel
