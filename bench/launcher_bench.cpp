@@ -1,10 +1,13 @@
 // What the launcher takes for its everyday work in process: a key to the
 // redrawn list, a full redraw in each layout (icons read from disk, as the
-// launcher does for every drawn row), its pull-down menu and its menu file.
+// launcher does for every drawn row), its pull-down menu, the Edit dialog,
+// its menu file and a directory listing.
 #include "bench/palmtop.h"
 
 #include "app/display.h"
+#include "app/editing.h"
 #include "app/entries.h"
+#include "app/items.h"
 #include "app/mainloop.h"
 #include "app/menudlg.h"
 #include "app/menufile.h"
@@ -37,8 +40,9 @@ std::string IconFile() {
 }
 
 // The launcher in C:\KESTREL with a menu of 101 entries, each with its
-// icon beside the launcher and every fifth with a hot key; the Setup
-// settings file a palmtop has, so the clock reads it once.
+// icon beside the launcher and every fifth with a hot key; a folder of 99
+// files and folders to list; the Setup settings file a palmtop has, so the
+// clock reads it once.
 void SetUpLauncher() {
     static bool done = false;
     if (done) return;
@@ -57,19 +61,26 @@ void SetUpLauncher() {
         bench::MakeFile("KESTREL/" + name + ".ICN", IconFile());
     }
     bench::MakeFile("KESTREL/MENU.DAT", menu);
+    // Made in an order that is not the listing's: names from the middle.
+    for (int i = 0; i < 99; ++i) {
+        const int n = (i * 37) % 99;
+        const std::string name = "files/" + std::string(n % 10 ? "doc" : "SUB") + std::to_string(n);
+        bench::MakeFile(n % 10 ? name + ".txt" : name + "/inside.txt", std::string(n * 10, 'x'));
+    }
     bench::MakeFile("_DAT/SETUP.ENV", std::string(16, '\0'));
     if (dos::ChangeDir("\\KESTREL") != dos::kOk) std::abort();
-    kestrel::CopyText(kestrel::datafile, "MENU.DAT");
     kestrel::CopyText(kestrel::batchfile, "ksexe.bat");
     kestrel::InitBlank(60);
-    kestrel::dispmode = 2;
-    if (!kestrel::LoadMenu(kestrel::datafile)) std::abort();
-    ShowFKeys(kestrel::KeyLabels);
 }
 
-// In layout `mode` with the selection in the middle of the second page.
+// The menu in layout `mode` with the selection in the middle of the second
+// page.
 void Show(int16_t mode) {
+    SetUpLauncher();
+    kestrel::CopyText(kestrel::datafile, "MENU.DAT");
     kestrel::dispmode = mode;
+    if (!kestrel::LoadMenu(kestrel::datafile)) std::abort();
+    ShowFKeys(kestrel::KeyLabels);
     kestrel::sel = 0;
     kestrel::top = 0;
     kestrel::SetDisplay(0);
@@ -80,7 +91,6 @@ void Show(int16_t mode) {
 // from the keyboard, its action. `there` and `back` alternate, so the list
 // stays where it was.
 void KeyTurns(benchmark::State& state, uint16_t there, uint16_t back) {
-    SetUpLauncher();
     Show(2);
     bool forth = true;
     for (auto _ : state) {
@@ -106,7 +116,6 @@ BENCHMARK(BM_KeyPageScroll)->Unit(benchmark::kMicrosecond);
 
 // The whole list and its pointer drawn again in one layout (SetDisplay(0)).
 void BM_Redraw(benchmark::State& state) {
-    SetUpLauncher();
     Show(static_cast<int16_t>(state.range(0)));
     for (auto _ : state)
         kestrel::SetDisplay(0);
@@ -116,7 +125,6 @@ BENCHMARK(BM_Redraw)->DenseRange(1, 9)->ArgName("layout")->Unit(benchmark::kMicr
 
 // The menu key's bar with its first pull-down, opened and closed.
 void BM_PullDown(benchmark::State& state) {
-    SetUpLauncher();
     Show(2);
     for (auto _ : state) {
         bench::Type({kDown, kEsc, kEsc});
@@ -125,19 +133,41 @@ void BM_PullDown(benchmark::State& state) {
 }
 BENCHMARK(BM_PullDown)->Unit(benchmark::kMicrosecond);
 
+// F3 on an entry: the Edit dialog opened on it and closed with Esc.
+void BM_EditDialog(benchmark::State& state) {
+    Show(2);
+    for (auto _ : state) {
+        bench::Type({kEsc});
+        if (kestrel::EditItem() != 0) std::abort();
+    }
+}
+BENCHMARK(BM_EditDialog)->Unit(benchmark::kMicrosecond);
+
 void BM_ReadMenuFile(benchmark::State& state) {
-    SetUpLauncher();
+    Show(2);
     for (auto _ : state)
         if (!kestrel::LoadMenu(kestrel::datafile) || kestrel::items != kEntries - 1) std::abort();
 }
 BENCHMARK(BM_ReadMenuFile)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteMenuFile(benchmark::State& state) {
-    SetUpLauncher();
-    kestrel::LoadMenu(kestrel::datafile);
+    Show(2);
     for (auto _ : state)
         if (!kestrel::SaveMenu("SAVED.DAT")) std::abort();
 }
 BENCHMARK(BM_WriteMenuFile)->Unit(benchmark::kMicrosecond);
+
+// A folder of 99 files and folders read into the list ("." and ".." make
+// 101 entries), sorted and drawn, as directory mode reads it.
+void BM_DirectoryListing(benchmark::State& state) {
+    SetUpLauncher();
+    kestrel::CopyText(kestrel::datafile, "C:\\FILES\\");
+    kestrel::dispmode = -2;
+    for (auto _ : state) {
+        kestrel::ReadItems();
+        if (kestrel::items != kEntries - 1) std::abort();
+    }
+}
+BENCHMARK(BM_DirectoryListing)->Unit(benchmark::kMicrosecond);
 
 } // namespace

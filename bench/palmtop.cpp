@@ -4,16 +4,31 @@
 #include "platform/machine/keyboard.h"
 #include "toolkit/misc/palinit.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace bench {
 namespace {
 
 machine::Image* image = nullptr;
 std::filesystem::path drive_c;
+std::atomic<bool> stop{false};
+std::thread watcher;
+
+void WatchKeyWaits() {
+    while (!stop) {
+        const uint32_t seen = machine::WantSeq(*image);
+        if (machine::KeyWanted(*image)) {
+            std::fprintf(stderr, "bench: the program waits for a key that was not typed\n");
+            std::_Exit(3);
+        }
+        machine::WaitKeyWanted(*image, seen, 50);
+    }
+}
 
 } // namespace
 
@@ -38,10 +53,13 @@ bool StartPalmtop() {
         std::fprintf(stderr, "bench: PalInit(1) failed\n");
         return false;
     }
+    watcher = std::thread(WatchKeyWaits);
     return true;
 }
 
 void StopPalmtop() {
+    stop = true;
+    if (watcher.joinable()) watcher.join();
     std::error_code ec;
     if (!drive_c.empty()) std::filesystem::remove_all(drive_c, ec);
     machine::Use(nullptr);

@@ -23,7 +23,8 @@ std::string HostC(const std::string& path);
 void MakeFile(const std::string& path, const std::string& bytes);
 
 // Puts keys into the BIOS keyboard ring, as a typing user does; a program
-// that reads them next never blocks.
+// that reads them next never blocks. A read that finds the ring empty ends
+// the benchmarks with a message: no one else would type the key.
 void Type(std::initializer_list<uint16_t> keys);
 
 } // namespace bench
