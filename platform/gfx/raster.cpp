@@ -1,6 +1,7 @@
 #include "platform/gfx/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -32,24 +33,45 @@ bool Combine(uint8_t rule, bool old, bool value) {
     }
 }
 
-// The rules eight pixels at a time: the pixels of `touched` in a plane byte
-// combine with those of `value`, the other pixels of the byte stay.
+// The rules eight pixels at a time (or 64, in a word of eight plane bytes):
+// the pixels of `touched` combine with those of `value`, the others stay.
+template <typename T> using Same = std::type_identity_t<T>; // T comes from the plane's side
 struct ReplaceRule {
-    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) {
-        byte = static_cast<uint8_t>((byte & ~touched) | (value & touched));
+    template <typename T> static void Apply(T& byte, Same<T> touched, Same<T> value) {
+        byte = static_cast<T>((byte & ~touched) | (value & touched));
     }
 };
 struct AndRule {
-    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) {
-        byte &= static_cast<uint8_t>(~touched | value);
+    template <typename T> static void Apply(T& byte, Same<T> touched, Same<T> value) {
+        byte &= static_cast<T>(~touched | value);
     }
 };
 struct OrRule {
-    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) { byte |= touched & value; }
+    template <typename T> static void Apply(T& byte, Same<T> touched, Same<T> value) {
+        byte |= static_cast<T>(touched & value);
+    }
 };
 struct XorRule {
-    static void Apply(uint8_t& byte, uint8_t touched, uint8_t value) { byte ^= touched & value; }
+    template <typename T> static void Apply(T& byte, Same<T> touched, Same<T> value) {
+        byte ^= static_cast<T>(touched & value);
+    }
 };
+
+// The colour over all pixels of a T.
+template <typename T> T Solid(uint8_t color) {
+    return color ? static_cast<T>(~T{0}) : T{0};
+}
+
+// Eight plane bytes as one word, the leftmost pixel in the top bit.
+uint64_t LoadWord(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+}
+void StoreWord(uint8_t* bytes, uint64_t word) {
+    if (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(bytes, &word, sizeof word);
+}
 
 // Runs f with the rule as a type, so that a loop over bytes is compiled for
 // one rule; any other rule replaces, as Combine does.
@@ -110,12 +132,12 @@ void Canvas::PutRow(int y, int xa, int xb, const uint8_t* src, int bytes, int sx
     xb = std::min(xb, clip_.x2);
     if (y < clip_.y1 || y > clip_.y2 || xa > xb) return;
     uint8_t* row = plane_.rows[y];
-    const uint8_t color = state_.color ? 0xFF : 0x00;
+    const uint8_t color = state_.color;
     const int first = xa >> 3, last = xb >> 3, count = last - first + 1;
     // Plane byte first + j takes source bytes window[j] and window[j + 1],
     // moved by shift; the window is 0 where the source has no byte.
     const int skip = -sx >> 3, shift = -sx & 7;
-    uint8_t window[kRowBytes + 1] = {};
+    uint8_t window[kRowBytes + 9] = {};
     const int from = first + skip;
     const int lo = std::max(0, -from), hi = std::min(count + 1, bytes - from);
     if (lo < hi) std::memcpy(window + lo, src + from + lo, static_cast<size_t>(hi - lo));
@@ -128,19 +150,31 @@ void Canvas::PutRow(int y, int xa, int xb, const uint8_t* src, int bytes, int sx
             };
             if (count == 1) return put(0, SpanMask(xa, xb, first));
             put(0, SpanMask(xa, xb, first));
-            for (int j = 1; j < count - 1; ++j)
+            // The bytes between the ends, eight at a time while they last.
+            int j = 1;
+            for (; j + 8 < count; j += 8) {
+                const uint64_t ahead = LoadWord(window + j);
+                const uint64_t bits = shift ? ahead << shift | window[j + 8] >> (8 - shift) : ahead;
+                uint64_t word = LoadWord(row + first + j);
+                op.Apply(word, touched(~uint64_t{0}, bits), value(bits));
+                StoreWord(row + first + j, word);
+            }
+            for (; j < count - 1; ++j)
                 put(j, 0xFF);
             put(count - 1, SpanMask(xa, xb, last));
         };
-        auto all = [](uint8_t span, uint8_t) { return span; };
+        auto all = [](auto span, auto) { return span; };
         switch (use) {
-        case RowUse::kValues: run(all, [](uint8_t bits) { return bits; }); break;
+        case RowUse::kValues: run(all, [](auto bits) { return bits; }); break;
         case RowUse::kInk:
-            run([](uint8_t span, uint8_t bits) { return static_cast<uint8_t>(span & bits); },
-                [color](uint8_t) { return color; });
+            run([](auto span, auto bits) { return static_cast<decltype(bits)>(span & bits); },
+                [color](auto bits) { return Solid<decltype(bits)>(color); });
             break;
         case RowUse::kInkIsColor:
-            run(all, [color](uint8_t bits) { return static_cast<uint8_t>(~(bits ^ color)); });
+            run(all, [color](auto bits) {
+                using T = decltype(bits);
+                return static_cast<T>(~(bits ^ Solid<T>(color)));
+            });
             break;
         }
     });

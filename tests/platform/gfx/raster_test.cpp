@@ -108,7 +108,7 @@ TEST(RasterTest, EightAtATimeDrawsWhatPixelByPixelDraws) {
         expected = plane;
         Canvas canvas(plane, state);
         Model model(expected, state);
-        const int x = any(-40, 660), y = any(-20, 215), w = any(1, 70), d = any(1, 40);
+        const int x = any(-40, 660), y = any(-20, 215), w = any(1, 200), d = any(1, 40);
         const int kind = any(0, 3);
         std::string what = "round " + std::to_string(round) + " kind " + std::to_string(kind) +
                            " at " + std::to_string(x) + "," + std::to_string(y) + " size " +
@@ -130,7 +130,7 @@ TEST(RasterTest, EightAtATimeDrawsWhatPixelByPixelDraws) {
             model.Put(x, y, rule, image);
         } else if (kind == 2) {
             std::string text;
-            for (int i = any(1, 8); i > 0; --i)
+            for (int i = any(1, 30); i > 0; --i)
                 text += static_cast<char>(any(1, 255));
             canvas.Text(x, y, text.c_str());
             model.Text(x, y, text);
