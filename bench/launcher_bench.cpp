@@ -40,9 +40,9 @@ std::string IconFile() {
 }
 
 // The launcher in C:\KESTREL with a menu of 101 entries, each with its
-// icon beside the launcher and every fifth with a hot key; a folder of 99
-// files and folders to list; the Setup settings file a palmtop has, so the
-// clock reads it once.
+// icon beside the launcher and every fifth with an Alt+letter hot key; a
+// folder of 99 files and folders to list; the Setup settings file a palmtop
+// has, so the clock reads it once.
 void SetUpLauncher() {
     static bool done = false;
     if (done) return;
@@ -56,7 +56,8 @@ void SetUpLauncher() {
                       "%s.EXE %d.TXT\x01"
                       "C:\\WORK%d\x01"
                       "Program %d\x01%x\x01%x\r\n",
-                      name.c_str(), i, i, i, i % 5 ? 0 : 0x3B00 + 0x100 * (i / 5 % 10), 0x242);
+                      name.c_str(), i, i, i,
+                      i % 5 ? 0 : AltKey(static_cast<unsigned char>('A' + i / 5)), 0x242);
         menu += line;
         bench::MakeFile("KESTREL/" + name + ".ICN", IconFile());
     }
@@ -94,11 +95,13 @@ void KeyTurns(benchmark::State& state, uint16_t there, uint16_t back) {
     Show(2);
     bool forth = true;
     for (auto _ : state) {
+        const int16_t before = kestrel::sel;
         bench::Type({forth ? there : back});
         forth = !forth;
         ShowTopTime(kestrel::title, 1);
         kestrel::key = GetKey();
         kestrel::Dispatch();
+        if (kestrel::sel == before) std::abort();
     }
 }
 
@@ -129,6 +132,7 @@ void BM_PullDown(benchmark::State& state) {
     for (auto _ : state) {
         bench::Type({kDown, kEsc, kEsc});
         if (HandleMenu(&kestrel::TopMenu, 6, 10) != MR_ESCAPE) std::abort();
+        bench::AllTaken();
     }
 }
 BENCHMARK(BM_PullDown)->Unit(benchmark::kMicrosecond);
@@ -139,6 +143,7 @@ void BM_EditDialog(benchmark::State& state) {
     for (auto _ : state) {
         bench::Type({kEsc});
         if (kestrel::EditItem() != 0) std::abort();
+        bench::AllTaken();
     }
 }
 BENCHMARK(BM_EditDialog)->Unit(benchmark::kMicrosecond);

@@ -81,6 +81,13 @@ void MakeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(host, std::ios::binary) << bytes;
 }
 
+void AllTaken() {
+    if (machine::KeysBuffered(*image) != 0) {
+        std::fprintf(stderr, "bench: a typed key was left over\n");
+        std::_Exit(3);
+    }
+}
+
 void Type(std::initializer_list<uint16_t> keys) {
     for (uint16_t code : keys)
         if (!machine::PushKey(*image, code)) std::abort(); // the ring holds 15

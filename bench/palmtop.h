@@ -26,5 +26,8 @@ void MakeFile(const std::string& path, const std::string& bytes);
 // that reads them next never blocks. A read that finds the ring empty ends
 // the benchmarks with a message: no one else would type the key.
 void Type(std::initializer_list<uint16_t> keys);
+// Ends the benchmarks when a typed key was left over: the program did not
+// take the road it was meant to.
+void AllTaken();
 
 } // namespace bench

@@ -21,6 +21,7 @@ void BM_MessageBox(benchmark::State& state) {
         const int result = MsgBox("Info", "Data file %s not found.|You may create a new one.",
                                   nullptr, "OK", "C:\\KESTREL\\MENU.DAT");
         if (result != 0) std::abort();
+        bench::AllTaken();
     }
 }
 BENCHMARK(BM_MessageBox)->Unit(benchmark::kMicrosecond);
