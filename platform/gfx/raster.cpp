@@ -92,15 +92,6 @@ uint8_t SpanMask(int xa, int xb, int b) {
     return m;
 }
 
-// The eight bits of a row of `bytes` bytes (top bit first) that fall on
-// plane byte b when the row's first bit lies at x = sx; 0 beyond the row.
-uint8_t Aligned(const uint8_t* src, int bytes, int sx, int b) {
-    const int s = 8 * b - sx; // the row's bit under the byte's first pixel
-    const int i = s >> 3, shift = s & 7;
-    auto at = [&](int k) -> unsigned { return k >= 0 && k < bytes ? src[k] : 0; };
-    return static_cast<uint8_t>(((at(i) << 8 | at(i + 1)) << shift) >> 8);
-}
-
 } // namespace
 
 Canvas::Canvas(Plane& plane, const State& state)
@@ -200,25 +191,34 @@ void Canvas::Line(int x1, int y1, int x2, int y2) {
 
 void Canvas::Rectangle(int xa, int ya, int xb, int yb, uint8_t fill) {
     const Box r = Span(xa, ya, xb, yb);
-    if (fill == kFillOutline) {
-        // Each pixel of the outline once, clockwise from the top left, so
-        // that an exclusive-or outline does not cancel itself at corners.
-        unsigned i = 0;
-        auto dot = [&](int x, int y) {
-            if (state_.line_type & (0x8000 >> (i++ & 15))) Point(x, y);
-        };
+    if (fill != kFillOutline) return Fill(r, fill);
+    // Each pixel of the outline once, clockwise from the top left, so that an
+    // exclusive-or outline does not cancel itself at corners. A solid line
+    // type draws every pixel, so the edges along rows are drawn as rows.
+    const bool solid = state_.line_type == 0xFFFF;
+    unsigned i = 0;
+    auto dot = [&](int x, int y) {
+        if (state_.line_type & (0x8000 >> (i++ & 15))) Point(x, y);
+    };
+    if (solid)
+        Fill({r.x1, r.y1, r.x2, r.y1}, kFillSolid);
+    else
         for (int x = r.x1; x <= r.x2; ++x)
             dot(x, r.y1);
-        if (r.y1 == r.y2) return;
-        for (int y = r.y1 + 1; y <= r.y2; ++y)
-            dot(r.x2, y);
-        if (r.x1 == r.x2) return;
+    if (r.y1 == r.y2) return;
+    for (int y = r.y1 + 1; y <= r.y2 - (solid && r.x1 != r.x2); ++y)
+        dot(r.x2, y);
+    if (r.x1 == r.x2) return;
+    if (solid)
+        Fill({r.x1, r.y2, r.x2, r.y2}, kFillSolid);
+    else
         for (int x = r.x2 - 1; x >= r.x1; --x)
             dot(x, r.y2);
-        for (int y = r.y2 - 1; y > r.y1; --y)
-            dot(r.x1, y);
-        return;
-    }
+    for (int y = r.y2 - 1; y > r.y1; --y)
+        dot(r.x1, y);
+}
+
+void Canvas::Fill(const Box& r, uint8_t fill) {
     const Box c = Intersect(r, clip_);
     if (c.Empty()) return;
     const uint8_t color = state_.color ? 0xFF : 0x00;
@@ -295,15 +295,24 @@ bool Canvas::GetImage(int x1, int y1, int x2, int y2, uint8_t* out) const {
     const int width = x2 - x1 + 1, stride = ImageRowBytes(width);
     // The bits past the width in the last byte of a row are 0.
     const uint8_t last = static_cast<uint8_t>(0xFF << (8 * stride - width));
+    // Output byte j holds the plane's pixels from x1 + 8j on: plane bytes
+    // k + j and k + j + 1 moved by shift, 0 off the plane.
+    const int k = x1 >> 3, shift = x1 & 7;
+    uint8_t line[kRowBytes + 2] = {}; // line[i + 1] is plane byte i
     uint8_t* row = out + sizeof h;
     for (int y = y1; y <= y2; ++y, row += stride) {
         if (y < 0 || y >= kHeight) {
             std::memset(row, 0, stride);
             continue;
         }
-        // Output byte j holds the plane's pixels from x1 + 8j on.
-        for (int j = 0; j < stride; ++j)
-            row[j] = Aligned(plane_.rows[y], kRowBytes, -x1, j) & (j == stride - 1 ? last : 0xFF);
+        std::memcpy(line + 1, plane_.rows[y], kRowBytes);
+        for (int j = 0; j < stride; ++j) {
+            const int i = k + j;
+            const unsigned here = i >= -1 && i < kRowBytes + 1 ? line[i + 1] : 0;
+            const unsigned next = i >= -2 && i < kRowBytes ? line[i + 2] : 0;
+            row[j] = static_cast<uint8_t>(((here << 8 | next) << shift) >> 8);
+        }
+        row[stride - 1] &= last;
     }
     return true;
 }

@@ -78,6 +78,8 @@ class Canvas {
     void PutRow(int y, int xa, int xb, const uint8_t* src, int bytes, int sx, RowUse use,
                 uint8_t rule);
     void Set(int x, int y, bool on);
+    // A solid or patterned fill of r with the colour and rule; clipped.
+    void Fill(const Box& r, uint8_t fill);
     bool Visible(int x, int y) const;
 
     Plane& plane_;

@@ -44,6 +44,23 @@ class Model {
                 if (fill == kFillSolid || (state_.mask[y & 7] & (0x80 >> (x & 7))))
                     Plot(x, y, state_.color, state_.rule);
     }
+    // Clockwise from the top left, each pixel once, the line type's bits in turn.
+    void Outline(const Box& r) {
+        unsigned i = 0;
+        auto dot = [&](int x, int y) {
+            if (state_.line_type & (0x8000 >> (i++ & 15))) Plot(x, y, state_.color, state_.rule);
+        };
+        for (int x = r.x1; x <= r.x2; ++x)
+            dot(x, r.y1);
+        if (r.y1 == r.y2) return;
+        for (int y = r.y1 + 1; y <= r.y2; ++y)
+            dot(r.x2, y);
+        if (r.x1 == r.x2) return;
+        for (int x = r.x2 - 1; x >= r.x1; --x)
+            dot(x, r.y2);
+        for (int y = r.y2 - 1; y > r.y1; --y)
+            dot(r.x1, y);
+    }
     void Put(int x, int y, uint8_t rule, const std::vector<uint8_t>& image) {
         ImageHeader h;
         std::memcpy(&h, image.data(), sizeof h);
@@ -99,6 +116,7 @@ TEST(RasterTest, EightAtATimeDrawsWhatPixelByPixelDraws) {
         for (auto& m : state.mask)
             m = static_cast<uint8_t>(any(0, 255));
         state.font = fonts[any(0, 2)];
+        state.line_type = static_cast<uint16_t>(any(0, 1) ? 0xFFFF : any(0, 0xFFFF));
         // Mostly the whole plane; sometimes a clip rectangle, partly off it.
         const bool clipped = any(0, 2) == 0;
         state.clip_x1 = static_cast<int16_t>(clipped ? any(-20, 600) : 0);
@@ -109,7 +127,7 @@ TEST(RasterTest, EightAtATimeDrawsWhatPixelByPixelDraws) {
         Canvas canvas(plane, state);
         Model model(expected, state);
         const int x = any(-40, 660), y = any(-20, 215), w = any(1, 200), d = any(1, 40);
-        const int kind = any(0, 3);
+        const int kind = any(0, 4);
         std::string what = "round " + std::to_string(round) + " kind " + std::to_string(kind) +
                            " at " + std::to_string(x) + "," + std::to_string(y) + " size " +
                            std::to_string(w) + "x" + std::to_string(d) + " rule " +
@@ -134,6 +152,9 @@ TEST(RasterTest, EightAtATimeDrawsWhatPixelByPixelDraws) {
                 text += static_cast<char>(any(1, 255));
             canvas.Text(x, y, text.c_str());
             model.Text(x, y, text);
+        } else if (kind == 3) {
+            canvas.Rectangle(x, y + d - 1, x + w - 1, y, kFillOutline);
+            model.Outline(Span(x, y, x + w - 1, y + d - 1));
         } else {
             const Box area{x, y, x + w - 1, y + d - 1};
             std::vector<uint8_t> image(sizeof(ImageHeader) + ImageRowBytes(w) * d, 0xEE);
