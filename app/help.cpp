@@ -40,8 +40,8 @@ struct AboutLine {
     const char* text;
 };
 constexpr AboutLine kAbout[] = {
-    {5, "Kestrel V1.3 (c) 2025 the Kestrel authors"},
-    {15, "Contact: kestrel@palmtop.example"},
+    {5, "Kestrel V1.3 (c) 2026 the Kestrel authors"},
+    {15, "Menu launcher and file explorer"},
     {32, "Windows and dialogs: the Palmtop Toolkit"},
 };
 

@@ -138,12 +138,12 @@ void Interpreter::Cd(std::string_view args) {
     if (word.empty() || (word.size() == 2 && word[1] == ':')) {
         int drive = word.empty() ? dos::GetDrive() : std::toupper(word[0]) - 'A';
         if (dos::GetCurrentDir(drive, &cwd) != dos::kOk)
-            return Say("Invalid drive specification\r\n");
+            return Say(kInvalidDriveText);
         return Say(cwd + "\r\n");
     }
     dos::Error e = dos::ChangeDir(word.c_str());
     if (e == dos::kInvalidDrive)
-        Say("Invalid drive specification\r\n");
+        Say(kInvalidDriveText);
     else if (e != dos::kOk)
         Say("Invalid directory\r\n");
 }
@@ -172,7 +172,7 @@ void Interpreter::Dir(std::string_view args) {
                                                   : static_cast<char>('A' + dos::GetDrive());
     std::string full;
     dos::Error where = dos::FullPath((dir + ".").c_str(), &full);
-    if (where == dos::kInvalidDrive) return Say("Invalid drive specification\r\n");
+    if (where == dos::kInvalidDrive) return Say(kInvalidDriveText);
     if (!bare) {
         Say(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
         if (where == dos::kOk) Say(" Directory of " + full + "\r\n\r\n");

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kBadCommand = "Bad command or file name\r\n";
 constexpr const char* kSyntaxError = "Syntax error\r\n";
-constexpr const char* kInvalidDrive = "Invalid drive specification\r\n";
 constexpr const char* kAutoexec = "C:\\AUTOEXEC.BAT";
 
 // A command word ends at a blank or at one of DOS's separators.
@@ -293,7 +292,7 @@ void Interpreter::External(std::string_view name, std::string_view args, bool ca
 
 void Interpreter::ChangeDrive(char letter) {
     int drive = std::toupper(static_cast<unsigned char>(letter)) - 'A';
-    if (dos::SetDrive(drive) != dos::kOk) Say(kInvalidDrive);
+    if (dos::SetDrive(drive) != dos::kOk) Say(kInvalidDriveText);
 }
 
 // ---- Batch and environment commands ----------------------------------------

@@ -17,6 +17,9 @@
 
 namespace shell {
 
+// DOS's answer to a drive letter with no drive behind it.
+inline constexpr const char* kInvalidDriveText = "Invalid drive specification\r\n";
+
 class Interpreter {
   public:
     Interpreter(Output& out, BatchSource& source) : out_(out), source_(source) {}
