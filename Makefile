@@ -4,7 +4,7 @@ SANITIZE ?= 0
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all bootstrap configure build run test fuzz soak clean
+.PHONY: all bootstrap configure build run test bench fuzz soak clean
 
 all: build
 
@@ -24,6 +24,10 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The in-process costs, then the launch road against the floor; never timed in tests.
+bench: build
+	$(BUILD)/bin/palmtop_bench && bench/road $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS (20) under ASan and UBSan.
 fuzz: bootstrap

@@ -117,6 +117,24 @@ std::vector<ShortName> ShortNames(std::vector<std::string> host_names) {
     return names;
 }
 
+std::string HostNameFor(std::vector<std::string> host_names, std::string_view dos_name) {
+    // A host name that upper-cases to the DOS name is a valid 8.3 name and
+    // keeps it, the first of such case twins in byte order; any other host
+    // name can come to it only as an alias, and every alias has a "~".
+    const std::string* twin = nullptr;
+    for (const std::string& host : host_names)
+        if (host.size() == dos_name.size() &&
+            std::equal(host.begin(), host.end(), dos_name.begin(),
+                       [](char h, char d) { return Upper(h) == d; }) &&
+            (!twin || host < *twin))
+            twin = &host;
+    if (twin) return *twin;
+    if (dos_name.find('~') == std::string_view::npos) return "";
+    for (ShortName& n : ShortNames(std::move(host_names)))
+        if (n.dos == dos_name) return std::move(n.host);
+    return "";
+}
+
 bool DosComponent(std::string_view text, bool wildcards, std::string* name) {
     if (text == "." || text == "..") {
         *name = text;

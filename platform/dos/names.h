@@ -26,6 +26,11 @@ struct ShortName {
 // plain name while the others get aliases. The result is in that order too.
 std::vector<ShortName> ShortNames(std::vector<std::string> host_names);
 
+// The host name that ShortNames pairs with `dos_name` (upper case, as
+// DosComponent gives it), or "" when none is; found without making every
+// alias of the directory.
+std::string HostNameFor(std::vector<std::string> host_names, std::string_view dos_name);
+
 // Reads one path component as DOS does: letters upper-cased, the name cut to
 // 8 and the extension to 3 characters. False when it is no DOS name: empty,
 // more than one ".", a character DOS does not allow, or a wildcard ("?",

@@ -41,6 +41,43 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
     }
 }
 
+// A folder its owner may not read and search is closed to DOS whoever asks
+// (root included), as it is to the palmtop's user.
+bool Listable(const std::string& folder) {
+    struct stat st;
+    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
+    return stat(folder.c_str(), &st) == 0 && (st.st_mode & kReadSearch) == kReadSearch;
+}
+
+// The host names of a folder's entries, "." and ".." left out.
+Error HostNames(const std::string& folder, std::vector<std::string>* names) {
+    names->clear();
+    DIR* dir = Listable(folder) ? opendir(folder.c_str()) : nullptr;
+    if (!dir) return kAccessDenied;
+    while (const dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names->emplace_back(e->d_name);
+    closedir(dir);
+    return kOk;
+}
+
+// The host name of the entry of `folder` that DOS knows as `name`, "" when
+// there is none. An entry of exactly that name is the one (an upper-case
+// 8.3 host name keeps its name), which spares reading the folder.
+Error HostEntry(const std::string& folder, const std::string& name, std::string* host) {
+    host->clear();
+    if (!Listable(folder)) return kAccessDenied;
+    struct stat st;
+    if (lstat((folder + "/" + name).c_str(), &st) == 0) {
+        *host = name;
+        return kOk;
+    }
+    std::vector<std::string> names;
+    if (Error e = HostNames(folder, &names)) return e;
+    *host = HostNameFor(std::move(names), name);
+    return kOk;
+}
+
 // The host name of a file DOS creates: its DOS name in lower case.
 std::string HostName(std::string_view dos_name) {
     std::string name(dos_name);
@@ -78,23 +115,11 @@ std::string DriveRoot(const machine::Image& image, int drive) {
     return std::string(root, strnlen(root, sizeof image.dos.root[drive]));
 }
 
-bool Listable(const std::string& folder) {
-    struct stat st;
-    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
-    return stat(folder.c_str(), &st) == 0 && (st.st_mode & kReadSearch) == kReadSearch;
-}
-
 Error ListDirectory(const std::string& folder, std::vector<ShortName>* names) {
-    names->clear();
-    DIR* dir = Listable(folder) ? opendir(folder.c_str()) : nullptr;
-    if (!dir) return kAccessDenied;
-    std::vector<std::string> host_names;
-    while (const dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            host_names.emplace_back(e->d_name);
-    closedir(dir);
-    *names = ShortNames(std::move(host_names));
-    return kOk;
+    std::vector<std::string> hosts;
+    Error e = HostNames(folder, &hosts);
+    *names = ShortNames(std::move(hosts));
+    return e;
 }
 
 std::string Resolved::Full() const {
@@ -142,33 +167,38 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
     out->host = root;
     out->exists = true;
     out->is_dir = true;
-    std::string parent = root;
+    // Whether a symbolic link lies on the way. The root's path is a real one
+    // (Mount made it so), so without links the host paths are real as they
+    // stand.
+    bool linked = false;
     for (size_t i = 0; i < path.names.size(); ++i) {
         const std::string& name = path.names[i];
         bool last = i + 1 == path.names.size();
-        parent = out->host;
-        std::vector<ShortName> entries;
-        if (Error e = ListDirectory(parent, &entries)) return e;
-        auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&name](const ShortName& e) { return e.dos == name; });
+        const std::string parent = out->host;
+        std::string host;
+        if (Error e = HostEntry(parent, name, &host)) return e;
         out->names.push_back(name);
-        if (found == entries.end()) {
+        if (host.empty()) {
             if (!last) return kPathNotFound;
             out->host = parent + "/" + HostName(name);
             out->exists = out->is_dir = false;
             break;
         }
-        out->host = parent + "/" + found->host;
+        out->host = parent + "/" + host;
         struct stat st;
-        if (stat(out->host.c_str(), &st) != 0) return kPathNotFound; // a dangling link
+        if (lstat(out->host.c_str(), &st) != 0) return kPathNotFound;
+        if (S_ISLNK(st.st_mode)) {
+            linked = true;
+            if (stat(out->host.c_str(), &st) != 0) return kPathNotFound; // a dangling link
+        }
         if (!S_ISDIR(st.st_mode) && !last) return kPathNotFound;
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return kAccessDenied; // no DOS file
         out->is_dir = S_ISDIR(st.st_mode);
-        // A folder on the way is listed next, so it must lie inside the
-        // drive; checked on the real path, so links anywhere count.
-        if (!last && !Inside(RealPath(out->host), root)) return kPathNotFound;
+        // A folder on the way is read next, so it must lie inside the drive;
+        // checked on the real path, so links anywhere on the way count.
+        if (!last && linked && !Inside(RealPath(out->host), root)) return kPathNotFound;
     }
-    if (out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
+    if (linked && out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
         return kPathNotFound;
     return kOk;
 }

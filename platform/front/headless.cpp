@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +124,24 @@ void EndSession(pid_t session) {
     }
 }
 
+// Ends the interpreter and whatever of the run still runs. The runner is
+// the run's subreaper, so once the interpreter is gone everything it left
+// running is the runner's child. Usually nothing is, and then no other
+// process of the host needs to be looked at.
+void EndRun(pid_t interpreter) {
+    kill(interpreter, SIGKILL);
+    while (waitpid(interpreter, nullptr, 0) < 0 && errno == EINTR)
+        continue;
+    pid_t reaped;
+    while ((reaped = waitpid(-1, nullptr, WNOHANG)) > 0)
+        continue;
+    if (reaped < 0) return; // no child left
+    // The session keeps its number while any process is in it.
+    EndSession(interpreter);
+    while (waitpid(-1, nullptr, WNOHANG) > 0)
+        continue;
+}
+
 // A front end that fails hard (a window whose display went away) ends the
 // runner through exit(); the palmtop's programs end with it.
 pid_t running_session = 0;
@@ -178,6 +197,7 @@ int RunHeadless(const HeadlessRun& run) {
     signal(SIGPIPE, SIG_IGN);
     sigprocmask(SIG_BLOCK, &taken, &waiting);
 
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
@@ -265,10 +285,8 @@ int RunHeadless(const HeadlessRun& run) {
     if (run.keys_delivered) *run.keys_delivered = feed.delivered();
     // Whatever still runs of the palmtop ends with the run: the waiting
     // program, the interpreter at its prompt, anything they left behind.
-    EndSession(pid);
+    EndRun(pid);
     running_session = 0;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
     stop = true;
     machine::WakeKeyWanted(img);
     watcher.join();

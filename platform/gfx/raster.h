@@ -69,7 +69,17 @@ class Canvas {
     bool Get(int x, int y) const; // false outside the plane
     // Draws one pixel with `value` (the colour, an image bit) under `rule`.
     void Plot(int x, int y, bool value, uint8_t rule);
+    // What a row of source bits draws: its bits as the values of the pixels,
+    // its set bits in the colour, or the colour where a bit is set and the
+    // other colour where it is clear.
+    enum class RowUse { kValues, kInk, kInkIsColor };
+    // Draws pixels xa..xb of row y, eight at a time, from a row of `bytes`
+    // source bytes whose first bit lies at x = sx; clipped.
+    void PutRow(int y, int xa, int xb, const uint8_t* src, int bytes, int sx, RowUse use,
+                uint8_t rule);
     void Set(int x, int y, bool on);
+    // A solid or patterned fill of r with the colour and rule; clipped.
+    void Fill(const Box& r, uint8_t fill);
     bool Visible(int x, int y) const;
 
     Plane& plane_;

@@ -1,14 +1,21 @@
 // palmtop: the virtual palmtop's runner. Sets up the machine image and the
 // drives in the palmtop's root folder, then runs the command interpreter in
 // the palmtop's window, or headless with keys from a key script.
+//
+// Built twice: palmtop-window (PALMTOP_WINDOW) has the window and the
+// display libraries it loads; palmtop runs headless by itself and hands a
+// run in a window to palmtop-window beside it, so that a headless run
+// starts without loading them.
 #include "platform/dos/host.h"
 #include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
-#include "platform/front/pc_keyboard.h"
-#include "platform/front/window.h"
 #include "platform/machine/image.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
+#ifdef PALMTOP_WINDOW
+#include "platform/front/pc_keyboard.h"
+#include "platform/front/window.h"
+#endif
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +87,17 @@ struct Options {
     std::exit(2);
 }
 
+#ifndef PALMTOP_WINDOW
+// The same command line, run by the window's program.
+[[noreturn]] void RunWindowProgram(char** argv) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const std::string program = (self.parent_path() / "palmtop-window").string();
+    execv(program.c_str(), argv);
+    Fail(program + ": " + std::strerror(errno));
+}
+#endif
+
 // The machine's own messages name the program already.
 [[noreturn]] void Refused(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -124,8 +143,12 @@ Options ParseOptions(int argc, char** argv) {
             std::exit(0);
         }
         if (arg == "--keys-help") {
+#ifdef PALMTOP_WINDOW
             std::fputs(front::KeysHelp().c_str(), stdout);
             std::exit(0);
+#else
+            RunWindowProgram(argv);
+#endif
         }
         if (arg == "--version") {
             std::printf("palmtop %s\n", PALMTOP_VERSION);
@@ -242,6 +265,9 @@ machine::Config ConfigFor(machine::Model model) {
 
 int main(int argc, char** argv) {
     Options o = ParseOptions(argc, argv);
+#ifndef PALMTOP_WINDOW
+    if (!o.headless) RunWindowProgram(argv);
+#endif
     front::HeadlessRun run;
     if (!o.keys.empty()) {
         std::string error;
@@ -276,6 +302,7 @@ int main(int argc, char** argv) {
     machine::Boot(*img);
     machine::Configure(*img, ConfigFor(o.model.value_or(img->model)));
     machine::Use(img);
+#ifdef PALMTOP_WINDOW
     std::unique_ptr<front::Window> window;
     if (!o.headless) {
         window = front::Window::Open(*img, front::WindowOptions{root.string(), run.advance_clock},
@@ -283,6 +310,7 @@ int main(int argc, char** argv) {
         if (!window) Fail(error);
         run.display = window.get();
     }
+#endif
     uint16_t left_over;
     while (machine::TakeKey(*img, &left_over))
         continue;
@@ -299,7 +327,9 @@ int main(int argc, char** argv) {
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
 
     int status = front::RunHeadless(run);
+#ifdef PALMTOP_WINDOW
     window.reset();
+#endif
     machine::SyncFile(*img);
     machine::CloseFile(img);
     close(hold);

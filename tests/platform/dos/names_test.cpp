@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,50 @@ TEST(ShortNames, SameDirectoryGivesSameNamesInAnyOrder) {
         dos_names.push_back(n.dos);
     std::sort(dos_names.begin(), dos_names.end());
     EXPECT_EQ(std::adjacent_find(dos_names.begin(), dos_names.end()), dos_names.end());
+}
+
+// One name looked up the short way gives what the whole directory's names
+// give: for case twins, long names, names that look like aliases.
+TEST(ShortNames, OneNameLookedUpAsTheWholeDirectoryHasIt) {
+    const std::vector<std::string> pool = {"readme.txt",
+                                           "ReadMe.txt",
+                                           "README.TXT",
+                                           "Readme.TXT",
+                                           "longname1.txt",
+                                           "longna~1.txt",
+                                           "LONGNA~2.TXT",
+                                           "Long File Name.txt",
+                                           "long file name.txt",
+                                           "x",
+                                           "X",
+                                           "a.b.c",
+                                           "name.",
+                                           ".hidden",
+                                           "PROG.EXE",
+                                           "prog.exe",
+                                           "Prog.Exe",
+                                           "my documents",
+                                           "MYDOCU~1"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> hosts;
+        for (const std::string& name : pool)
+            if (random() % 2) hosts.push_back(name);
+        std::shuffle(hosts.begin(), hosts.end(), random);
+        std::string listing;
+        for (const std::string& h : hosts)
+            listing += "[" + h + "]";
+        SCOPED_TRACE(listing);
+        std::vector<std::string> given;
+        for (const dos::ShortName& n : dos::ShortNames(hosts)) {
+            EXPECT_EQ(dos::HostNameFor(hosts, n.dos), n.host) << n.dos;
+            given.push_back(n.dos);
+        }
+        for (const char* absent : {"README~9.TXT", "NOTHERE.TXT", "LONGNA~7.TXT", "README.TXT"})
+            if (std::find(given.begin(), given.end(), absent) == given.end()) {
+                EXPECT_EQ(dos::HostNameFor(hosts, absent), "") << absent;
+            }
+    }
 }
 
 TEST(DosComponent, ReadsNamesAsDos) {

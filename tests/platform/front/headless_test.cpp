@@ -229,6 +229,19 @@ TEST_F(HeadlessTest, StoppingTheRunnerEndsEveryProgramOfTheRun) {
     EXPECT_TRUE(gone(sleeper));
 }
 
+TEST_F(HeadlessTest, WhatAProgramLeftRunningEndsWithTheRun) {
+    // The program ends at once and leaves a process behind; the run ends by
+    // itself at the prompt.
+    Program(C("BIN/LEAVER.COM"), "/bin/sleep 30 &\necho $! > \"$1\"\n");
+    std::string pid_file = base_ + "/left.pid";
+    Result r = Palmtop({"--headless", "--", "LEAVER", pid_file});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(Slurp(pid_file).empty());
+    pid_t left = std::stoi(Slurp(pid_file));
+    std::string stat = Slurp("/proc/" + std::to_string(left) + "/stat");
+    EXPECT_TRUE(stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z") << stat;
+}
+
 TEST_F(HeadlessTest, KeysComeFromStandardInputWithADash) {
     stdin_ = base_ + "/stdin";
     File(stdin_, "\"ver\" Enter");
