@@ -9,6 +9,15 @@
 #include <cstring>
 
 namespace dos {
+
+// A folder its owner may not read and search is closed to DOS whoever asks
+// (root included), as it is to the palmtop's user.
+bool Listable(const std::string& folder) {
+    struct stat st;
+    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
+    return stat(folder.c_str(), &st) == 0 && (st.st_mode & kReadSearch) == kReadSearch;
+}
+
 namespace {
 
 bool IsSeparator(char c) {
@@ -39,14 +48,6 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
         if (end > 0) each(text.substr(0, end), end == text.size());
         text.remove_prefix(end < text.size() ? end + 1 : end);
     }
-}
-
-// A folder its owner may not read and search is closed to DOS whoever asks
-// (root included), as it is to the palmtop's user.
-bool Listable(const std::string& folder) {
-    struct stat st;
-    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
-    return stat(folder.c_str(), &st) == 0 && (st.st_mode & kReadSearch) == kReadSearch;
 }
 
 // The host names of a folder's entries, "." and ".." left out.
