@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/fuzz_dos.XXXXXX";
     Check(image && mkdtemp(dir));
     root = std::filesystem::canonical(dir).string();
+    std::atexit([] { std::filesystem::remove_all(root); });
     std::filesystem::create_directories(root + "/drive/Doc/Sub Dir");
     std::ofstream(root + "/drive/Doc/notes.txt") << "x";
     std::ofstream(root + "/drive/Long File Name.text") << "y";

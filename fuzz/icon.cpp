@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string error;
     if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
     drive = dir;
+    std::atexit([] { std::filesystem::remove_all(drive); });
     machine::Use(image);
     if (!PalInit(1)) std::abort();
     return 0;

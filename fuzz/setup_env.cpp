@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string error;
     if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
     drive = dir;
+    std::atexit([] { std::filesystem::remove_all(drive); });
     std::filesystem::create_directory(drive + "/_dat");
     machine::Use(image);
     return 0;

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/fuzz_spark.XXXXXX";
     if (!image || !mkdtemp(dir)) std::abort();
     drive = dir;
+    std::atexit([] { std::filesystem::remove_all(drive); });
     sink = std::fopen("/dev/null", "w");
     return 0;
 }

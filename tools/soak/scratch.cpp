@@ -122,7 +122,8 @@ int Shared(const Snapshot& a, const Snapshot& b) {
 // The paths of `a` that `b` lacks, leaving out those inside another such.
 std::vector<std::string> Outermost(const Snapshot& a, const Snapshot& b) {
     std::vector<std::string> paths;
-    for (const auto& [path, entry] : a) {
+    for (const auto& item : a) {
+        const std::string& path = item.first;
         if (b.count(path)) continue;
         // Names like "a-b" sort between "a" and "a/c": look at all so far.
         if (std::any_of(paths.begin(), paths.end(),
