@@ -8,6 +8,7 @@
 #include "app/entries.h"
 #include "app/keybuf.h"
 #include "app/mainloop.h"
+#include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
 #include "platform/machine/keyboard.h"
@@ -90,15 +91,9 @@ void Restart(int argc, const char* const* argv) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    image = machine::CreateAnonymous({});
-    char dir[] = "/tmp/fuzz_args.XXXXXX";
-    std::string error;
-    if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
-    drive = dir;
-    std::atexit([] { std::filesystem::remove_all(drive); });
-    std::string folder = std::string(dir) + "/kestrel";
+    image = ScratchPalmtop("args", &drive);
+    std::string folder = drive + "/kestrel";
     mkdir(folder.c_str(), 0755);
-    machine::Use(image);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "app/display.h"
 #include "app/entries.h"
 #include "app/layout.h"
+#include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
 #include "toolkit/misc/palinit.h"
@@ -28,13 +29,7 @@ std::string drive;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    image = machine::CreateAnonymous({});
-    char dir[] = "/dev/shm/fuzz_disp_icon.XXXXXX";
-    std::string error;
-    if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
-    drive = dir;
-    std::atexit([] { std::filesystem::remove_all(drive); });
-    machine::Use(image);
+    image = ScratchPalmtop("disp_icon", &drive);
     if (!PalInit(1)) std::abort();
     InitBlank(60);
     for (int i = 0; i < 12; ++i) {

@@ -4,6 +4,7 @@
 // from any row holds the rows that reading from the start gives there, and
 // leaving the viewer gives the screen back.
 #include "app/help.h"
+#include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
 #include "platform/machine/keyboard.h"
@@ -29,13 +30,7 @@ void Check(bool ok) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    image = machine::CreateAnonymous({});
-    char dir[] = "/dev/shm/fuzz_help.XXXXXX";
-    std::string error;
-    if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
-    drive = dir;
-    std::atexit([] { std::filesystem::remove_all(drive); });
-    machine::Use(image);
+    image = ScratchPalmtop("help", &drive);
     if (!PalInit(1)) std::abort();
     return 0;
 }

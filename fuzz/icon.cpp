@@ -1,6 +1,7 @@
 // Icon files: any bytes as an ".ICN" file on drive C:, loaded and drawn with
 // both rules the toolkit uses at places inside, across and beyond every edge
 // of the screen.
+#include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
 #include "toolkit/higraph/higraph.h"
@@ -22,13 +23,7 @@ std::string drive;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    image = machine::CreateAnonymous({});
-    char dir[] = "/tmp/fuzz_icon.XXXXXX";
-    std::string error;
-    if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
-    drive = dir;
-    std::atexit([] { std::filesystem::remove_all(drive); });
-    machine::Use(image);
+    image = ScratchPalmtop("icon", &drive);
     if (!PalInit(1)) std::abort();
     return 0;
 }

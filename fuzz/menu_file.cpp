@@ -4,6 +4,7 @@
 // launcher saves reads back as the same list and saves as the same bytes.
 #include "app/entries.h"
 #include "app/menufile.h"
+#include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
 
@@ -54,14 +55,7 @@ void CheckList() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    image = machine::CreateAnonymous({});
-    // In memory: every save writes its file through to the disk.
-    char dir[] = "/dev/shm/fuzz_menu.XXXXXX";
-    std::string error;
-    if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
-    drive = dir;
-    std::atexit([] { std::filesystem::remove_all(drive); });
-    machine::Use(image);
+    image = ScratchPalmtop("menu", &drive);
     return 0;
 }
 

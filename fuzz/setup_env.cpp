@@ -1,5 +1,6 @@
 // The Setup application's settings file: any bytes as C:\_DAT\SETUP.ENV, then
 // every date and time the title line may show formatted with what was read.
+#include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
 #include "toolkit/higraph/higraph.h"
@@ -20,14 +21,8 @@ std::string drive;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    image = machine::CreateAnonymous({});
-    char dir[] = "/tmp/fuzz_setup.XXXXXX";
-    std::string error;
-    if (!image || !mkdtemp(dir) || !dos::Mount(*image, 2, dir, &error)) std::abort();
-    drive = dir;
-    std::atexit([] { std::filesystem::remove_all(drive); });
+    image = ScratchPalmtop("setup", &drive);
     std::filesystem::create_directory(drive + "/_dat");
-    machine::Use(image);
     return 0;
 }
 
