@@ -31,15 +31,8 @@ std::string Sep(std::string s) {
     return s;
 }
 
-class MainLoopTest : public LauncherTest {
+class MainLoopTest : public RunningLauncherTest {
   protected:
-    void SetUp() override {
-        LauncherTest::SetUp();
-        ASSERT_EQ(PalInit(1), 1);
-        const char* argv[] = {"C:\\KESTREL.EXE"};
-        GoHome(argv[0]);
-        TakeArguments(1, argv);
-    }
     // Starts on menu.dat with the keys typed ahead; the loop must end.
     void Run(std::initializer_list<uint16_t> keys) {
         for (uint16_t code : keys)
