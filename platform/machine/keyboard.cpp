@@ -49,8 +49,6 @@ uint16_t Pointer(Image& img, uint16_t which) {
 
 uint16_t Next(uint16_t p) { return p + 2 == bda::kKbdBufEnd ? bda::kKbdBuf : p + 2; }
 
-bool Alive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
-
 bool PeekLocked(Image& img, uint16_t* code) {
     uint16_t head = Pointer(img, bda::kKbdHead), tail = Pointer(img, bda::kKbdTail);
     if (head == tail) return false;
@@ -66,7 +64,7 @@ bool TakeLocked(Image& img, uint16_t* code) {
 
 void SetWaiter(Image& img, int32_t from, int32_t to) {
     for (auto& slot : img.key_waiters)
-        if (slot == from || (to != 0 && !Alive(slot))) {
+        if (slot == from || (to != 0 && !ProcessAlive(slot))) {
             slot = to;
             return;
         }
@@ -136,7 +134,7 @@ bool KeyWanted(Image& img) {
     uint16_t code;
     if (PeekLocked(img, &code)) return false;
     for (int32_t pid : img.key_waiters)
-        if (Alive(pid)) return true;
+        if (ProcessAlive(pid)) return true;
     return false;
 }
 

@@ -5,6 +5,8 @@
 
 #include "platform/machine/image.h"
 
+#include <signal.h>
+
 #include <cerrno>
 
 namespace machine {
@@ -24,6 +26,10 @@ class Locked {
   private:
     Image& img_;
 };
+
+// Whether a process that holds or waits for something of the machine still
+// runs (one of another user counts as running).
+inline bool ProcessAlive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 // Wakes every process blocked in a keyboard read, after a key was stored.
 void WakeKeyReaders(Image& img);

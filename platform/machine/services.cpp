@@ -160,8 +160,6 @@ namespace clip {
 constexpr uint16_t kOk = 0;
 constexpr uint16_t kFail = 1;
 
-bool Alive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
-
 void CopyName(char (&to)[16], uintptr_t from) {
     std::strncpy(to, reinterpret_cast<const char*>(from), sizeof to - 1);
     to[sizeof to - 1] = '\0';
@@ -172,7 +170,7 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
     const int32_t self = getpid();
     machine::Locked hold(img);
     if (service == 0x4701) {
-        if (c.open_by && c.open_by != self && Alive(c.open_by)) return kFail;
+        if (c.open_by && c.open_by != self && machine::ProcessAlive(c.open_by)) return kFail;
         c.open_by = self;
         return kOk;
     }
