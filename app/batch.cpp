@@ -136,7 +136,7 @@ std::string ResetBatch() {
 
 bool WriteBatch(const std::string& text) {
     TextFile file;
-    if (!file.Create(batchfile)) return false;
+    if (!file.Overwrite(batchfile)) return false;
     file.Write(text);
     return file.Close();
 }

@@ -20,10 +20,12 @@ std::string ScratchName(std::string_view name) {
 } // namespace
 
 TextFile::~TextFile() {
-    if (temp_.empty())
-        Close();
-    else
+    if (!temp_.empty()) {
         Drop();
+        return;
+    }
+    if (!fresh_.empty()) failed_ = true; // overwritten and never finished
+    Close();
 }
 
 bool TextFile::OpenRead(const char* name) {
@@ -41,6 +43,17 @@ bool TextFile::Create(const char* name) {
         return false;
     }
     target_ = name;
+    return true;
+}
+
+bool TextFile::Overwrite(const char* name) {
+    Close();
+    failed_ = false;
+    // Deleted, not truncated: file systems write a truncated file through
+    // at once to save its old contents, which are worth nothing here.
+    dos::Delete(name);
+    if (dos::Open(name, dos::kCreate | dos::kText, &handle_) != dos::kOk) return false;
+    fresh_ = name;
     return true;
 }
 
@@ -73,6 +86,8 @@ bool TextFile::Close() {
     if (!temp_.empty() && dos::Commit(handle_) != dos::kOk) failed_ = true;
     if (dos::Close(handle_) != dos::kOk) failed_ = true;
     handle_ = -1;
+    if (failed_ && !fresh_.empty()) dos::Delete(fresh_.c_str());
+    fresh_.clear();
     if (temp_.empty()) return !failed_;
     if (failed_ || dos::Replace(temp_.c_str(), target_.c_str()) != dos::kOk) {
         Drop();

@@ -11,7 +11,8 @@ namespace kestrel {
 class TextFile {
   public:
     TextFile() = default;
-    // A file being written and not closed is dropped: the old one stays.
+    // A file being written and not closed is dropped: after Create the old
+    // one stays, after Overwrite there is none.
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -21,6 +22,10 @@ class TextFile {
     // when Close succeeds; a full disk or a write-protected drive on the way
     // leaves the old file as it was.
     bool Create(const char* name);
+    // Writes `name` anew in its own place, for the files the launcher makes
+    // for every launch (batch files): no scratch copy, no wait for the disk.
+    // A file that could not be written completely is deleted on Close.
+    bool Overwrite(const char* name);
 
     // The next line without its line break, cut to `max` characters; the
     // rest of a longer line is skipped, so it never reads as a line of its
@@ -40,6 +45,7 @@ class TextFile {
     int handle_ = -1;
     bool failed_ = false;
     std::string target_, temp_; // the file being replaced and its new version
+    std::string fresh_;         // the file being overwritten
 };
 
 } // namespace kestrel

@@ -227,7 +227,6 @@ void CloseFile(Image* image) {
     munmap(image, sizeof(Image));
 }
 
-bool SyncFile(Image& image) { return msync(&image, sizeof(Image), MS_SYNC) == 0; }
 
 std::time_t Now(const Image& image) {
     return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock) : std::time(nullptr);

@@ -160,8 +160,10 @@ void DestroyAnonymous(Image* image);
 bool CreateFile(const std::string& path, const Config& config, std::string* error);
 // Maps an existing image file; a file that is no image is left untouched.
 Image* OpenFile(const std::string& path, std::string* error);
+// Changes reach the file through the page cache: the next run sees them
+// at once, and the kernel writes them out in its own time (the palmtop's
+// memory, not a document, so no run waits for the disk).
 void CloseFile(Image* image);
-bool SyncFile(Image& image);
 
 // The time programs see.
 std::time_t Now(const Image& image);

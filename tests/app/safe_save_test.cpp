@@ -1,8 +1,8 @@
-// Saves that cannot lose data: the menu file, the extension table and the
-// launch batch file are written beside the old file and put in its place
-// only when complete. A read-only file, a write-protected folder or a full
-// disk leaves the old file as it was, shows the message and keeps the
-// changes.
+// Saves that cannot lose data: the menu file and the extension table are
+// written beside the old file and put in its place only when complete. A
+// read-only file, a write-protected folder or a full disk leaves the old
+// file as it was, shows the message and keeps the changes. The launch batch
+// file, made anew for every launch, is never left half written.
 #include "app/arguments.h"
 #include "app/entries.h"
 #include "app/items.h"
@@ -240,22 +240,41 @@ TEST_F(SafeSaveTest, ExtensionTable) {
 }
 
 TEST_F(SafeSaveTest, LaunchBatchFile) {
-    for (Fault fault : {Fault::ReadOnlyFile, Fault::WriteProtectedFolder, Fault::FullDisk}) {
-        SCOPED_TRACE(Name(fault));
+    struct Case {
+        Fault fault;
+        bool launches;
+        std::set<std::string> files; // in the launcher's folder afterwards
+    };
+    // A write-protected folder still lets its files be written.
+    const Case cases[] = {
+        {Fault::ReadOnlyFile, false, {"ksexe.bat", "menu.dat"}},
+        {Fault::WriteProtectedFolder, true, {"ksexe.bat", "menu.dat"}},
+        {Fault::FullDisk, false, {"menu.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name(c.fault));
         WriteFile(Home("menu.dat"), kMenu);
         WriteFile(Home("ksexe.bat"), kOldBatch);
         chmod(HostPath(Home("ksexe.bat")).c_str(), 0644);
         ReadItems();
         sel = 0;
-        const std::set<std::string> files = HomeFiles();
-        Under(fault, "KSEXE.BAT", [&] {
+        for (uint16_t left; machine::TakeKey(*img_, &left);)
+            continue;
+        Under(c.fault, "KSEXE.BAT", [&] {
             const Ended end = InChild(ExecItem);
             EXPECT_EQ(end.status, 1);
-            EXPECT_EQ(end.errors, "Fatal error: Error creating batch file\n");
+            EXPECT_EQ(end.errors, c.launches ? "" : "Fatal error: Error creating batch file\n");
         });
-        EXPECT_EQ(ReadFile(Home("ksexe.bat")), kOldBatch);
-        EXPECT_EQ(HomeFiles(), files);
-        EXPECT_EQ(machine::KeysBuffered(*img_), 0) << "nothing launched";
+        EXPECT_EQ(HomeFiles(), c.files);
+        if (c.fault == Fault::ReadOnlyFile) {
+            EXPECT_EQ(ReadFile(Home("ksexe.bat")), kOldBatch);
+        }
+        if (c.launches) {
+            EXPECT_EQ(ReadFile(Home("ksexe.bat")).substr(0, 15), "@echo off\r\ncls\r");
+        }
+        EXPECT_EQ(machine::KeysBuffered(*img_), c.launches ? 10 : 0) << "ksexe.bat typed";
+        if (std::filesystem::exists(dir_ / "kestrel" / "ksexe.bat"))
+            chmod(HostPath(Home("ksexe.bat")).c_str(), 0644);
     }
 }
 

@@ -330,7 +330,6 @@ int main(int argc, char** argv) {
 #ifdef PALMTOP_WINDOW
     window.reset();
 #endif
-    machine::SyncFile(*img);
     machine::CloseFile(img);
     close(hold);
     return status;

@@ -44,7 +44,6 @@ TEST_F(ImageFileTest, CreatedImageMapsSharedAndKeepsChanges) {
     machine::Image* img = machine::OpenFile(path_, &error);
     ASSERT_NE(img, nullptr) << error;
     img->ctl_regs[0x40] = 0x5A;
-    ASSERT_TRUE(machine::SyncFile(*img));
     machine::CloseFile(img);
 
     img = machine::OpenFile(path_, &error);
