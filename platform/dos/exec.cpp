@@ -1,8 +1,8 @@
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +50,43 @@ std::vector<std::string> Environment(const char* const* env) {
     return vars;
 }
 
+// Starts a program the way DOS starts one: in its own process group (so End
+// reaches what it starts too), in `cwd`, with the signal state of a fresh
+// program whatever its caller ignores. vfork lends the child the caller's
+// memory until it execs, so nothing is copied; until then the child keeps
+// every signal blocked and no handler of the caller's can run in it.
+Error StartProgram(const std::string& file, const std::string& cwd, char* const* argv,
+                   char* const* envp, pid_t* pid) {
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    volatile int failure = 0; // written by the child, in the caller's memory
+    const pid_t child = vfork();
+    if (child == 0) {
+        setpgid(0, 0);
+        // The exec ends every handler; what is ignored would pass on. The
+        // signals above 31 are the C library's and real-time ones.
+        struct sigaction fresh = {};
+        fresh.sa_handler = SIG_DFL;
+        for (int signo = 1; signo < 32; ++signo)
+            sigaction(signo, &fresh, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        if (chdir(cwd.c_str()) == 0) {
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            execve(file.c_str(), argv, envp);
+        }
+        failure = errno;
+        _exit(127);
+    }
+    const int started = child < 0 ? errno : failure;
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (child > 0 && started != 0) waitpid(child, nullptr, 0);
+    if (started != 0) return FromErrno(started);
+    *pid = child;
+    return kOk;
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (std::string& s : strings)
@@ -79,29 +116,8 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     std::vector<std::string> vars = Environment(env);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.host.c_str());
-    // Its own process group, so that End reaches what it starts too; and the
-    // signal state of a fresh program, whatever its caller ignores.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                        POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attr, 0);
-    sigset_t signals;
-    sigfillset(&signals);
-    sigdelset(&signals, SIGKILL);
-    sigdelset(&signals, SIGSTOP);
-    posix_spawnattr_setsigdefault(&attr, &signals);
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attr, &signals);
-
     pid_t child;
-    int rc = posix_spawn(&child, file.host.c_str(), &actions, &attr, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return FromErrno(rc);
+    if (Error e = StartProgram(file.host, cwd.host, argv.data(), envp.data(), &child)) return e;
     *pid = child;
     return kOk;
 }

@@ -10,12 +10,20 @@
 
 namespace dos {
 
+namespace {
+
 // A folder its owner may not read and search is closed to DOS whoever asks
 // (root included), as it is to the palmtop's user.
+bool ReadSearchable(mode_t mode) {
+    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
+    return (mode & kReadSearch) == kReadSearch;
+}
+
+} // namespace
+
 bool Listable(const std::string& folder) {
     struct stat st;
-    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
-    return stat(folder.c_str(), &st) == 0 && (st.st_mode & kReadSearch) == kReadSearch;
+    return stat(folder.c_str(), &st) == 0 && ReadSearchable(st.st_mode);
 }
 
 namespace {
@@ -63,19 +71,20 @@ Error HostNames(const std::string& folder, std::vector<std::string>* names) {
 }
 
 // The host name of the entry of `folder` that DOS knows as `name`, "" when
-// there is none. An entry of exactly that name is the one (an upper-case
-// 8.3 host name keeps its name), which spares reading the folder.
-Error HostEntry(const std::string& folder, const std::string& name, std::string* host) {
+// there is none, and its lstat. An entry of exactly that name is the one
+// (an upper-case 8.3 host name keeps its name), which spares reading the
+// folder.
+Error HostEntry(const std::string& folder, const std::string& name, std::string* host,
+                struct stat* st) {
     host->clear();
-    if (!Listable(folder)) return kAccessDenied;
-    struct stat st;
-    if (lstat((folder + "/" + name).c_str(), &st) == 0) {
+    if (lstat((folder + "/" + name).c_str(), st) == 0) {
         *host = name;
         return kOk;
     }
     std::vector<std::string> names;
     if (Error e = HostNames(folder, &names)) return e;
     *host = HostNameFor(std::move(names), name);
+    if (!host->empty() && lstat((folder + "/" + *host).c_str(), st) != 0) return kPathNotFound;
     return kOk;
 }
 
@@ -172,12 +181,17 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
     // (Mount made it so), so without links the host paths are real as they
     // stand.
     bool linked = false;
+    // Each folder on the way was looked at on the step before: only the
+    // drive's root needs a look of its own.
+    struct stat st;
+    if (!path.names.empty() && stat(root.c_str(), &st) != 0) return kAccessDenied;
     for (size_t i = 0; i < path.names.size(); ++i) {
         const std::string& name = path.names[i];
         bool last = i + 1 == path.names.size();
         const std::string parent = out->host;
+        if (!ReadSearchable(st.st_mode)) return kAccessDenied;
         std::string host;
-        if (Error e = HostEntry(parent, name, &host)) return e;
+        if (Error e = HostEntry(parent, name, &host, &st)) return e;
         out->names.push_back(name);
         if (host.empty()) {
             if (!last) return kPathNotFound;
@@ -186,8 +200,6 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
             break;
         }
         out->host = parent + "/" + host;
-        struct stat st;
-        if (lstat(out->host.c_str(), &st) != 0) return kPathNotFound;
         if (S_ISLNK(st.st_mode)) {
             linked = true;
             if (stat(out->host.c_str(), &st) != 0) return kPathNotFound; // a dangling link

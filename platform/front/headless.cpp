@@ -275,8 +275,8 @@ int RunHeadless(const HeadlessRun& run) {
             if (run.end_at_prompt && at_prompt && !run.display)
                 status = __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST);
             else if (feed.Step() == KeyFeed::Result::kOut && !run.display)
-                status = at_prompt ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST)
-                                   : kKeysRanOut;
+                status =
+                    at_prompt ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST) : kKeysRanOut;
         }
         if (run.display && !run.display->Step(0))
             status = ended_status >= 0 ? ended_status
@@ -284,11 +284,12 @@ int RunHeadless(const HeadlessRun& run) {
     }
     if (run.keys_delivered) *run.keys_delivered = feed.delivered();
     // Whatever still runs of the palmtop ends with the run: the waiting
-    // program, the interpreter at its prompt, anything they left behind.
-    EndRun(pid);
-    running_session = 0;
+    // program, the interpreter at its prompt, anything they left behind;
+    // the watcher ends meanwhile.
     stop = true;
     machine::WakeKeyWanted(img);
+    EndRun(pid);
+    running_session = 0;
     watcher.join();
     drain();
 

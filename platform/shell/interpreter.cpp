@@ -6,6 +6,7 @@
 #include "platform/shell/lineedit.h"
 #include "platform/shell/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace shell {
@@ -231,14 +232,15 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
     if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return Found::kNone;
     size_t base = name.find_last_of("\\/:");
     base = base == std::string_view::npos ? 0 : base + 1;
+    const std::string_view where = name.substr(0, base);
     std::vector<std::string> files;
     if (size_t dot = name.find('.', base); dot != std::string_view::npos) {
         std::string ext = Upper(name.substr(dot + 1));
         if (ext != "COM" && ext != "EXE" && ext != "BAT") return Found::kNone;
-        files.emplace_back(name);
+        files.push_back(Upper(name.substr(base)));
     } else {
         for (const char* ext : {".COM", ".EXE", ".BAT"})
-            files.push_back(std::string(name) + ext);
+            files.push_back(Upper(name.substr(base)) + ext);
     }
     // A name with a drive or directory is looked for there only.
     std::vector<std::string> dirs{""};
@@ -252,19 +254,29 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
             at = semi + 1;
         }
     }
-    // A program file is usually a link to an installed program outside the
+    // One look at each folder, in which .COM comes before .EXE and .BAT. A
+    // program file is usually a link to an installed program outside the
     // drive, which only the lookup for running it may follow.
-    for (const std::string& dir : dirs)
+    const machine::Image& image = machine::Current();
+    for (const std::string& dir : dirs) {
+        const std::string folder_path = dir + std::string(where);
+        dos::Resolved folder;
+        std::vector<dos::ShortName> entries;
+        if (dos::Resolve(image, folder_path.empty() ? "." : folder_path, dos::Use::kData,
+                         &folder) != dos::kOk ||
+            !folder.exists || !folder.is_dir || dos::ListDirectory(folder.host, &entries))
+            continue;
         for (const std::string& file : files) {
+            auto named = [&](const dos::ShortName& e) { return e.dos == file; };
             dos::Resolved found;
-            if (dos::Resolve(machine::Current(), dir + file, dos::Use::kProgram, &found) !=
-                    dos::kOk ||
+            if (std::none_of(entries.begin(), entries.end(), named) ||
+                dos::Resolve(image, folder_path + file, dos::Use::kProgram, &found) != dos::kOk ||
                 !found.exists || found.is_dir)
                 continue;
             *path = found.Full();
-            return Upper(path->substr(path->size() - 4)) == ".BAT" ? Found::kBatch
-                                                                   : Found::kProgram;
+            return Upper(file.substr(file.size() - 4)) == ".BAT" ? Found::kBatch : Found::kProgram;
         }
+    }
     return Found::kNone;
 }
 

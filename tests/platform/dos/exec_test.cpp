@@ -1,5 +1,6 @@
 #include "drive_fixture.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -67,6 +68,27 @@ TEST_F(ExecTest, ScriptSeesTailEnvironmentAndFolderAndGivesItsStatus) {
     // interpreter); the rest is as for any program.
     EXPECT_EQ(OutputLines(), (std::vector<std::string>{Host("bin/show.com"), "a", "b", Host("work"),
                                                        "hello /run/palmtop/machine.img"}));
+}
+
+TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
+    MakeFile("sigs.com", "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$OUT\"\n");
+    chmod(Host("sigs.com").c_str(), 0755);
+    auto ignored_pipe = std::signal(SIGPIPE, SIG_IGN);
+    auto ignored_int = std::signal(SIGINT, SIG_IGN);
+    sigset_t term, saved;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &saved);
+    std::string out = Var("OUT", base_ + "/out.txt");
+    const char* env[] = {out.c_str(), nullptr};
+    int errorlevel = -1;
+    const dos::Error e = dos::Exec("SIGS.COM", "", env, &errorlevel);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    std::signal(SIGINT, ignored_int);
+    std::signal(SIGPIPE, ignored_pipe);
+    ASSERT_EQ(e, dos::kOk);
+    EXPECT_EQ(OutputLines(),
+              (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
 }
 
 TEST_F(ExecTest, WhatIsNoHostProgramFailsCleanly) {
