@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -172,6 +173,13 @@ bool Pump(int from, int to, machine::Console& console) {
 
 int RunHeadless(const HeadlessRun& run) {
     machine::Image& img = machine::Current();
+    // The palmtop has one processor, which its programs hand on to one
+    // another: on one host CPU each hand-over is a switch there, not the
+    // wake-up of another CPU.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         std::perror("palmtop: pipe");
