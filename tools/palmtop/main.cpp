@@ -29,9 +29,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -245,10 +242,18 @@ fs::path DriveC(const fs::path& root) {
 }
 
 std::string ReadKeys(const std::string& file) {
-    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail(file + ": " + std::strerror(errno));
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    // Read with the plain calls: the runner starts before every run, and the
+    // C++ streams would set up their locales first.
+    const int fd = file == "-" ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(file + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    if (n < 0) Fail(file + ": " + std::strerror(errno));
+    if (fd != STDIN_FILENO) close(fd);
+    return text;
 }
 
 machine::Config ConfigFor(machine::Model model) {
