@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,14 @@ std::vector<std::string> Environment(const char* const* env) {
     return vars;
 }
 
+// The kernel's sigaction, as rt_sigaction takes it.
+struct KernelSigaction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    uint64_t mask;
+};
+
 // Starts a program the way DOS starts one: in its own process group (so End
 // reaches what it starts too), in `cwd`, with the signal state of a fresh
 // program whatever its caller ignores. vfork lends the child the caller's
@@ -64,12 +73,12 @@ Error StartProgram(const std::string& file, const std::string& cwd, char* const*
     const pid_t child = vfork();
     if (child == 0) {
         setpgid(0, 0);
-        // The exec ends every handler; what is ignored would pass on. The
-        // signals above 31 are the C library's and real-time ones.
-        struct sigaction fresh = {};
-        fresh.sa_handler = SIG_DFL;
-        for (int signo = 1; signo < 32; ++signo)
-            sigaction(signo, &fresh, nullptr);
+        // The exec ends every handler; what is ignored would pass on. Set
+        // through the kernel's own call: the C library's refuses the signals
+        // it keeps for itself, which a caller may still ignore.
+        const KernelSigaction fresh{SIG_DFL, 0, nullptr, 0};
+        for (int signo = 1; signo < NSIG; ++signo)
+            syscall(SYS_rt_sigaction, signo, &fresh, nullptr, sizeof fresh.mask);
         sigset_t none;
         sigemptyset(&none);
         if (chdir(cwd.c_str()) == 0) {
