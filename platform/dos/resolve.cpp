@@ -58,10 +58,11 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
     }
 }
 
-// The host names of a folder's entries, "." and ".." left out.
+// The host names of a folder's entries, "." and ".." left out; the caller
+// has seen that the folder is Listable.
 Error HostNames(const std::string& folder, std::vector<std::string>* names) {
     names->clear();
-    DIR* dir = Listable(folder) ? opendir(folder.c_str()) : nullptr;
+    DIR* dir = opendir(folder.c_str());
     if (!dir) return kAccessDenied;
     while (const dirent* e = readdir(dir))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
@@ -127,7 +128,7 @@ std::string DriveRoot(const machine::Image& image, int drive) {
 
 Error ListDirectory(const std::string& folder, std::vector<ShortName>* names) {
     std::vector<std::string> hosts;
-    Error e = HostNames(folder, &hosts);
+    Error e = Listable(folder) ? HostNames(folder, &hosts) : kAccessDenied;
     *names = ShortNames(std::move(hosts));
     return e;
 }
