@@ -65,7 +65,7 @@ struct KernelSigaction {
 // memory until it execs, so nothing is copied; until then the child keeps
 // every signal blocked and no handler of the caller's can run in it.
 Error StartProgram(const std::string& file, const std::string& cwd, char* const* argv,
-                   char* const* envp, pid_t* pid) {
+                   char* const* envp, int* pid) {
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
@@ -125,10 +125,7 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     std::vector<std::string> vars = Environment(env);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 
-    pid_t child;
-    if (Error e = StartProgram(file.host, cwd.host, argv.data(), envp.data(), &child)) return e;
-    *pid = child;
-    return kOk;
+    return StartProgram(file.host, cwd.host, argv.data(), envp.data(), pid);
 }
 
 Error Wait(int pid, int* errorlevel) {

@@ -150,6 +150,31 @@ void EndRunningSession() {
     if (running_session > 0) EndSession(running_session);
 }
 
+// The palmtop has one processor, which its programs hand on to one another:
+// on one host CPU each hand-over is a switch there, not the wake-up of
+// another CPU. For as long as a run lasts, the runner, its threads and every
+// process it starts keep to the CPU the run began on.
+class OneCpu {
+  public:
+    OneCpu() {
+        const int cpu = sched_getcpu();
+        pinned_ = cpu >= 0 && sched_getaffinity(0, sizeof before_, &before_) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        if (pinned_) CPU_SET(cpu, &one);
+        pinned_ = pinned_ && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCpu() {
+        if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+    }
+    OneCpu(const OneCpu&) = delete;
+    OneCpu& operator=(const OneCpu&) = delete;
+
+  private:
+    cpu_set_t before_;
+    bool pinned_;
+};
+
 // Passes what the programs wrote on: to the host stream and the text screen.
 // False at the end of the stream.
 bool Pump(int from, int to, machine::Console& console) {
@@ -173,13 +198,7 @@ bool Pump(int from, int to, machine::Console& console) {
 
 int RunHeadless(const HeadlessRun& run) {
     machine::Image& img = machine::Current();
-    // The palmtop has one processor, which its programs hand on to one
-    // another: on one host CPU each hand-over is a switch there, not the
-    // wake-up of another CPU.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);
+    const OneCpu one_cpu;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         std::perror("palmtop: pipe");
