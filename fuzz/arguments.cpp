@@ -8,6 +8,7 @@
 #include "app/entries.h"
 #include "app/keybuf.h"
 #include "app/mainloop.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
@@ -30,10 +31,6 @@ using namespace kestrel;
 
 machine::Image* image = nullptr;
 std::string drive;
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
 
 bool Terminated(const char* text, size_t size) {
     return std::memchr(text, 0, size) != nullptr;

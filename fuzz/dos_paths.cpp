@@ -3,6 +3,7 @@
 // of one directory. Properties checked: nothing resolves outside the drive
 // for data, every host name gets one DOS name no other has, and each DOS name
 // reads back as itself.
+#include "fuzz/check.h"
 #include "platform/dos/host.h"
 #include "platform/dos/names.h"
 #include "platform/machine/image.h"
@@ -22,10 +23,6 @@ namespace {
 
 machine::Image* image = nullptr;
 std::string root;
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // from any row holds the rows that reading from the start gives there, and
 // leaving the viewer gives the screen back.
 #include "app/help.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
@@ -22,10 +23,6 @@ namespace {
 
 machine::Image* image = nullptr;
 std::string drive;
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
 
 } // namespace
 

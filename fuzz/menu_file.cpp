@@ -4,6 +4,7 @@
 // launcher saves reads back as the same list and saves as the same bytes.
 #include "app/entries.h"
 #include "app/menufile.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_palmtop.h"
 #include "platform/dos/host.h"
 #include "platform/machine/image.h"
@@ -24,10 +25,6 @@ using namespace kestrel;
 
 machine::Image* image = nullptr;
 std::string drive;
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
 
 std::string HostBytes(const char* name) {
     std::ifstream in(drive + "/" + name, std::ios::binary);

@@ -19,15 +19,6 @@ bool ReadSearchable(mode_t mode) {
     return (mode & kReadSearch) == kReadSearch;
 }
 
-} // namespace
-
-bool Listable(const std::string& folder) {
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && ReadSearchable(st.st_mode);
-}
-
-namespace {
-
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -98,6 +89,11 @@ std::string HostName(std::string_view dos_name) {
 }
 
 } // namespace
+
+bool Listable(const std::string& folder) {
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && ReadSearchable(st.st_mode);
+}
 
 bool Mount(machine::Image& image, int drive, const std::string& folder, std::string* error) {
     if (drive < 0 || drive >= machine::kDrives) {

@@ -17,12 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sep(std::string s) {
-    for (char& c : s)
-        if (c == '^') c = '\x01';
-    return s;
-}
-
 class DirectoryTest : public RunningLauncherTest {
   protected:
     // C:\DOC with files of known sizes, dates and attributes.

@@ -13,12 +13,6 @@
 namespace kestrel {
 namespace {
 
-std::string Sep(std::string s) {
-    for (char& c : s)
-        if (c == '^') c = '\x01';
-    return s;
-}
-
 std::vector<uint16_t> Keys(std::initializer_list<std::vector<uint16_t>> parts) {
     std::vector<uint16_t> keys;
     for (const auto& part : parts)

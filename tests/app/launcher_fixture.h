@@ -5,6 +5,7 @@
 #include "app/arguments.h"
 #include "app/entries.h"
 #include "app/mainloop.h"
+#include "tests/app/separator.h"
 #include "tests/app/touch.h"
 #include "tests/toolkit/fixture.h"
 #include "toolkit/misc/palinit.h"

@@ -25,12 +25,6 @@
 namespace kestrel {
 namespace {
 
-std::string Sep(std::string s) {
-    for (char& c : s)
-        if (c == '^') c = '\x01';
-    return s;
-}
-
 std::string Icon(int width, int depth, size_t length) {
     std::string s;
     for (int v : {1, 1, width, depth}) {

@@ -25,12 +25,6 @@ constexpr uint16_t kF2s = 0x5500, kF8 = 0x4200, kZoom = 0xD000, kPgDn = 0x5100, 
                    kDown = 0x5000, kF3 = 0x3D00, kF6 = 0x4000;
 
 // The separator byte, written ^ in menu texts.
-std::string Sep(std::string s) {
-    for (char& c : s)
-        if (c == '^') c = '\x01';
-    return s;
-}
-
 class MainLoopTest : public RunningLauncherTest {
   protected:
     // Starts on menu.dat with the keys typed ahead; the loop must end.

@@ -10,12 +10,6 @@ namespace {
 using MenuFileTest = LauncherTest;
 
 // The separator byte, written ^ in the tables below.
-std::string Sep(std::string s) {
-    for (char& c : s)
-        if (c == '^') c = '\x01';
-    return s;
-}
-
 TEST_F(MenuFileTest, EntryLinesBecomeEntries) {
     const struct {
         const char* line;

@@ -3,6 +3,8 @@
 // C:\BIN, the runner started with a key script, screenshots read back.
 #pragma once
 
+#include "tests/app/separator.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -16,12 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-inline std::string Sep(std::string s) {
-    for (char& c : s)
-        if (c == '^') c = '\x01';
-    return s;
-}
 
 class LauncherRunTest : public testing::Test {
   protected:
