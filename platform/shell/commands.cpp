@@ -292,7 +292,7 @@ void Interpreter::Del(std::string_view args) {
         Say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
         char answer;
         do
-            answer = static_cast<char>(std::toupper(ReadKey() & 0xFF));
+            answer = static_cast<char>(std::toupper(ReadKey(out_) & 0xFF));
         while (answer != 'Y' && answer != 'N');
         Say(std::string(1, answer) + "\r\n");
         if (answer == 'N') return;

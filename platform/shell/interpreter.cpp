@@ -83,6 +83,7 @@ int Interpreter::Boot(const std::string* command_line) {
     // DOS leaves a blank line between what a command wrote and the prompt.
     if (ran && echo_ && !exit_) Say("\r\n");
     Interactive();
+    out_.Flush();
     return errorlevel_;
 }
 
@@ -293,6 +294,7 @@ void Interpreter::External(std::string_view name, std::string_view args, bool ca
     env.push_back(nullptr);
     std::string tail(args);
     int level = 0;
+    out_.Flush(); // the program writes to the same console
     dos::Error e = dos::Exec(path.c_str(), tail.c_str(), env.data(), &level);
     if (e == dos::kOk) {
         errorlevel_ = level;
@@ -334,7 +336,7 @@ void Interpreter::Rem(std::string_view) {}
 
 void Interpreter::Pause(std::string_view) {
     Say("Press any key to continue . . .");
-    ReadKey();
+    ReadKey(out_);
     Say("\r\n");
 }
 

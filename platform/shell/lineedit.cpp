@@ -12,8 +12,11 @@ constexpr uint8_t kEsc = 0x1B;
 
 } // namespace
 
-uint16_t ReadKey() {
+uint16_t ReadKey(Output& out) {
     pc::Regs r;
+    r.ax = 0x0100;
+    pc::Int86(0x16, r);
+    if (r.flags & pc::kFlagZero) out.Flush(); // no key yet: the wait begins
     r.ax = 0x0000;
     pc::Int86(0x16, r);
     return r.ax;
@@ -22,7 +25,7 @@ uint16_t ReadKey() {
 std::string ReadCommandLine(Output& out) {
     std::string line;
     for (;;) {
-        uint8_t c = pc::Lo(ReadKey());
+        uint8_t c = pc::Lo(ReadKey(out));
         switch (c) {
         case kEnter: out.Write("\r\n"); return line;
         case kBackspace:

@@ -11,8 +11,8 @@
 
 namespace shell {
 
-// Waits for a key through int 16h.
-uint16_t ReadKey();
+// Waits for a key through int 16h, once what `out` holds is shown.
+uint16_t ReadKey(Output& out);
 
 // Reads one line of at most kMaxLine characters, without its CR.
 std::string ReadCommandLine(Output& out);

@@ -2,6 +2,7 @@
 // standard output.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -10,17 +11,24 @@ class Output {
   public:
     virtual ~Output() = default;
     virtual void Write(std::string_view text) = 0;
+    // Hands on everything written so far: before the interpreter waits for
+    // a key or starts a program, so the console shows it all, in order.
+    virtual void Flush() {}
 };
 
-// A host file descriptor, written at once: the console has no buffer that
-// a program started next could overtake.
+// A host file descriptor. What is written is held until Flush (or until
+// there is a good deal of it): a line typed ahead, echoed key by key, then
+// goes out in one piece instead of one write per character.
 class FdOutput : public Output {
   public:
     explicit FdOutput(int fd) : fd_(fd) {}
+    ~FdOutput() override { Flush(); }
     void Write(std::string_view text) override;
+    void Flush() override;
 
   private:
     int fd_;
+    std::string held_;
 };
 
 } // namespace shell

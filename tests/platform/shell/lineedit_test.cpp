@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <thread>
 
 namespace {
@@ -73,3 +76,40 @@ TEST_F(LineEditTest, AFullLineTakesNoMoreCharacters) {
 }
 
 } // namespace
+
+// The console's output is held while keys are typed ahead, and handed on in
+// one piece before the interpreter waits for a key.
+TEST_F(LineEditTest, ConsoleOutputGoesOutBeforeAWaitNotBeforeEachKey) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    auto pending = [&] {
+        char buffer[256];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    };
+    std::string shown_at_wait;
+    {
+        shell::FdOutput out(fds[1]);
+        out.Write("C:\\>");
+        for (char c : std::string("AB"))
+            Type({static_cast<uint16_t>(c)});
+        EXPECT_EQ(shell::ReadKey(out), 'A');
+        out.Write("A");
+        EXPECT_EQ(shell::ReadKey(out), 'B');
+        out.Write("B");
+        EXPECT_EQ(pending(), "") << "written while keys were waiting";
+        std::thread typist([&] {
+            while (!machine::KeyWanted(*img_))
+                std::this_thread::yield();
+            shown_at_wait = pending();
+            machine::PushKey(*img_, 0x1C0D);
+        });
+        EXPECT_EQ(shell::ReadKey(out), 0x1C0D);
+        typist.join();
+        out.Write("\r\n");
+    }
+    EXPECT_EQ(shown_at_wait, "C:\\>AB");
+    EXPECT_EQ(pending(), "\r\n") << "the rest when the output ends";
+    close(fds[0]);
+    close(fds[1]);
+}
