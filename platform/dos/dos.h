@@ -93,6 +93,14 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position = nullpt
 // Writes the file's data through to the disk.
 Error Commit(int handle);
 
+// Cuts the file at its position: what DOS does for a write of 0 bytes.
+Error Truncate(int handle);
+
+// The file's date and time, packed as FindData has them; setting them
+// changes the host file's modification time.
+Error GetFileTime(int handle, uint16_t* date, uint16_t* time);
+Error SetFileTime(int handle, uint16_t date, uint16_t time);
+
 // ---- Directory search ------------------------------------------------------
 
 // One find-first/next result, and the search's own state. A search holds no

@@ -10,6 +10,16 @@
 namespace dos {
 namespace {
 
+FindData::Match MatchOf(std::string name, const std::string& host, const struct stat& st) {
+    FindData::Match m{std::move(name), host, HostAttributes(host, st), 0, 0, 0};
+    PackTime(st.st_mtime, &m.wr_date, &m.wr_time);
+    if (S_ISREG(st.st_mode))
+        m.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+    return m;
+}
+
+} // namespace
+
 // A host time as DOS packs it, clamped to the years DOS can hold.
 void PackTime(std::time_t t, uint16_t* date, uint16_t* time) {
     std::tm tm;
@@ -26,16 +36,6 @@ void PackTime(std::time_t t, uint16_t* date, uint16_t* time) {
         *time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
     }
 }
-
-FindData::Match MatchOf(std::string name, const std::string& host, const struct stat& st) {
-    FindData::Match m{std::move(name), host, HostAttributes(host, st), 0, 0, 0};
-    PackTime(st.st_mtime, &m.wr_date, &m.wr_time);
-    if (S_ISREG(st.st_mode))
-        m.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
-    return m;
-}
-
-} // namespace
 
 Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     const machine::Image& image = machine::Current();

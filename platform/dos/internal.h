@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ bool Listable(const std::string& folder);
 
 // The host folder of a drive, "" when none is mounted.
 std::string DriveRoot(const machine::Image& image, int drive);
+
+// A host time as DOS packs its date and time, clamped to 1980-2107.
+void PackTime(std::time_t t, uint16_t* date, uint16_t* time);
 
 // The DOS error for a failed host call.
 Error FromErrno(int error);

@@ -3,7 +3,9 @@
 #include "platform/front/keyfeed.h"
 #include "platform/front/screenshot.h"
 #include "platform/machine/console.h"
+#include "platform/machine/host_streams.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/lock.h"
 #include "platform/shell/dos_source.h"
 #include "platform/shell/interpreter.h"
 
@@ -67,6 +69,11 @@ bool Ended(pid_t pid, int* status) {
     // A session of its own holds the interpreter and every program it starts,
     // so the runner can end them all; no one reads the host's terminal.
     setsid();
+    // Every program of the run gets the runner's own streams and the
+    // console's, at their fixed numbers (host_streams.h).
+    dup2(STDOUT_FILENO, machine::kHostOutFd);
+    dup2(STDERR_FILENO, machine::kHostErrFd);
+    dup2(out_fd, machine::kConsoleFd);
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     close(out_fd);
@@ -177,10 +184,18 @@ class OneCpu {
 
 // Passes what the programs wrote on: to the host stream and the text screen.
 // False at the end of the stream.
-bool Pump(int from, int to, machine::Console& console) {
+// What is taken from the stream is on the screen before the machine lock
+// is let go, so an emulated program that waits for the stream to empty
+// under the lock finds the screen up to date.
+bool Pump(machine::Image& img, int from, int to, machine::Console& console) {
     char buffer[4096];
     for (;;) {
-        ssize_t n = read(from, buffer, sizeof buffer);
+        ssize_t n;
+        {
+            machine::Locked hold(img);
+            n = read(from, buffer, sizeof buffer);
+            if (n > 0) console.WriteHeld(std::string_view(buffer, static_cast<size_t>(n)));
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return true; // nothing more for now
         if (n == 0) return false;
@@ -190,7 +205,6 @@ bool Pump(int from, int to, machine::Console& console) {
             if (w <= 0) break; // the host stream is gone; the screen still shows it
             done += w;
         }
-        console.Write(std::string_view(buffer, static_cast<size_t>(n)));
     }
 }
 
@@ -264,8 +278,8 @@ int RunHeadless(const HeadlessRun& run) {
     machine::Console console(img);
     bool out_open = true, err_open = true;
     auto drain = [&] {
-        if (out_open) out_open = Pump(out[0], STDOUT_FILENO, console);
-        if (err_open) err_open = Pump(err[0], STDERR_FILENO, console);
+        if (out_open) out_open = Pump(img, out[0], STDOUT_FILENO, console);
+        if (err_open) err_open = Pump(img, err[0], STDERR_FILENO, console);
     };
     KeyFeed feed(img, run.keys, run.advance_clock,
                  [&](const std::string& path, std::string* error) {

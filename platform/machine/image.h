@@ -33,6 +33,8 @@ inline constexpr uint16_t kChargeTimerOff = 0xF848;
 inline constexpr uint16_t kRomSeg = 0xF000; // interrupt handler entries
 inline constexpr uint16_t kRomOff = 0xFF00;
 inline constexpr uint32_t kRomSize = 0x100;
+// Conventional memory ends below the charge timer: 638 KiB, as int 12h says.
+inline constexpr uint16_t kConventionalTop = 0x9F80;
 
 // BIOS data area offsets (segment 0040h).
 namespace bda {
