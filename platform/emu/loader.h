@@ -30,7 +30,7 @@ inline constexpr uint16_t kSize = 0x100;
 inline constexpr size_t kTailMax = 126; // bytes of text before the CR
 } // namespace psp
 
-inline constexpr size_t kComMax = 0x10000 - psp::kSize - 0x100; // 65,280 bytes
+inline constexpr size_t kComMax = 0x10000 - psp::kSize; // 65,280 bytes
 
 // Where a loaded program starts.
 struct Start {

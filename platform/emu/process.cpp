@@ -41,7 +41,7 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 std::string Hex(const char* format, unsigned a, unsigned b = 0) {
-    char text[32];
+    char text[96];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
 }

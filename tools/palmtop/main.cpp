@@ -9,6 +9,7 @@
 #include "platform/dos/host.h"
 #include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
+#include "platform/machine/host_streams.h"
 #include "platform/machine/image.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
@@ -42,7 +43,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: palmtop [--root DIR] [--drive L=DIR]... [--model 200|100|95|none]\n"
     "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
-    "               [--shot FILE.png] [-- COMMAND LINE]\n"
+    "               [--shot FILE.png] [--trace-dos FILE] [-- COMMAND LINE]\n"
     "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
     "\n"
     "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
@@ -54,6 +55,7 @@ constexpr const char* kUsage =
     "  --keys FILE|-    the keys to type, from a key script (- reads stdin)\n"
     "  --clock TIME     the time programs see, advancing one second per key\n"
     "  --shot FILE.png  saves the screen when the run ends\n"
+    "  --trace-dos FILE writes every interrupt call of DOS programs to FILE\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
     "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
@@ -76,6 +78,7 @@ struct Options {
     std::string keys;
     std::optional<std::time_t> clock;
     std::string shot;
+    std::string trace;
     std::optional<std::string> command;
 };
 
@@ -163,7 +166,7 @@ Options ParseOptions(int argc, char** argv) {
             has_value = true;
         }
         static const char* const kWithValue[] = {"--root", "--drive", "--model",
-                                                 "--keys", "--clock", "--shot"};
+                                                 "--keys", "--clock", "--shot", "--trace-dos"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
             Fail(arg.rfind("-", 0) == 0
                      ? "unknown option '" + arg + "' (see --help)"
@@ -200,6 +203,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--shot") {
             if (value.empty()) Fail("--shot needs a file");
             o.shot = value;
+        } else if (name == "--trace-dos") {
+            if (value.empty()) Fail("--trace-dos needs a file");
+            o.trace = value;
         }
     }
     return o;
@@ -330,6 +336,15 @@ int main(int argc, char** argv) {
     for (const auto& [drive, folder] : o.drives)
         if (!dos::Mount(*img, drive, fs::absolute(folder).string(), &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
+
+    // Every program of the run inherits the trace at its fixed number; each
+    // line is one append, so the programs' lines never mix.
+    if (!o.trace.empty()) {
+        int trace = open(o.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        if (trace < 0 || dup2(trace, machine::kTraceFd) < 0)
+            Fail(o.trace + ": " + std::strerror(errno));
+        close(trace);
+    }
 
     int status = front::RunHeadless(run);
 #ifdef PALMTOP_WINDOW

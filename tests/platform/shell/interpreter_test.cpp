@@ -273,9 +273,9 @@ TEST_F(InterpreterTest, AProgramGetsItsTailAndEnvironmentAndGivesTheErrorlevel) 
     EXPECT_EQ(Run("IF NOT ERRORLEVEL 8 ECHO below eight"), "below eight\r\n");
     EXPECT_EQ(Run("ECHO not a program"), "not a program\r\n");
     EXPECT_EQ(shell_.errorlevel(), 7); // internal commands leave it alone
-    File("BIN/FAKE.EXE", "MZ not a host program");
-    chmod(Host("BIN/FAKE.EXE").c_str(), 0755);
-    EXPECT_NE(Run("FAKE"), "");
+    File("BIN/FAKE.EXE", "MZ not a host program"); // refused by the emulator
+    EXPECT_EQ(Run("FAKE"), "");
+    EXPECT_EQ(shell_.errorlevel(), dos::kInvalidFormat);
 }
 
 TEST_F(InterpreterTest, BatchFilesTakeArgumentsLabelsAndConditions) {

@@ -1,0 +1,76 @@
+// Real DOS programs on a headless palmtop: a scratch drive C with the test
+// programs the build made, the runner started on a command line, its
+// output, status and machine image read back.
+#pragma once
+
+#include "platform/machine/image.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class DosRunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/emu_run.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        std::filesystem::create_directories(C(""));
+        for (const auto& e : std::filesystem::directory_iterator(DOS_PROGRAMS))
+            std::filesystem::copy_file(e.path(), C(e.path().filename().string()));
+    }
+    void TearDown() override { std::filesystem::remove_all(base_); }
+
+    std::string C(const std::string& rel) const { return base_ + "/c/" + rel; }
+    void File(const std::string& path, const std::string& bytes) const {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs a DOS command line; `options` go to the runner before it.
+    int Run(const std::string& line, const std::string& options = "") {
+        const std::string command = std::string(PALMTOP) + " --headless --root=" + base_ +
+                                    "/root --drive C=" + base_ + "/c " + options + " -- '" +
+                                    line + "' </dev/null >" + base_ + "/out 2>" + base_ + "/err";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status);
+    }
+    // With a key script.
+    int RunKeys(const std::string& line, const std::string& keys) {
+        File(base_ + "/keys", keys);
+        return Run(line, "--keys=" + base_ + "/keys");
+    }
+    // What the program printed: the runner's output up to the prompt that
+    // follows the program.
+    std::string Out() const {
+        std::string out = Slurp(base_ + "/out");
+        const size_t prompt = out.rfind("C:\\>");
+        if (prompt != std::string::npos) out.resize(prompt);
+        if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
+        return out;
+    }
+    std::string Err() const { return Slurp(base_ + "/err"); }
+
+    // The machine image the run left, for what programs share: the screen,
+    // the vector table.
+    machine::Image* Machine() {
+        std::string error;
+        machine::Image* img = machine::OpenFile(base_ + "/root/machine.img", &error);
+        EXPECT_NE(img, nullptr) << error;
+        return img;
+    }
+
+    std::string base_;
+};

@@ -1,0 +1,206 @@
+// Real DOS programs, built by the test suite with nasm and bcc, run on the
+// palmtop as a user starts them: from the interpreter's command line.
+#include "tests/platform/emu/run_fixture.h"
+
+#include "platform/machine/text_mode.h"
+
+#include <cstring>
+
+namespace {
+
+struct Case {
+    const char* line;
+    const char* out;
+    int status;
+};
+
+} // namespace
+
+class RunTest : public DosRunTest {};
+
+TEST_F(RunTest, ProgramsGetTheirTailAndArgumentsAndGiveTheErrorlevel) {
+    std::filesystem::create_directories(C("data"));
+    const Case cases[] = {
+        // The tail as typed, from the blank after the name; the FCBs parsed
+        // from the first two words.
+        {"TAIL  a:one.txt  *.c rest", "[  a:one.txt  *.c rest] A:ONE     TXT @:????????C  \r\n", 42},
+        {"TAIL", "[] @:            @:           \r\n", 42},
+        // bcc's C library: arguments, a file in a subfolder, the exit code.
+        {"ARGS 7 two three", "3 args: <7> <two> <three>\r\nread back: written by bcc\r\n", 7},
+        {"args", "0 args:\r\nread back: written by bcc\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), c.status);
+        EXPECT_EQ(Out(), c.out);
+    }
+    EXPECT_FALSE(std::filesystem::exists(C("data/note.txt")));
+    // The exit code is the ERRORLEVEL a batch file tests.
+    File(C("T.BAT"), "@echo off\r\nargs 5\r\nif errorlevel 6 echo six\r\n"
+                     "if errorlevel 5 echo five\r\n");
+    EXPECT_EQ(Run("T"), 5);
+    EXPECT_EQ(Out(), "1 args: <5>\r\nread back: written by bcc\r\nfive\r\n");
+}
+
+TEST_F(RunTest, FilesAndFoldersThroughDos) {
+    EXPECT_EQ(Run("FILES"), 0);
+    // Read back from the seek, the folder listed as DIR lists it, the
+    // current folder seen inside it.
+    EXPECT_EQ(Out(), "world\r\n. .. B.TXT C.DAT \r\nSUB\r\n");
+    EXPECT_TRUE(std::filesystem::exists(C("sub/c.dat")) || std::filesystem::exists(C("SUB/C.DAT")));
+    EXPECT_EQ(Err(), "");
+}
+
+TEST_F(RunTest, TheEnvironmentEndsWithTheProgramsOwnPath) {
+    std::filesystem::create_directories(C("BIN"));
+    std::filesystem::rename(C("ENV.COM"), C("BIN/SHOWENV.COM"));
+    File(C("E.BAT"), "@set greeting=hi there\r\n@showenv\r\n");
+    EXPECT_EQ(Run("E"), 0);
+    EXPECT_EQ(Out(), "COMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\BIN\r\nPROMPT=$P$G\r\n"
+                     "GREETING=hi there\r\n=C:\\BIN\\SHOWENV.COM\r\n");
+}
+
+TEST_F(RunTest, MemoryBlocksGrowShrinkAndFree) {
+    EXPECT_EQ(Run("MEM"), 0);
+    EXPECT_EQ(Out(), "ok ok ok ok ok 0008 ok 0009 \r\n");
+}
+
+TEST_F(RunTest, AnExeIsRelocatedWhereItIsLoaded) {
+    EXPECT_EQ(Run("RELOC"), 9);
+    EXPECT_EQ(Out(), "relocated data\r\nfar pointer too\r\n");
+}
+
+TEST_F(RunTest, Int15TellsWhichPalmtopItIs) {
+    const Case cases[] = {
+        {"--model 200", "HP 200LX\r\n", 0},
+        {"--model 100", "HP 100LX\r\n", 0},
+        {"--model 95", "HP 95LX\r\n", 0},
+        {"--model none", "no palmtop\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run("IDENT", c.line), c.status);
+        EXPECT_EQ(Out(), c.out);
+    }
+}
+
+// What a program writes into screen memory is on the machine's screen (and
+// so in shots), in the cells the mode's rows and columns give; it is not
+// program output.
+TEST_F(RunTest, ScreenMemoryIsTheMachinesScreen) {
+    EXPECT_EQ(Run("SCREEN", "--shot=" + base_ + "/shot.png"), 0);
+    EXPECT_EQ(Out(), "through DOS\r\n");
+    machine::Image* img = Machine();
+    ASSERT_NE(img, nullptr);
+    std::string row;
+    for (int col = 10; col < 16; ++col) {
+        row += static_cast<char>(img->text.cells[2][col] & 0xFF);
+        EXPECT_EQ(img->text.cells[2][col] >> 8, 0x70) << col;
+    }
+    EXPECT_EQ(row, "DIRECT");
+    machine::CloseFile(img);
+    EXPECT_GT(std::filesystem::file_size(base_ + "/shot.png"), 0u);
+}
+
+TEST_F(RunTest, AMissingFunctionIsNotedOnceAndTheProgramGoesOn) {
+    EXPECT_EQ(Run("UNKNOWN"), 0);
+    EXPECT_EQ(Out(), "still running\r\n");
+    const std::string err = Err();
+    const char* notes[] = {"int 21h function 77h", "int 21h function 71h", "int 2Fh AX=1600h",
+                           "int 33h AX=0000h"};
+    for (const char* note : notes) {
+        SCOPED_TRACE(note);
+        const size_t at = err.find(note);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(note, at + 1), std::string::npos) << "noted twice";
+    }
+    EXPECT_NE(err.find("C:\\UNKNOWN.COM"), std::string::npos);
+}
+
+TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
+    const Case cases[] = {
+        {"BADOP", "Invalid opcode at ", 255},
+        {"NULLVEC", "INT 60h through the vector 0000:0000", 255},
+        {"JUMPOUT", "Jump out of the program's memory, to A0000h", 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), c.status);
+        EXPECT_NE(Err().find(c.out), std::string::npos) << Err();
+        EXPECT_EQ(Out().find("after"), std::string::npos);
+    }
+    // The interpreter goes on after it.
+    File(C("F.BAT"), "@badop\r\n@echo next\r\n");
+    EXPECT_EQ(Run("F"), 255);
+    EXPECT_NE(Out().find("next"), std::string::npos);
+}
+
+TEST_F(RunTest, ADamagedProgramIsRefused) {
+    auto mz = [](uint16_t last, uint16_t pages, uint16_t relocs, uint16_t header,
+                 uint16_t reloc_at) {
+        std::string h(64, '\0');
+        const uint16_t words[] = {0x5A4D, last, pages, relocs, header, 0, 0xFFFF, 0, 0x100,
+                                  0,      0,    0,     reloc_at};
+        std::memcpy(h.data(), words, sizeof words);
+        return h;
+    };
+    std::string reloc_out = mz(64, 1, 1, 2, 28);
+    const uint16_t far_reloc[] = {0x0000, 0xA000}; // past the top of memory
+    std::memcpy(&reloc_out[28], far_reloc, sizeof far_reloc);
+    struct Bad {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"SHORT.EXE", "MZ\x10", "Error in EXE file"},
+        {"LONGER.EXE", mz(0, 40, 0, 2, 28), "Error in EXE file"},
+        {"HEADER.EXE", mz(64, 1, 0, 9, 28), "Error in EXE file"},
+        {"RELOCS.EXE", mz(64, 1, 8, 2, 60), "Error in EXE file"},
+        {"FAR.EXE", reloc_out, "Error in EXE file"},
+        {"BIG.COM", std::string(65281, '\x90'), "Program too big to fit in memory"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        File(C(c.name), c.bytes);
+        EXPECT_EQ(Run(c.name), 11);
+        EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
+    }
+    // The largest .COM there is still runs: NOPs up to a RET to PSP:0000,
+    // before the last word, where the stack starts.
+    std::string biggest(65280, '\x90');
+    biggest[biggest.size() - 3] = '\xC3';
+    File(C("BIGGEST.COM"), biggest);
+    EXPECT_EQ(Run("BIGGEST"), 0);
+}
+
+// Vectors a program sets are its own: the next program, and the machine's
+// table, see the palmtop's own ones.
+TEST_F(RunTest, VectorsAProgramHooksEndWithIt) {
+    EXPECT_EQ(Run("HOOK"), 0); // makes the image
+    machine::Image* img = Machine();
+    ASSERT_NE(img, nullptr);
+    uint8_t before[0x400];
+    std::memcpy(before, img->low, sizeof before);
+    machine::CloseFile(img);
+    File(C("H.BAT"), "@hook\r\n@hook\r\n");
+    EXPECT_EQ(Run("H"), 0);
+    EXPECT_EQ(Out(), "0002\r\n0002\r\n");
+    img = Machine();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(std::memcmp(before, img->low, sizeof before), 0);
+    machine::CloseFile(img);
+}
+
+TEST_F(RunTest, KeysReachAProgramThatPollsAndOneThatReadsALine) {
+    EXPECT_EQ(RunKeys("KEYS", "x \"hello\" Backspace Enter"), 0);
+    // The line as typed and edited: the echo is on the console.
+    EXPECT_EQ(Out(), "key x\r\nhello\b \b\r\n[hell]\r\n");
+}
+
+TEST_F(RunTest, TraceNamesEveryInterruptCall) {
+    EXPECT_EQ(Run("IDENT", "--trace-dos=" + base_ + "/trace"), 0);
+    const std::string trace = Slurp(base_ + "/trace");
+    EXPECT_NE(trace.find("C:\\IDENT.COM int 15h AX=4DD4"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("C:\\IDENT.COM int 21h AX=09"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("int 21h AX=4C00"), std::string::npos) << trace;
+}
