@@ -36,11 +36,15 @@ fuzz: bootstrap
 # The launcher under random keys, with ASan and UBSan: SOAK_KEYS keys taken
 # in runs numbered from SOAK_FROM. A finding names its run; rerun it with
 # build-asan/bin/soak --run NUMBER.
+# Then SOAK_COMS programs of random bytes as .COM files, each run bounded;
+# a finding is rerun with build-asan/bin/com-soak --run NUMBER.
 SOAK_KEYS ?= 100000
 SOAK_FROM ?= 1
+SOAK_COMS ?= 400
 soak:
 	$(MAKE) build BUILD=build-asan SANITIZE=1 JOBS=$(JOBS)
 	build-asan/bin/soak --from $(SOAK_FROM) --keys $(SOAK_KEYS) --jobs $(JOBS)
+	build-asan/bin/com-soak --from $(SOAK_FROM) --runs $(SOAK_COMS) --jobs $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
