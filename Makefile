@@ -27,7 +27,7 @@ test: build
 
 # The in-process costs, then the launch road against the floor; never timed in tests.
 bench: build
-	$(BUILD)/bin/palmtop_bench && bench/road $(BUILD)
+	$(BUILD)/bin/palmtop_bench && bench/road $(BUILD) && bench/dos $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS (20) under ASan and UBSan.
 fuzz: bootstrap

@@ -9,34 +9,35 @@ namespace {
 
 constexpr uint32_t kTimerLinear = machine::kChargeTimerSeg * 16u + machine::kChargeTimerOff;
 constexpr uint32_t kRomLinear = machine::kRomSeg * 16u + machine::kRomOff;
+constexpr uint32_t kRomStart = kTrapStart; // the handler entries, then the machine's ROM
 constexpr uint8_t kIntOp = 0xCD, kRetfImm = 0xCA, kRetf = 0xCB;
 
 } // namespace
 
-Memory::Memory(machine::Image& image) : image_(image), ram_(new uint8_t[kMemSize]()) {
-    // Where nothing answers, a PC reads all bits set.
-    std::memset(&ram_[kMemTop * 16u], 0xFF, kMemSize - kMemTop * 16u);
-    std::memset(&ram_[kMonoText], 0, 2 * kTextWindow);
-    std::memcpy(&ram_[kRomLinear], image.rom, machine::kRomSize);
+Memory::Memory(machine::Image& image)
+    : image_(image), ram_(static_cast<uint8_t*>(std::calloc(kMemSize, 1))) {
+    if (!ram_) std::abort(); // a megabyte the host does not have: nothing can run
+    uint8_t* ram = ram_.get();
+    std::memcpy(&ram[kRomLinear], image.rom, machine::kRomSize);
     for (uint32_t n = 0; n < 256; ++n) {
-        uint8_t* entry = &ram_[kTrapStart + n * kTrapSize];
+        uint8_t* entry = &ram[kTrapStart + n * kTrapSize];
         const uint8_t code[kTrapSize] = {kIntOp, static_cast<uint8_t>(n), kRetfImm, 2, 0};
         std::memcpy(entry, code, kTrapSize);
     }
-    ram_[kTrapSeg * 16u + kRetfOff] = kRetf;
+    ram[kTrapSeg * 16u + kRetfOff] = kRetf;
     // The program's vectors: the machine's, with every one that leads to the
     // palmtop's own handlers in ROM leading to that interrupt's entry.
-    std::memcpy(&ram_[0], image.low, kVectorsEnd);
+    std::memcpy(&ram[0], image.low, kVectorsEnd);
     for (uint32_t n = 0; n < 256; ++n) {
-        uint16_t off = static_cast<uint16_t>(ram_[n * 4] | ram_[n * 4 + 1] << 8);
-        uint16_t seg = static_cast<uint16_t>(ram_[n * 4 + 2] | ram_[n * 4 + 3] << 8);
+        uint16_t off = static_cast<uint16_t>(ram[n * 4] | ram[n * 4 + 1] << 8);
+        uint16_t seg = static_cast<uint16_t>(ram[n * 4 + 2] | ram[n * 4 + 3] << 8);
         uint32_t at = Linear(seg, off);
         if (at >= kRomLinear && at < kRomLinear + machine::kRomSize) {
             uint16_t entry = static_cast<uint16_t>(kTrapOff + n * kTrapSize);
-            ram_[n * 4] = static_cast<uint8_t>(entry);
-            ram_[n * 4 + 1] = static_cast<uint8_t>(entry >> 8);
-            ram_[n * 4 + 2] = static_cast<uint8_t>(kTrapSeg);
-            ram_[n * 4 + 3] = static_cast<uint8_t>(kTrapSeg >> 8);
+            ram[n * 4] = static_cast<uint8_t>(entry);
+            ram[n * 4 + 1] = static_cast<uint8_t>(entry >> 8);
+            ram[n * 4 + 2] = static_cast<uint8_t>(kTrapSeg);
+            ram[n * 4 + 3] = static_cast<uint8_t>(kTrapSeg >> 8);
         }
     }
 }
@@ -63,9 +64,12 @@ uint8_t Memory::Read8(uint32_t addr) const {
     if (addr >= kBdaStart && addr < kBdaEnd) return image_.low[addr];
     if (addr >= kTimerLinear && addr < kTimerLinear + 4)
         return reinterpret_cast<const uint8_t*>(&image_.charge_timer)[addr - kTimerLinear];
-    if (addr >= kMonoText && addr < kColorText + kTextWindow)
+    if (addr >= kMonoText && addr < kColorText + kTextWindow) {
         if (const uint8_t* cell = ScreenByte(addr)) return *cell;
-    return ram_[addr];
+    } else if (addr >= kMemTop * 16u && addr < kRomStart) {
+        return 0xFF; // where nothing answers, a PC reads all bits set
+    }
+    return ram_.get()[addr];
 }
 
 void Memory::Write8(uint32_t addr, uint8_t value) {
@@ -77,9 +81,9 @@ void Memory::Write8(uint32_t addr, uint8_t value) {
         if (uint8_t* cell = ScreenByte(addr))
             *cell = value;
         else
-            ram_[addr] = value;
+            ram_.get()[addr] = value;
     } else if (addr < kMemTop * 16u) {
-        ram_[addr] = value; // above it is ROM or nothing: writes are lost
+        ram_.get()[addr] = value; // above it is ROM or nothing: writes are lost
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/machine/image.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -84,8 +85,13 @@ class Memory {
     // it lies outside the screen of the current mode.
     uint8_t* ScreenByte(uint32_t addr) const;
 
+    struct Release {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
     machine::Image& image_;
-    std::unique_ptr<uint8_t[]> ram_; // all of the megabyte; mapped parts unused
+    // All of the megabyte, zero pages the host gives as they are touched;
+    // the parts mapped elsewhere are unused.
+    std::unique_ptr<uint8_t, Release> ram_;
 };
 
 } // namespace emu
