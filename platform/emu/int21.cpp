@@ -275,9 +275,11 @@ void Dos::FindFirst() {
     const uint16_t slot = static_cast<uint16_t>(p_.next_search % kSearches);
     const uint16_t tag = ++p_.next_search;
     dos::FindData& f = p_.searches[slot];
-    dos::Error e = dos::FindFirst(PathDx().c_str(), static_cast<uint8_t>(r_.cx), &f);
-    // DOS says "file not found" when the first search finds nothing.
-    if (e == dos::kNoMoreFiles) e = dos::kFileNotFound;
+    const std::string pattern = PathDx();
+    dos::Error e = dos::FindFirst(pattern.c_str(), static_cast<uint8_t>(r_.cx), &f);
+    // A name without wildcards that is not there is "file not found".
+    if (e == dos::kNoMoreFiles && pattern.find_first_of("*?") == std::string::npos)
+        e = dos::kFileNotFound;
     if (e) return Fail(e);
     PutFound(f, slot, tag);
     Ok(r_);

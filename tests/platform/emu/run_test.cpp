@@ -102,6 +102,56 @@ TEST_F(RunTest, ScreenMemoryIsTheMachinesScreen) {
     EXPECT_GT(std::filesystem::file_size(base_ + "/shot.png"), 0u);
 }
 
+// Rows are as many cells apart as the zoom gives columns: the same cell
+// of the machine's screen in 80, 40 and 64 columns.
+TEST_F(RunTest, ScreenMemoryRowsFollowTheZoom) {
+    const uint8_t zooms[] = {0x03, 0x82, 0x80, 0x84};
+    for (uint8_t zoom : zooms) {
+        SCOPED_TRACE(static_cast<int>(zoom));
+        // mov ax,D0xxh; int 10h; int 20h: the zoom as spark sets it.
+        const char zoom_com[] = {'\xB8', static_cast<char>(zoom), '\xD0', '\xCD', '\x10', '\xCD', '\x20'};
+        File(C("ZOOM.COM"), std::string(zoom_com, sizeof zoom_com));
+        File(C("Z.BAT"), "@zoom\r\n@screen\r\n");
+        EXPECT_EQ(Run("Z"), 0);
+        machine::Image* img = Machine();
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->text.cells[2][10] & 0xFF, 'D');
+        EXPECT_EQ(img->text.cells[2][15], 0x7000 | 'T');
+        machine::CloseFile(img);
+    }
+}
+
+// Console output is on the screen at once, after what the interpreter
+// wrote before the program, so the cursor a program reads is where its
+// text ended.
+TEST_F(RunTest, TheCursorIsWhereTheOutputEnded) {
+    File(C("T.BAT"), "@echo first\r\n@cursor\r\n");
+    EXPECT_EQ(Run("T"), 0);
+    EXPECT_EQ(Out(), "first\r\nabc0103\r\n");
+    machine::Image* img = Machine();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->text.cells[0][0] & 0xFF, 'f');
+    EXPECT_EQ(img->text.cells[1][0] & 0xFF, 'a');
+    machine::CloseFile(img);
+}
+
+TEST_F(RunTest, ServicesAnswerAsDosDoes) {
+    EXPECT_EQ(Run("SERVICES", "--clock=2026-12-23T09:30:00"), 0);
+    EXPECT_EQ(Out(),
+              // DOS 5.00 on C:, the fixed clock through DOS and the BIOS, 638 KiB,
+              // a serial port and a colour display.
+              " ver=0005 drv=0002 year=07EA md=0C17 hm=091E rtcy=2026 rtcd=1223 rtct=0930"
+              " mem=027E equ=0220\r\n"
+              // The console and PRN are devices; a new file, then "file exists"
+              // (80) twice; a duplicate handle shares the position; a write of 0
+              // bytes cut the file at 2.
+              " out=80D3 prn=8084 new=0005 again=0050 ext=0050 dup=0006 pos=0004 end=0002\r\n"
+              // Opened (1), the true name, B: is no drive (FFh), the switch
+              // character, booted from C:, no match (18) and no file (2).
+              " xopen=0001C:\\NEW.TXT  parse=00FF fcbdrv=0002 switch=002F boot=0003"
+              " nomatch=0012 nofile=0002\r\n");
+}
+
 TEST_F(RunTest, AMissingFunctionIsNotedOnceAndTheProgramGoesOn) {
     EXPECT_EQ(Run("UNKNOWN"), 0);
     EXPECT_EQ(Out(), "still running\r\n");
