@@ -580,6 +580,11 @@ void Dos::Call() {
         }
         return Ok(r_);
     }
+    case 0x4B:
+        // Starting a child program is not there yet; a program must not take
+        // the call for one that ran, so it fails as DOS fails a call it lacks.
+        p_.Missing(0x21, ah);
+        return Fail(dos::kInvalidFunction);
     case 0x4C: return p_.End(al);
     case 0x4D: r_.ax = 0; return; // no child program has run
     case 0x4E: return FindFirst();

@@ -258,6 +258,18 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
 unsigned Process::OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type) {
     auto* self = static_cast<Process*>(cpu->_private);
     const unsigned size = type & 0xFF, access = type & ~0xFFu;
+    const unsigned bytes = size == X86EMU_MEMIO_16 ? 2 : size == X86EMU_MEMIO_32 ? 4 : 1;
+    // The program's own memory first, straight: nearly every access is there.
+    if (access < X86EMU_MEMIO_I && addr >= kBdaEnd && addr + bytes <= kMemTop * 16u) {
+        uint8_t* p = self->mem_.ram() + addr;
+        if (access == X86EMU_MEMIO_W) {
+            std::memcpy(p, val, bytes);
+        } else {
+            *val = 0;
+            std::memcpy(val, p, bytes);
+        }
+        return 0;
+    }
     if (access == X86EMU_MEMIO_I) {
         *val = addr <= 0xFFFF ? pc::InPort(static_cast<uint16_t>(addr)) : 0xFF;
         if (size == X86EMU_MEMIO_16) *val |= 0xFF00;
@@ -268,22 +280,10 @@ unsigned Process::OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned
         if (addr <= 0xFFFF) pc::OutPort(static_cast<uint16_t>(addr), static_cast<uint8_t>(*val));
         return 0;
     }
-    const unsigned bytes = size == X86EMU_MEMIO_16 ? 2 : size == X86EMU_MEMIO_32 ? 4 : 1;
     addr &= kMemSize - 1; // the 8086's address wrap at one megabyte
     if (access == X86EMU_MEMIO_X && !Memory::Executable(addr)) {
         self->Fault("Jump out of the program's memory, to " + Hex("%05Xh", addr));
         *val = 0x90; // NOP: nothing of it is carried out
-        return 0;
-    }
-    // The program's own memory, straight; everything else byte by byte.
-    if (addr >= kBdaEnd && addr + bytes <= kMemTop * 16u) {
-        uint8_t* p = self->mem_.ram() + addr;
-        if (access == X86EMU_MEMIO_W) {
-            std::memcpy(p, val, bytes);
-        } else {
-            *val = 0;
-            std::memcpy(val, p, bytes);
-        }
         return 0;
     }
     Memory& mem = self->mem_;
