@@ -21,6 +21,7 @@ constexpr uint16_t kInvalidAccess = 12;
 constexpr uint8_t kLastDrive = 26;
 constexpr size_t kPathMax = 128;
 constexpr size_t kSearches = 16;
+constexpr uint8_t kCtrlC = 0x03;
 
 // The DTA of find-first/next: 21 bytes of the search's own, then the entry.
 namespace dta {
@@ -51,7 +52,8 @@ class Dos {
     std::string Path(uint16_t seg, uint16_t off) const { return mem_.String(seg, off, kPathMax); }
     std::string PathDx() const { return Path(r_.ds, r_.dx); }
 
-    uint8_t ReadChar(bool echo);
+    // `brk`: Ctrl+C breaks, as in the functions DOS checks it for.
+    uint8_t ReadChar(bool echo, bool brk = true);
     bool KeyReady();
     void LineInput(uint16_t seg, uint16_t off);
     std::string ConsoleLine(size_t max);
@@ -80,7 +82,7 @@ class Dos {
 
 // A key from standard input: the keyboard, or the redirected file. An
 // extended key gives 0 first and its scan code at the next read, as DOS does.
-uint8_t Dos::ReadChar(bool echo) {
+uint8_t Dos::ReadChar(bool echo, bool brk) {
     if (p_.pending_scan >= 0) {
         uint8_t scan = static_cast<uint8_t>(p_.pending_scan);
         p_.pending_scan = -1;
@@ -96,6 +98,10 @@ uint8_t Dos::ReadChar(bool echo) {
         if (ch == 0 || ch == 0xE0) {
             ch = 0;
             p_.pending_scan = pc::Hi(k.ax);
+        }
+        if (ch == kCtrlC && brk) {
+            p_.Break();
+            return 0;
         }
     }
     if (echo && ch) p_.Console(std::string(1, static_cast<char>(ch)));
@@ -116,6 +122,7 @@ std::string Dos::ConsoleLine(size_t max) {
     std::string line;
     for (;;) {
         uint8_t ch = ReadChar(false);
+        if (p_.Breaking()) return line;
         if (ch == 0) {
             ReadChar(false); // the scan code of an extended key: no editing key here
             continue;
@@ -139,6 +146,7 @@ void Dos::LineInput(uint16_t seg, uint16_t off) {
     const uint8_t size = mem_.Read8(Linear(seg, off));
     if (size == 0) return;
     std::string line = ConsoleLine(size - 1u);
+    if (p_.Breaking()) return;
     p_.Console("\r");
     mem_.Write8(Linear(seg, static_cast<uint16_t>(off + 1)), static_cast<uint8_t>(line.size()));
     line += '\r';
@@ -190,7 +198,9 @@ void Dos::ReadHandle() {
         }
         // The console gives a line at a time, with its CR LF, as typed.
         if (p_.stdin_line.empty() && r_.cx) {
-            p_.stdin_line = ConsoleLine(127) + "\r\n";
+            std::string line = ConsoleLine(127);
+            if (p_.Breaking()) return;
+            p_.stdin_line = line + "\r\n";
             p_.Console("\r\n");
         }
         data = p_.stdin_line.substr(0, r_.cx);
@@ -395,8 +405,8 @@ void Dos::Call() {
             return r_.set_al(0);
         }
         r_.flags &= static_cast<uint16_t>(~pc::kFlagZero);
-        return r_.set_al(ReadChar(false));
-    case 0x07:
+        return r_.set_al(ReadChar(false, false));
+    case 0x07: return r_.set_al(ReadChar(false, false));
     case 0x08: return r_.set_al(ReadChar(false));
     case 0x09: return p_.Console(mem_.Until(r_.ds, r_.dx, '$'));
     case 0x0A: return LineInput(r_.ds, r_.dx);

@@ -9,12 +9,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace emu {
 namespace {
 
 constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
-constexpr useconds_t kTickUs = 54925;    // one timer tick: what HLT waits for
+constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
+constexpr int64_t kTickNs = 54925439;  // 65536 periods of the 1.19318 MHz timer
+constexpr uint64_t kSlice = 20000;     // instructions between looks at the clock
+
+int64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
 
 // The CPU faults a program may meet, by exception number.
 const char* FaultName(uint8_t num) {
@@ -91,19 +100,55 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
 }
 
 int Process::Run() {
+    next_tick_ns_ = NowNs() + kTickNs;
     while (!ended_) {
-        x86emu_run(cpu_, 0);
+        cpu_->max_instr = cpu_->x86.R_TSC + kSlice;
+        x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
         if (ended_) break;
         if (cpu_->x86.mode & _MODE_HALTED) {
             // HLT waits for the next interrupt: the timer's, at the latest.
             cpu_->x86.mode &= ~_MODE_HALTED;
-            usleep(kTickUs);
-            continue;
+            const int64_t wait = next_tick_ns_ - NowNs();
+            if (wait > 0) usleep(static_cast<useconds_t>(wait / 1000));
         }
-        Fault("The CPU stopped");
+        Tick();
     }
     FreeOwned(mem_, start_.psp);
     return code_;
+}
+
+void Process::Tick() {
+    const int64_t now = NowNs();
+    if (now < next_tick_ns_) return;
+    // Ticks missed while the host was busy elsewhere are not made up for.
+    next_tick_ns_ = now - next_tick_ns_ > kTickNs ? now + kTickNs : next_tick_ns_ + kTickNs;
+    if (!(cpu_->x86.R_FLG & kFlagIf)) return;
+    // The timer's own interrupt, which calls 1Ch; a program that hooked
+    // only 1Ch has it called straight.
+    if (Hooked(0x08))
+        Interrupt(0x08);
+    else if (Hooked(0x1C))
+        Interrupt(0x1C);
+}
+
+bool Process::Hooked(uint8_t intno) const {
+    const uint32_t target = Linear(mem_.Read16(intno * 4u + 2), mem_.Read16(intno * 4u));
+    return target != kTrapStart + intno * kTrapSize && Memory::Executable(target);
+}
+
+// What the CPU does for an interrupt: flags, CS and IP on the stack,
+// interrupts and single steps off, on to the vector.
+void Process::Interrupt(uint8_t intno) {
+    auto& x = cpu_->x86;
+    uint16_t sp = x.R_SP;
+    for (uint16_t word : {static_cast<uint16_t>(x.R_FLG), x.R_CS, x.R_IP}) {
+        sp = static_cast<uint16_t>(sp - 2);
+        mem_.Write16(Linear(x.R_SS, sp), word);
+    }
+    x.R_SP = sp;
+    x.R_FLG &= ~static_cast<uint32_t>(kFlagIf | kFlagTf);
+    x86emu_set_seg_register(cpu_, x.R_CS_SEL, mem_.Read16(intno * 4u + 2));
+    x.R_EIP = mem_.Read16(intno * 4u);
 }
 
 void Process::End(int code) {
@@ -127,6 +172,14 @@ void Process::Missing(uint8_t intno, uint16_t function) {
                                                           : Hex(" AX=%04Xh", function)) +
                        ", which is not there; it goes on as DOS would\n";
     WriteAll(streams_.notes, line);
+}
+
+void Process::Break() {
+    Console("^C\r\n");
+    if (Hooked(0x23))
+        break_pending_ = true;
+    else
+        End(0);
 }
 
 void Process::Console(std::string_view bytes) {
@@ -247,9 +300,32 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
         }
         return 0; // to the program's own handler, through the vector table
     }
+    auto& x = cpu->x86;
+    if (num == 0x21 && self->break_armed_) {
+        // Back from the program's int 23h handler at the DOS call: RETF left
+        // the flags on the stack, and with the carry set ends the program.
+        self->break_armed_ = false;
+        if (x.R_SP == static_cast<uint16_t>(self->break_sp_ - 2)) {
+            x.R_SP = static_cast<uint16_t>(x.R_SP + 2); // the flags the CPU pushed
+            if (x.R_FLG & pc::kFlagCarry) {
+                self->End(0);
+                return 1;
+            }
+        }
+    }
     Cpu r = self->Get();
     const Cpu in = r;
     self->Service(num, r);
+    if (self->break_pending_ && !self->ended_) {
+        // The call is made again once the handler returns to it.
+        self->break_pending_ = false;
+        self->Put(in);
+        x.R_EIP = static_cast<uint16_t>(x.R_IP - 2);
+        self->break_sp_ = x.R_SP;
+        self->break_armed_ = true;
+        self->Interrupt(0x23);
+        return 1;
+    }
     if (!self->ended_) self->Put(r);
     self->Trace(num, in, r);
     return 1;

@@ -60,6 +60,13 @@ class Process {
     void Fault(const std::string& what);
     // The first call of a service that is not there: one note, once.
     void Missing(uint8_t intno, uint16_t function);
+    // Ctrl+C read from the console: "^C" shown, then int 23h, whose default
+    // ends the program; a handler the program set is called, and the DOS
+    // function starts again when it returns (or the program ends, when it
+    // returns with RETF and the carry set), as in DOS.
+    void Break();
+    // Whether the service should stop where it is: a break, or the end.
+    bool Breaking() const { return break_pending_ || ended_; }
     void Console(std::string_view bytes);      // DOS standard output
     void ConsoleError(std::string_view bytes); // DOS standard error: always the console
 
@@ -86,6 +93,11 @@ class Process {
     int empty_polls = 0;
 
   private:
+    // The timer: a tick every 55 ms of host time reaches a program that
+    // hooked int 08h or 1Ch, as the PC's timer interrupt would.
+    void Tick();
+    bool Hooked(uint8_t intno) const;
+    void Interrupt(uint8_t intno);
     void Trace(uint8_t intno, const Cpu& in, const Cpu& out);
     Cpu Get() const;
     void Put(const Cpu& r);
@@ -102,6 +114,10 @@ class Process {
     std::set<uint32_t> noted_;
     bool ended_ = false;
     int code_ = 0;
+    int64_t next_tick_ns_ = 0;
+    bool break_pending_ = false; // int 23h to call when the service returns
+    bool break_armed_ = false;   // its handler ran: look how it returned
+    uint16_t break_sp_ = 0;
 };
 
 } // namespace emu

@@ -247,6 +247,26 @@ TEST_F(RunTest, KeysReachAProgramThatPollsAndOneThatReadsALine) {
     EXPECT_EQ(Out(), "key x\r\nhello\b \b\r\n[hell]\r\n");
 }
 
+// A program that hooks the timer gets its ticks; one that hooks int 23h has
+// it called for Ctrl+C, and DOS goes on as the handler returns; without a
+// handler Ctrl+C ends the program.
+TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
+    EXPECT_EQ(Run("TICKS"), 0);
+    EXPECT_EQ(Out(), "0003\r\n");
+    // mov ah,8; int 21h; mov ah,2; mov dl,'!'; int 21h; int 20h
+    File(C("PLAIN.COM"), "\xB4\x08\xCD\x21\xB4\x02\xB2!\xCD\x21\xCD\x20");
+    const Case cases[] = {
+        {"BREAK", "^C\r\n0001 key x\r\n", 0}, // IRET: the key is read again
+        {"BREAK r", "^C\r\n", 0},               // RETF with the carry: ended
+        {"PLAIN", "^C\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(RunKeys(c.line, "Ctrl+C x"), c.status);
+        EXPECT_EQ(Out(), c.out);
+    }
+}
+
 TEST_F(RunTest, TraceNamesEveryInterruptCall) {
     EXPECT_EQ(Run("IDENT", "--trace-dos=" + base_ + "/trace"), 0);
     const std::string trace = Slurp(base_ + "/trace");
