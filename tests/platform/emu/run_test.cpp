@@ -168,10 +168,14 @@ TEST_F(RunTest, AMissingFunctionIsNotedOnceAndTheProgramGoesOn) {
 }
 
 TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
+    File(C("TSR.COM"), "\xB4\x31\xBA\x10\x00\xCD\x21"); // mov ah,31h; mov dx,10h; int 21h
+    File(C("TSR27.COM"), "\xBA\x10\x01\xCD\x27");        // mov dx,110h; int 27h
     const Case cases[] = {
         {"BADOP", "Invalid opcode at ", 255},
         {"NULLVEC", "INT 60h through the vector 0000:0000", 255},
         {"JUMPOUT", "Jump out of the program's memory, to A0000h", 255},
+        {"TSR", "Terminate and stay resident is not possible here", 255},
+        {"TSR27", "Terminate and stay resident is not possible here", 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
