@@ -168,7 +168,7 @@ TEST_F(RunTest, AMissingFunctionIsNotedOnceAndTheProgramGoesOn) {
 }
 
 TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
-    File(C("TSR.COM"), "\xB4\x31\xBA\x10\x00\xCD\x21"); // mov ah,31h; mov dx,10h; int 21h
+    File(C("TSR.COM"), std::string("\xB4\x31\xBA\x10\x00\xCD\x21", 7)); // mov ah,31h; mov dx,10h; int 21h
     File(C("TSR27.COM"), "\xBA\x10\x01\xCD\x27");        // mov dx,110h; int 27h
     const Case cases[] = {
         {"BADOP", "Invalid opcode at ", 255},
