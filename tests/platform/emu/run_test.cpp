@@ -152,6 +152,25 @@ TEST_F(RunTest, ServicesAnswerAsDosDoes) {
               " nomatch=0012 nofile=0002\r\n");
 }
 
+TEST_F(RunTest, BiosTextServicesWriteTheMachinesScreen) {
+    EXPECT_EQ(Run("VIDEO"), 0);
+    machine::Image* img = Machine();
+    ASSERT_NE(img, nullptr);
+    struct Cell {
+        int row, col;
+        uint16_t cell;
+    } cells[] = {
+        {20, 70, 0x1E20},                                    // cleared in the colours given
+        {1, 5, 0x4F58}, {1, 7, 0x4F58}, {1, 8, 0x1E79}, {1, 9, 0x1E79}, {1, 10, 0x1E20},
+        {3, 0, 0x1E41}, {3, 1, 0x1E42},                      // teletype keeps the attribute
+        {5, 2, 0x2F68}, {5, 3, 0x2F69},                      // write string
+        {10, 0, 0x1E20}, {11, 0, 0x1E51},                    // scrolled down one row
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(img->text.cells[c.row][c.col], c.cell) << c.row << "," << c.col;
+    machine::CloseFile(img);
+}
+
 TEST_F(RunTest, AMissingFunctionIsNotedOnceAndTheProgramGoesOn) {
     EXPECT_EQ(Run("UNKNOWN"), 0);
     EXPECT_EQ(Out(), "still running\r\n");
