@@ -70,6 +70,23 @@ TEST_F(RunTest, AnExeIsRelocatedWhereItIsLoaded) {
     EXPECT_EQ(Out(), "relocated data\r\nfar pointer too\r\n");
 }
 
+// A program with a newer header behind its MZ stub runs the stub, as DOS
+// does: push cs; pop ds; mov dx,0Eh; mov ah,9; int 21h; mov ax,4C01h; int 21h.
+TEST_F(RunTest, ANewerExecutableRunsItsStub) {
+    std::string file(64, '\0');
+    const uint16_t header[] = {0x5A4D, 0xA0 % 512, 1, 0, 4, 0, 0xFFFF, 0, 0xB8, 0, 0, 0, 0x40};
+    std::memcpy(file.data(), header, sizeof header);
+    const uint32_t newer = 0x80;
+    std::memcpy(&file[0x3C], &newer, sizeof newer);
+    file += std::string("\x0E\x1F\xBA\x0E\x00\xB4\x09\xCD\x21\xB8\x01\x4C\xCD\x21", 14);
+    file += "only the stub runs\r\n$";
+    file.resize(0x80, '\0');
+    file += std::string("PE\0\0", 4) + std::string(28, '\x5A');
+    File(C("NEWER.EXE"), file);
+    EXPECT_EQ(Run("NEWER"), 1);
+    EXPECT_EQ(Out(), "only the stub runs\r\n");
+}
+
 TEST_F(RunTest, Int15TellsWhichPalmtopItIs) {
     const Case cases[] = {
         {"--model 200", "HP 200LX\r\n", 0},
