@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emu::Start start;
     std::string error;
     const std::string_view file(reinterpret_cast<const char*>(data), size);
-    const bool loaded = emu::Load(*mem, file, "C:\\FUZZ.EXE", " one two", {"PATH=C:\\"}, &start,
-                                  &error);
+    const bool loaded =
+        emu::Load(*mem, file, "C:\\FUZZ.EXE", " one two", {"PATH=C:\\"}, &start, &error);
     Check(loaded != !error.empty());
     Check(std::memcmp(image->low, pristine->low, sizeof image->low) == 0);
     Check(std::memcmp(&image->text, &pristine->text, sizeof image->text) == 0);

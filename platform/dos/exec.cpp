@@ -141,8 +141,9 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     if (!cwd.exists) return kPathNotFound;
 
     // The emulator takes the tail as typed, for the program's PSP.
-    std::vector<std::string> args = emulated ? std::vector<std::string>{file.Full(), tail ? tail : ""}
-                                             : Arguments(file.Full(), tail ? tail : "");
+    std::vector<std::string> args = emulated
+                                        ? std::vector<std::string>{file.Full(), tail ? tail : ""}
+                                        : Arguments(file.Full(), tail ? tail : "");
     std::vector<std::string> vars = Environment(env);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 

@@ -85,8 +85,7 @@ void InitBlocks(Memory& mem) {
     WriteMcb(mem, {kFirstMcb, kMcbLast, kMcbFree, static_cast<uint16_t>(kMemTop - kFirstMcb - 1)});
 }
 
-uint16_t Allocate(Memory& mem, uint16_t paras, uint16_t owner, uint16_t* largest,
-                  uint16_t* error) {
+uint16_t Allocate(Memory& mem, uint16_t paras, uint16_t owner, uint16_t* largest, uint16_t* error) {
     *largest = 0;
     uint16_t got = 0;
     bool intact = Walk(mem, [&](const Mcb& seen) {

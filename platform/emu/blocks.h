@@ -24,8 +24,7 @@ void InitBlocks(Memory& mem);
 // Allocates `paras` paragraphs for `owner` (first fit, as DOS does by
 // default); returns the segment of the block's memory, or 0 with *error,
 // and with *largest the largest block that could be had.
-uint16_t Allocate(Memory& mem, uint16_t paras, uint16_t owner, uint16_t* largest,
-                  uint16_t* error);
+uint16_t Allocate(Memory& mem, uint16_t paras, uint16_t owner, uint16_t* largest, uint16_t* error);
 // Frees the block whose memory starts at `seg`; an error code or 0.
 uint16_t Free(Memory& mem, uint16_t seg);
 // Grows or shrinks the block at `seg` in place; on kNoMemory *largest is

@@ -29,7 +29,9 @@ constexpr uint16_t kSlot = 13, kTag = 15, kAttrib = 21, kTime = 22, kDate = 24, 
                    kName = 30;
 } // namespace dta
 
-void Ok(Cpu& r) { r.flags &= static_cast<uint16_t>(~pc::kFlagCarry); }
+void Ok(Cpu& r) {
+    r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
+}
 
 // Standard input is the console unless it was redirected to a file or a pipe.
 bool StdinIsConsole() {
@@ -260,8 +262,8 @@ void Dos::Ioctl() {
     if ((sub == 0x08 || sub == 0x09 || sub == 0x0E) && dos::GetCurrentDir(drive, &cwd))
         return Fail(dos::kInvalidDrive);
     switch (sub) {
-    case 0x08: r_.ax = 1; return Ok(r_); // fixed, not removable
-    case 0x09: r_.dx = 0; return Ok(r_); // local
+    case 0x08: r_.ax = 1; return Ok(r_);    // fixed, not removable
+    case 0x09: r_.dx = 0; return Ok(r_);    // local
     case 0x0E: r_.set_al(0); return Ok(r_); // one letter for the drive
     default: p_.Missing(0x21, r_.ax); return Fail(dos::kInvalidFunction);
     }
@@ -313,7 +315,7 @@ void Dos::Country() {
     if (r_.dx == 0xFFFF) return Fail(dos::kInvalidFunction); // setting it is not possible
     uint8_t c[34] = {};
     c[2] = '$', c[7] = ',', c[9] = '.', c[11] = '-', c[13] = ':';
-    c[16] = 2; // digits after the decimal point
+    c[16] = 2;                         // digits after the decimal point
     std::memcpy(&c[18], &kRetfOff, 2); // the case map: upper case stays as it is
 
     std::memcpy(&c[20], &kTrapSeg, 2);
@@ -362,8 +364,10 @@ void Dos::ExtendedOpen() {
     uint16_t action;
     if (exists) {
         if (if_exists == 0) return Fail(kFileExists);
-        if (if_exists == 2) mode = dos::kCreate, action = 3;
-        else mode = access == 0 ? dos::kRead : dos::kReadWrite, action = 1;
+        if (if_exists == 2)
+            mode = dos::kCreate, action = 3;
+        else
+            mode = access == 0 ? dos::kRead : dos::kReadWrite, action = 1;
     } else {
         if (if_missing == 0) return Fail(dos::kFileNotFound);
         mode = dos::kCreate, action = 2;
@@ -380,13 +384,13 @@ void Dos::TempFile() {
     static unsigned serial = 0;
     for (int tries = 0; tries < 1000; ++tries) {
         char name[16];
-        std::snprintf(name, sizeof name, "%08X", (static_cast<unsigned>(getpid()) << 12) + serial++);
+        std::snprintf(name, sizeof name, "%08X",
+                      (static_cast<unsigned>(getpid()) << 12) + serial++);
         const std::string path = dir + name;
         uint8_t attrib;
         if (dos::GetAttributes(path.c_str(), &attrib) == dos::kOk) continue;
         Open(dos::kCreate, path, r_.cx);
-        if (!(r_.flags & pc::kFlagCarry))
-            mem_.CopyOut(r_.ds, r_.dx, path.c_str(), path.size() + 1);
+        if (!(r_.flags & pc::kFlagCarry)) mem_.CopyOut(r_.ds, r_.dx, path.c_str(), path.size() + 1);
         return;
     }
     Fail(dos::kAccessDenied);
@@ -424,9 +428,7 @@ void Dos::Call() {
         return r_.set_ah(0x0C);
     }
     case 0x0D: return; // nothing is held back: every write is on the drive already
-    case 0x0E:
-        dos::SetDrive(r_.dl());
-        return r_.set_al(kLastDrive);
+    case 0x0E: dos::SetDrive(r_.dl()); return r_.set_al(kLastDrive);
     case 0x19: return r_.set_al(static_cast<uint8_t>(dos::GetDrive()));
     case 0x1A:
         p_.dta_seg = r_.ds;
@@ -550,7 +552,8 @@ void Dos::Call() {
         if (!h) return Fail(dos::kInvalidHandle);
         const Process::Handle copy = *h;
         int to = ah == 0x45 ? NewHandle() : r_.cx;
-        if (to < 0 || to >= kHandles) return Fail(ah == 0x45 ? dos::kTooManyOpenFiles : dos::kInvalidHandle);
+        if (to < 0 || to >= kHandles)
+            return Fail(ah == 0x45 ? dos::kTooManyOpenFiles : dos::kInvalidHandle);
         if (ah == 0x46 && to != r_.bx && Handle(static_cast<uint16_t>(to))) {
             const Cpu saved = r_;
             Close(static_cast<uint16_t>(to));
@@ -601,8 +604,7 @@ void Dos::Call() {
     case 0x4F: return FindNext();
     case 0x51:
     case 0x62: r_.bx = p_.psp(); return;
-    case 0x56:
-        return Result(dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()));
+    case 0x56: return Result(dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()));
     case 0x57: {
         Process::Handle* h = Handle(r_.bx);
         if (!h || h->kind != Process::Handle::kFile) return Fail(dos::kInvalidHandle);
@@ -616,8 +618,8 @@ void Dos::Call() {
     case 0x59:
         r_.ax = p_.last_error;
         r_.bx = p_.last_error == dos::kFileNotFound || p_.last_error == dos::kPathNotFound
-                    ? 0x0803 // not found; ask the user
-                    : 0x0D04; // unknown class; abort
+                    ? 0x0803                                    // not found; ask the user
+                    : 0x0D04;                                   // unknown class; abort
         r_.cx = pc::Word(p_.last_error ? 2 : 1, pc::Lo(r_.cx)); // locus: block device
         return;
     case 0x5A: return TempFile();
@@ -656,6 +658,8 @@ void Dos::Call() {
 
 } // namespace
 
-void Process::Int21(Cpu& r) { Dos(*this, r).Call(); }
+void Process::Int21(Cpu& r) {
+    Dos(*this, r).Call();
+}
 
 } // namespace emu

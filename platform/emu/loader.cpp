@@ -13,7 +13,8 @@ constexpr uint16_t kComStackTop = 0xFFFE;
 constexpr uint32_t kComStackRoom = 0x100; // the least stack a .COM is loaded with
 
 uint16_t Word(std::string_view b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
 }
 
 bool Refuse(std::string* error, const std::string& text) {
@@ -21,7 +22,9 @@ bool Refuse(std::string* error, const std::string& text) {
     return false;
 }
 
-bool Separator(char c) { return std::strchr(":.;,=+ \t", c) != nullptr && c != 0; }
+bool Separator(char c) {
+    return std::strchr(":.;,=+ \t", c) != nullptr && c != 0;
+}
 bool Terminator(char c) {
     return static_cast<unsigned char>(c) < 0x21 || std::strchr(":.;,=+/\"[]<>|", c) != nullptr;
 }
@@ -35,11 +38,13 @@ bool TakePart(std::string_view text, size_t* at, uint8_t* field, size_t width) {
         char c = text[(*at)++];
         if (c == '*') {
             wild = true;
-            while (n < width) field[n++] = '?';
+            while (n < width)
+                field[n++] = '?';
             continue;
         }
         if (c == '?') wild = true;
-        if (n < width) field[n++] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c)));
+        if (n < width)
+            field[n++] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c)));
     }
     return wild;
 }
@@ -113,7 +118,8 @@ bool ReadMz(std::string_view file, MzHeader* h, size_t* image_start, size_t* ima
         return Refuse(error, "Error in EXE file (bad size in header)");
     const size_t total = h->pages * size_t{512} - (h->last_page ? 512 - h->last_page : 0);
     *image_start = h->header_paras * size_t{16};
-    if (total > file.size()) return Refuse(error, "Error in EXE file (shorter than its header says)");
+    if (total > file.size())
+        return Refuse(error, "Error in EXE file (shorter than its header says)");
     if (*image_start < kMzHeaderSize || *image_start > total)
         return Refuse(error, "Error in EXE file (bad header size)");
     if (h->reloc_offset + h->relocations * size_t{4} > *image_start)
@@ -125,7 +131,8 @@ bool ReadMz(std::string_view file, MzHeader* h, size_t* image_start, size_t* ima
 } // namespace
 
 bool IsMz(std::string_view file) {
-    return file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
+    return file.size() >= 2 &&
+           ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
 }
 
 uint8_t ParseFcbName(std::string_view text, uint8_t flags, uint8_t fcb[12], size_t* taken) {
@@ -170,7 +177,8 @@ bool Load(Memory& mem, std::string_view file, const std::string& path, std::stri
     size_t image_start = 0, image_size = file.size();
     if (exe && !ReadMz(file, &h, &image_start, &image_size, error)) return false;
     if (!exe && file.size() > kComMax)
-        return Refuse(error, "Program too big to fit in memory (a .COM file holds at most 65,280 bytes)");
+        return Refuse(error,
+                      "Program too big to fit in memory (a .COM file holds at most 65,280 bytes)");
 
     // The environment first, in a block of its own, as DOS places it.
     const std::string block = EnvironmentBlock(env, path);

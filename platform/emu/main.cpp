@@ -24,7 +24,9 @@ namespace {
 constexpr int kRefused = dos::kInvalidFormat; // the errorlevel of a file DOS cannot load
 constexpr int kDrainTries = 2000;             // of 0.1 ms: what the runner may take to catch up
 
-bool Open(int fd) { return fcntl(fd, F_GETFD) >= 0; }
+bool Open(int fd) {
+    return fcntl(fd, F_GETFD) >= 0;
+}
 
 bool SameFile(int a, int b) {
     struct stat sa, sb;

@@ -16,8 +16,8 @@ namespace {
 
 constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
 constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
-constexpr int64_t kTickNs = 54925439;  // 65536 periods of the 1.19318 MHz timer
-constexpr uint64_t kSlice = 20000;     // instructions between looks at the clock
+constexpr int64_t kTickNs = 54925439; // 65536 periods of the 1.19318 MHz timer
+constexpr uint64_t kSlice = 20000;    // instructions between looks at the clock
 
 int64_t NowNs() {
     timespec ts;
@@ -167,9 +167,10 @@ void Process::Fault(const std::string& what) {
 void Process::Missing(uint8_t intno, uint16_t function) {
     if (!noted_.insert(static_cast<uint32_t>(intno) << 16 | function).second) return;
     std::string line = "palmtop: " + path_ + " called int " + Hex("%02Xh", intno) +
-                       (intno == 0x21 && function > 0xFF ? Hex(" function %02Xh %02Xh", function >> 8, function & 0xFF)
-                        : intno == 0x21                  ? Hex(" function %02Xh", function)
-                                                          : Hex(" AX=%04Xh", function)) +
+                       (intno == 0x21 && function > 0xFF
+                            ? Hex(" function %02Xh %02Xh", function >> 8, function & 0xFF)
+                        : intno == 0x21 ? Hex(" function %02Xh", function)
+                                        : Hex(" AX=%04Xh", function)) +
                        ", which is not there; it goes on as DOS would\n";
     WriteAll(streams_.notes, line);
 }
@@ -209,8 +210,19 @@ void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out) {
 
 Cpu Process::Get() const {
     const auto& x = cpu_->x86;
-    return {x.R_AX, x.R_BX, x.R_CX, x.R_DX, x.R_SI, x.R_DI, x.R_BP, x.R_SP, x.R_DS,
-            x.R_ES, x.R_CS, x.R_IP, static_cast<uint16_t>(x.R_FLG)};
+    return {x.R_AX,
+            x.R_BX,
+            x.R_CX,
+            x.R_DX,
+            x.R_SI,
+            x.R_DI,
+            x.R_BP,
+            x.R_SP,
+            x.R_DS,
+            x.R_ES,
+            x.R_CS,
+            x.R_IP,
+            static_cast<uint16_t>(x.R_FLG)};
 }
 
 void Process::Put(const Cpu& r) {

@@ -86,8 +86,8 @@ class Process {
     uint16_t last_error = 0;
     uint8_t switch_char = '/';
     bool break_check = false;
-    int pending_scan = -1;   // the scan code an extended key leaves for the next read
-    std::string stdin_line;  // console input read but not yet taken by handle 0
+    int pending_scan = -1;  // the scan code an extended key leaves for the next read
+    std::string stdin_line; // console input read but not yet taken by handle 0
     std::vector<dos::FindData> searches;
     uint16_t next_search = 0;
     int empty_polls = 0;

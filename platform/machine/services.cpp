@@ -76,7 +76,8 @@ machine::TextMode Screen(Image& img) {
 void Scroll(Image& img, const Regs& r, bool up) {
     const machine::TextMode m = Screen(img);
     const int top = Hi(r.cx), left = Lo(r.cx);
-    const int bottom = std::min<int>(Hi(r.dx), m.rows - 1), right = std::min<int>(Lo(r.dx), m.cols - 1);
+    const int bottom = std::min<int>(Hi(r.dx), m.rows - 1),
+              right = std::min<int>(Lo(r.dx), m.cols - 1);
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     const int lines = Lo(r.ax) == 0 || Lo(r.ax) > height ? height : Lo(r.ax);
@@ -157,7 +158,9 @@ void Int10(Image& img, Regs& r) {
     }
 }
 
-uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); }
+uint8_t Bcd(int v) {
+    return static_cast<uint8_t>((v / 10) << 4 | v % 10);
+}
 
 // The real-time clock and the tick count, from the machine's time.
 void Int1A(Image& img, Regs& r) {

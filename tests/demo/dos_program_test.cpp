@@ -29,10 +29,11 @@ TEST(DemoDosProgramTest, TheLauncherStartsItAndComesBackOnItsEntry) {
     const fs::path base = pattern;
     fs::copy(DEMO_DRIVE, base / "c", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     std::ofstream(base / "keys") << "End Enter x F10\n";
-    const std::string command = std::string(PALMTOP) + " --headless --root=" + (base / "root").string() +
-                                " --drive=C=" + (base / "c").string() + " --keys=" +
-                                (base / "keys").string() + " --clock=2026-12-23T09:30:00 >" +
-                                (base / "out").string() + " 2>" + (base / "err").string();
+    const std::string command =
+        std::string(PALMTOP) + " --headless --root=" + (base / "root").string() +
+        " --drive=C=" + (base / "c").string() + " --keys=" + (base / "keys").string() +
+        " --clock=2026-12-23T09:30:00 >" + (base / "out").string() + " 2>" +
+        (base / "err").string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string out = Slurp(base / "out");

@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <random>
 #include <sstream>
 #include <string>
@@ -129,10 +129,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         const long value = std::strtol(argv[++i], nullptr, 10);
-        if (arg == "--runs") runs = value;
-        else if (arg == "--from") from = value;
-        else if (arg == "--jobs") jobs = value;
-        else if (arg == "--run") one = value;
+        if (arg == "--runs")
+            runs = value;
+        else if (arg == "--from")
+            from = value;
+        else if (arg == "--jobs")
+            jobs = value;
+        else if (arg == "--run")
+            one = value;
         else {
             std::fprintf(stderr, "com-soak: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -158,7 +162,8 @@ int main(int argc, char** argv) {
             for (long i; (i = next++) < runs;) {
                 const uint32_t number = static_cast<uint32_t>(from + i);
                 results[static_cast<size_t>(i)] = Run(palmtop, work, number);
-                if (results[static_cast<size_t>(i)].empty()) fs::remove_all(work / std::to_string(number), ec);
+                if (results[static_cast<size_t>(i)].empty())
+                    fs::remove_all(work / std::to_string(number), ec);
             }
         });
     for (std::thread& t : workers)

@@ -46,8 +46,8 @@ TEST_F(LoaderTest, AComGetsThePspDosBuilds) {
     const std::string code = "\xB4\x4C\xCD\x21";
     emu::Start s;
     std::string error;
-    ASSERT_TRUE(emu::Load(*mem_, code, "C:\\BIN\\X.COM", " b:one.txt two", {"A=1", "PATH=C:\\"},
-                          &s, &error))
+    ASSERT_TRUE(emu::Load(*mem_, code, "C:\\BIN\\X.COM", " b:one.txt two", {"A=1", "PATH=C:\\"}, &s,
+                          &error))
         << error;
     EXPECT_EQ(s.cs, s.psp);
     EXPECT_EQ(s.ss, s.psp);

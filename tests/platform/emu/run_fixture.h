@@ -41,8 +41,8 @@ class DosRunTest : public testing::Test {
     // Runs a DOS command line; `options` go to the runner before it.
     int Run(const std::string& line, const std::string& options = "") {
         const std::string command = std::string(PALMTOP) + " --headless --root=" + base_ +
-                                    "/root --drive C=" + base_ + "/c " + options + " -- '" +
-                                    line + "' </dev/null >" + base_ + "/out 2>" + base_ + "/err";
+                                    "/root --drive C=" + base_ + "/c " + options + " -- '" + line +
+                                    "' </dev/null >" + base_ + "/out 2>" + base_ + "/err";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status));
         return WEXITSTATUS(status);
@@ -58,7 +58,8 @@ class DosRunTest : public testing::Test {
         std::string out = Slurp(base_ + "/out");
         const size_t prompt = out.rfind("C:\\>");
         if (prompt != std::string::npos) out.resize(prompt);
-        if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
+        if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
+            out.resize(out.size() - 2);
         return out;
     }
     std::string Err() const { return Slurp(base_ + "/err"); }

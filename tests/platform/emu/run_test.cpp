@@ -23,7 +23,8 @@ TEST_F(RunTest, ProgramsGetTheirTailAndArgumentsAndGiveTheErrorlevel) {
     const Case cases[] = {
         // The tail as typed, from the blank after the name; the FCBs parsed
         // from the first two words.
-        {"TAIL  a:one.txt  *.c rest", "[  a:one.txt  *.c rest] A:ONE     TXT @:????????C  \r\n", 42},
+        {"TAIL  a:one.txt  *.c rest", "[  a:one.txt  *.c rest] A:ONE     TXT @:????????C  \r\n",
+         42},
         {"TAIL", "[] @:            @:           \r\n", 42},
         // bcc's C library: arguments, a file in a subfolder, the exit code.
         {"ARGS 7 two three", "3 args: <7> <two> <three>\r\nread back: written by bcc\r\n", 7},
@@ -126,7 +127,8 @@ TEST_F(RunTest, ScreenMemoryRowsFollowTheZoom) {
     for (uint8_t zoom : zooms) {
         SCOPED_TRACE(static_cast<int>(zoom));
         // mov ax,D0xxh; int 10h; int 20h: the zoom as spark sets it.
-        const char zoom_com[] = {'\xB8', static_cast<char>(zoom), '\xD0', '\xCD', '\x10', '\xCD', '\x20'};
+        const char zoom_com[] = {'\xB8', static_cast<char>(zoom), '\xD0', '\xCD', '\x10', '\xCD',
+                                 '\x20'};
         File(C("ZOOM.COM"), std::string(zoom_com, sizeof zoom_com));
         File(C("Z.BAT"), "@zoom\r\n@screen\r\n");
         EXPECT_EQ(Run("Z"), 0);
@@ -177,11 +179,11 @@ TEST_F(RunTest, BiosTextServicesWriteTheMachinesScreen) {
         int row, col;
         uint16_t cell;
     } cells[] = {
-        {20, 70, 0x1E20},                                    // cleared in the colours given
-        {1, 5, 0x4F58}, {1, 7, 0x4F58}, {1, 8, 0x1E79}, {1, 9, 0x1E79}, {1, 10, 0x1E20},
-        {3, 0, 0x1E41}, {3, 1, 0x1E42},                      // teletype keeps the attribute
-        {5, 2, 0x2F68}, {5, 3, 0x2F69},                      // write string
-        {10, 0, 0x1E20}, {11, 0, 0x1E51},                    // scrolled down one row
+        {20, 70, 0x1E20}, // cleared in the colours given
+        {1, 5, 0x4F58},   {1, 7, 0x4F58},  {1, 8, 0x1E79}, {1, 9, 0x1E79},
+        {1, 10, 0x1E20},  {3, 0, 0x1E41},  {3, 1, 0x1E42}, // teletype keeps the attribute
+        {5, 2, 0x2F68},   {5, 3, 0x2F69},                  // write string
+        {10, 0, 0x1E20},  {11, 0, 0x1E51},                 // scrolled down one row
     };
     for (const Cell& c : cells)
         EXPECT_EQ(img->text.cells[c.row][c.col], c.cell) << c.row << "," << c.col;
@@ -204,8 +206,9 @@ TEST_F(RunTest, AMissingFunctionIsNotedOnceAndTheProgramGoesOn) {
 }
 
 TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
-    File(C("TSR.COM"), std::string("\xB4\x31\xBA\x10\x00\xCD\x21", 7)); // mov ah,31h; mov dx,10h; int 21h
-    File(C("TSR27.COM"), "\xBA\x10\x01\xCD\x27");        // mov dx,110h; int 27h
+    File(C("TSR.COM"),
+         std::string("\xB4\x31\xBA\x10\x00\xCD\x21", 7)); // mov ah,31h; mov dx,10h; int 21h
+    File(C("TSR27.COM"), "\xBA\x10\x01\xCD\x27");         // mov dx,110h; int 27h
     const Case cases[] = {
         {"BADOP", "Invalid opcode at ", 255},
         {"NULLVEC", "INT 60h through the vector 0000:0000", 255},
@@ -229,8 +232,8 @@ TEST_F(RunTest, ADamagedProgramIsRefused) {
     auto mz = [](uint16_t last, uint16_t pages, uint16_t relocs, uint16_t header,
                  uint16_t reloc_at) {
         std::string h(64, '\0');
-        const uint16_t words[] = {0x5A4D, last, pages, relocs, header, 0, 0xFFFF, 0, 0x100,
-                                  0,      0,    0,     reloc_at};
+        const uint16_t words[] = {0x5A4D, last,  pages, relocs, header, 0,       0xFFFF,
+                                  0,      0x100, 0,     0,      0,      reloc_at};
         std::memcpy(h.data(), words, sizeof words);
         return h;
     };
@@ -297,7 +300,7 @@ TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
     File(C("PLAIN.COM"), "\xB4\x08\xCD\x21\xB4\x02\xB2!\xCD\x21\xCD\x20");
     const Case cases[] = {
         {"BREAK", "^C\r\n0001 key x\r\n", 0}, // IRET: the key is read again
-        {"BREAK r", "^C\r\n", 0},               // RETF with the carry: ended
+        {"BREAK r", "^C\r\n", 0},             // RETF with the carry: ended
         {"PLAIN", "^C\r\n", 0},
     };
     for (const Case& c : cases) {
