@@ -36,6 +36,18 @@ org 100h
     mov ah, 02h
     int 1Ah
     show 'rtct', cx
+    xor ah, ah                  ; the timer's ticks since midnight
+    int 1Ah
+    push dx
+    show 'tickh', cx
+    pop dx
+    show 'tickl', dx
+    mov al, 51h                 ; controller register 51h: the serial port
+    out 22h, al
+    in al, 23h
+    xor ah, ah
+    show 'reg51', ax
+    newline
     int 12h                     ; KiB of conventional memory
     show 'mem', ax
     int 11h                     ; equipment
