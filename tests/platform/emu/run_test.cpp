@@ -211,9 +211,13 @@ TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
     File(C("TSR.COM"),
          std::string("\xB4\x31\xBA\x10\x00\xCD\x21", 7)); // mov ah,31h; mov dx,10h; int 21h
     File(C("TSR27.COM"), "\xBA\x10\x01\xCD\x27");         // mov dx,110h; int 27h
+    // mov ax,2560h; xor dx,dx; mov cx,0A000h; mov ds,cx; int 21h; int 60h
+    File(C("FARVEC.COM"),
+         std::string("\xB8\x60\x25\x31\xD2\xB9\x00\xA0\x8E\xD9\xCD\x21\xCD\x60", 14));
     const Case cases[] = {
         {"BADOP", "Invalid opcode at ", 255},
         {"NULLVEC", "INT 60h through the vector 0000:0000", 255},
+        {"FARVEC", "INT 60h through a vector outside memory (A000:0000)", 255},
         {"JUMPOUT", "Jump out of the program's memory, to A0000h", 255},
         {"TSR", "Terminate and stay resident is not possible here", 255},
         {"TSR27", "Terminate and stay resident is not possible here", 255},
