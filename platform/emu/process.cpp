@@ -18,6 +18,7 @@ constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
 constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
 constexpr int64_t kTickNs = 54925439; // 65536 periods of the 1.19318 MHz timer
 constexpr uint64_t kSlice = 20000;    // instructions between looks at the clock
+constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 int64_t NowNs() {
     timespec ts;
@@ -101,6 +102,11 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
 
 int Process::Run() {
     next_tick_ns_ = NowNs() + kTickNs;
+    // The count starts at the machine's time of day (a fixed clock fixes it).
+    pc::Regs clock;
+    pc::Int86(0x1A, clock);
+    mem_.Write16(kBdaStart + machine::bda::kTickCount, clock.dx);
+    mem_.Write16(kBdaStart + machine::bda::kTickCount + 2, clock.cx);
     while (!ended_) {
         cpu_->max_instr = cpu_->x86.R_TSC + kSlice;
         x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
@@ -122,6 +128,15 @@ void Process::Tick() {
     if (now < next_tick_ns_) return;
     // Ticks missed while the host was busy elsewhere are not made up for.
     next_tick_ns_ = now - next_tick_ns_ > kTickNs ? now + kTickNs : next_tick_ns_ + kTickNs;
+    // The BIOS's count at 0040:006C moves on, for programs that wait by it.
+    constexpr uint32_t kCount = kBdaStart + machine::bda::kTickCount;
+    uint32_t count = mem_.Read16(kCount) | static_cast<uint32_t>(mem_.Read16(kCount + 2)) << 16;
+    if (++count >= kTicksPerDay) {
+        count = 0;
+        mem_.Write8(kBdaStart + machine::bda::kMidnight, 1);
+    }
+    mem_.Write16(kCount, static_cast<uint16_t>(count));
+    mem_.Write16(kCount + 2, static_cast<uint16_t>(count >> 16));
     if (!(cpu_->x86.R_FLG & kFlagIf)) return;
     // The timer's own interrupt, which calls 1Ch; a program that hooked
     // only 1Ch has it called straight.

@@ -296,12 +296,14 @@ TEST_F(RunTest, KeysReachAProgramThatPollsAndOneThatReadsALine) {
     EXPECT_EQ(Out(), "key x\r\nhello\b \b\r\n[hell]\r\n");
 }
 
-// A program that hooks the timer gets its ticks; one that hooks int 23h has
+// A program that hooks the timer gets its ticks (and one that waits by the
+// BIOS's count sees it move, a fixed clock or not); one that hooks int 23h has
 // it called for Ctrl+C, and DOS goes on as the handler returns; without a
 // handler Ctrl+C ends the program.
 TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
     EXPECT_EQ(Run("TICKS"), 0);
     EXPECT_EQ(Out(), "0003\r\n");
+    EXPECT_EQ(Run("WAIT", "--clock=2026-12-23T09:30:00"), 5); // the BIOS's count moves too
     // mov ah,8; int 21h; mov ah,2; mov dl,'!'; int 21h; int 20h
     File(C("PLAIN.COM"), "\xB4\x08\xCD\x21\xB4\x02\xB2!\xCD\x21\xCD\x20");
     const Case cases[] = {
