@@ -6,6 +6,7 @@
 #include "platform/machine/image.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class DosRunTest : public testing::Test {
   protected:
@@ -71,6 +73,21 @@ class DosRunTest : public testing::Test {
         machine::Image* img = machine::OpenFile(base_ + "/root/machine.img", &error);
         EXPECT_NE(img, nullptr) << error;
         return img;
+    }
+
+    // The dark pixels of a screenshot within a box.
+    int Ink(const std::string& shot, int x1, int y1, int x2, int y2) const {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, shot.c_str())) return -1;
+        image.format = PNG_FORMAT_GRAY;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                n += pixels[static_cast<size_t>(y) * image.width + static_cast<size_t>(x)] < 128;
+        return n;
     }
 
     std::string base_;

@@ -117,7 +117,11 @@ TEST_F(RunTest, ScreenMemoryIsTheMachinesScreen) {
     }
     EXPECT_EQ(row, "DIRECT");
     machine::CloseFile(img);
-    EXPECT_GT(std::filesystem::file_size(base_ + "/shot.png"), 0u);
+    // In the shot: the six cells of 8 x 8 pixels at row 2, column 10 have
+    // ink, the row beside them none.
+    const std::string shot = base_ + "/shot.png";
+    EXPECT_GT(Ink(shot, 80, 16, 127, 23), 6 * 8);
+    EXPECT_EQ(Ink(shot, 128, 16, 639, 23), 0);
 }
 
 // Rows are as many cells apart as the zoom gives columns: the same cell
