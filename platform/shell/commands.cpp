@@ -11,7 +11,6 @@ namespace shell {
 namespace {
 
 constexpr const char* kMissingParameter = "Required parameter missing\r\n";
-constexpr const char* kFileNotFound = "File not found\r\n";
 constexpr char kCtrlZ = '\x1a';
 
 // The words of a command's arguments and the letters of its switches
@@ -179,7 +178,7 @@ void Interpreter::Dir(std::string_view args) {
     }
     std::vector<dos::FindData> found;
     if (where != dos::kOk || Matches(pattern, dos::kDirectory, &found) != dos::kOk)
-        return Say(kFileNotFound);
+        return Say(kFileNotFoundText);
 
     uint64_t bytes = 0;
     int column = 0;
@@ -220,7 +219,7 @@ void Interpreter::Type(std::string_view args) {
     if (file.empty()) return Say(kMissingParameter);
     int handle;
     dos::Error e = dos::Open(file.c_str(), dos::kRead, &handle);
-    if (e == dos::kFileNotFound || e == dos::kPathNotFound) return Say(kFileNotFound);
+    if (e == dos::kFileNotFound || e == dos::kPathNotFound) return Say(kFileNotFoundText);
     if (e != dos::kOk) return Say(std::string(dos::ErrorText(e)) + "\r\n");
     char buffer[4096];
     size_t got = 0;
@@ -249,7 +248,7 @@ void Interpreter::Copy(std::string_view args) {
     SplitPath(source, &from_dir, &from_name);
     std::vector<dos::FindData> found;
     if (Matches(source, 0, &found) != dos::kOk) {
-        Say(kFileNotFound);
+        Say(kFileNotFoundText);
         return Say(Printf("%9d file(s) copied\r\n", 0));
     }
     std::string to_dir, to_name;
@@ -292,13 +291,13 @@ void Interpreter::Del(std::string_view args) {
         Say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
         char answer;
         do
-            answer = static_cast<char>(std::toupper(ReadKey(out_) & 0xFF));
+            answer = static_cast<char>(std::toupper(ReadKey(*out_) & 0xFF));
         while (answer != 'Y' && answer != 'N');
         Say(std::string(1, answer) + "\r\n");
         if (answer == 'N') return;
     }
     std::vector<dos::FindData> found;
-    if (Matches(pattern, 0, &found) != dos::kOk) return Say(kFileNotFound);
+    if (Matches(pattern, 0, &found) != dos::kOk) return Say(kFileNotFoundText);
     for (const dos::FindData& f : found)
         if (dos::Delete((dir + f.name).c_str()) != dos::kOk) Say("Access denied\r\n");
 }
@@ -335,6 +334,54 @@ void Interpreter::Rd(std::string_view args) {
         Say("Attempt to remove current directory - " + dir + "\r\n");
     else if (e != dos::kOk)
         Say("Invalid path, not directory,\r\nor directory not empty\r\n");
+}
+
+// FOR %V IN (set) DO command: the command once for each item of the set,
+// with %V replaced by it; an item with wildcards stands for the files it
+// matches, in find-first order, each with the folder the item gives.
+void Interpreter::For(std::string_view args) {
+    std::string_view text = TrimLeft(args), rest;
+    std::string_view var = FirstWord(text, &rest);
+    if (var.size() != 2 || var[0] != '%') return Say(kSyntaxErrorText);
+    std::string_view in = FirstWord(rest, &rest);
+    rest = TrimLeft(rest);
+    if (!SameText(in, "IN") || rest.empty() || rest[0] != '(') return Say(kSyntaxErrorText);
+    const size_t close = rest.find(')');
+    if (close == std::string_view::npos) return Say(kSyntaxErrorText);
+    const std::vector<std::string> set = SplitArguments(rest.substr(1, close - 1));
+    std::string_view command;
+    if (!SameText(FirstWord(rest.substr(close + 1), &command), "DO") || Trim(command).empty())
+        return Say(kSyntaxErrorText);
+    command = TrimLeft(command);
+    std::string_view ignored;
+    if (SameText(FirstWord(command, &ignored), "FOR")) return Say("FOR cannot be nested\r\n");
+
+    std::vector<std::string> items;
+    for (const std::string& item : set) {
+        if (!HasWildcards(item)) {
+            items.push_back(item);
+            continue;
+        }
+        std::string dir, name;
+        SplitPath(item, &dir, &name);
+        std::vector<dos::FindData> found;
+        Matches(item, 0, &found);
+        for (const dos::FindData& f : found)
+            items.push_back(dir + f.name);
+    }
+    for (const std::string& item : items) {
+        if (exit_) return;
+        std::string line;
+        for (size_t i = 0; i < command.size(); ++i) {
+            if (command.compare(i, 2, var) == 0) {
+                line += item;
+                ++i;
+            } else {
+                line += command[i];
+            }
+        }
+        Execute(line);
+    }
 }
 
 } // namespace shell
