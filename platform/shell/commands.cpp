@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace shell {
 namespace {
@@ -100,23 +101,92 @@ std::string MapName(std::string_view name, std::string_view pattern) {
     return extension.empty() ? result : result + "." + extension;
 }
 
-dos::Error CopyFile(const std::string& from, const std::string& to, bool append) {
-    int in, out;
+// Copies `from` to the end of the open `out`. A text copy (/A) stops at
+// the first Ctrl+Z of the source, as DOS's text copies do.
+dos::Error CopyInto(const std::string& from, int out, bool text) {
+    int in;
     if (dos::Error e = dos::Open(from.c_str(), dos::kRead, &in)) return e;
-    if (dos::Error e = dos::Open(to.c_str(), append ? dos::kAppend : dos::kCreate, &out)) {
-        dos::Close(in);
-        return e;
-    }
     char buffer[4096];
     dos::Error e = dos::kOk;
     for (size_t got = 0; e == dos::kOk;) {
         e = dos::Read(in, buffer, sizeof buffer, &got);
         if (e != dos::kOk || got == 0) break;
-        e = dos::Write(out, buffer, got);
+        const char* end = text ? static_cast<const char*>(std::memchr(buffer, kCtrlZ, got)) : nullptr;
+        e = dos::Write(out, buffer, end ? static_cast<size_t>(end - buffer) : got);
+        if (end) break;
     }
     dos::Close(in);
-    dos::Close(out);
     return e;
+}
+
+// Opens a copy's target; `onto_first`: the first source is the target
+// (COPY A+B), which the others are added to, after its text in a text copy.
+dos::Error OpenTarget(const std::string& to, bool onto_first, bool text, int* out) {
+    if (!onto_first) return dos::Open(to.c_str(), dos::kCreate, out);
+    if (dos::Error e = dos::Open(to.c_str(), dos::kReadWrite, out)) return e;
+    int64_t end = 0;
+    dos::Seek(*out, 0, dos::kFromEnd, &end);
+    if (text) {
+        // Where the text ends: at its first Ctrl+Z, if it has one.
+        dos::Seek(*out, 0, dos::kFromStart);
+        char buffer[4096];
+        size_t got = 0;
+        for (int64_t at = 0; dos::Read(*out, buffer, sizeof buffer, &got) == dos::kOk && got;
+             at += static_cast<int64_t>(got)) {
+            if (const void* z = std::memchr(buffer, kCtrlZ, got)) {
+                end = at + (static_cast<const char*>(z) - buffer);
+                break;
+            }
+        }
+    }
+    return dos::Seek(*out, end, dos::kFromStart);
+}
+
+// COPY's words: the sources joined by "+", then the target; /A and /B
+// count for the file before them and all after, until the next switch.
+struct CopyName {
+    std::string name;
+    char mode = 0; // 'A', 'B', or 0 when no switch said
+};
+
+bool ParseCopy(std::string_view args, std::vector<CopyName>* sources, CopyName* target,
+               std::string* bad_switch) {
+    std::vector<CopyName> words;
+    std::vector<bool> joined; // whether a "+" joins the word to the one before
+    bool plus = false;
+    char mode = 0;
+    size_t i = 0;
+    while (i < args.size()) {
+        const char c = args[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == ';') {
+            ++i;
+        } else if (c == '+') {
+            plus = true;
+            ++i;
+        } else if (c == '/') {
+            const char s = i + 1 < args.size() ? static_cast<char>(std::toupper(args[i + 1])) : 0;
+            if (s != 'A' && s != 'B' && s != 'V') {
+                *bad_switch = std::string(1, s);
+                return false;
+            }
+            if (s != 'V') {
+                mode = s;
+                if (!words.empty()) words.back().mode = s;
+            }
+            i += 2;
+        } else {
+            const size_t end = std::min(args.find_first_of(" \t,;+/", i), args.size());
+            words.push_back({std::string(args.substr(i, end - i)), mode});
+            joined.push_back(plus && words.size() > 1);
+            plus = false;
+            i = end;
+        }
+    }
+    size_t n = 0;
+    while (n < words.size() && (n == 0 || joined[n]))
+        sources->push_back(words[n++]);
+    if (n < words.size()) *target = words[n];
+    return true;
 }
 
 __attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
@@ -233,50 +303,100 @@ void Interpreter::Type(std::string_view args) {
 }
 
 // COPY SOURCE [TARGET]: files to a directory, to names made from a
-// pattern, or several files into one.
+// pattern, or several files into one: A+B (or a pattern of several files)
+// into one target, or onto A when no target is given. Combining copies as
+// text (/A) unless /B says otherwise: each source up to its Ctrl+Z, and a
+// Ctrl+Z after the whole. A single copy is binary unless /A says so.
 void Interpreter::Copy(std::string_view args) {
-    std::vector<std::string> words;
-    std::string switches;
-    ParseArgs(args, &words, &switches);
-    for (char s : switches)
-        if (s != 'A' && s != 'B' && s != 'V')
-            return Say(std::string("Invalid switch - /") + s + "\r\n");
-    if (words.empty()) return Say(kMissingParameter);
+    std::vector<CopyName> sources;
+    CopyName target;
+    std::string bad;
+    if (!ParseCopy(args, &sources, &target, &bad)) return Say("Invalid switch - /" + bad + "\r\n");
+    if (sources.empty()) return Say(kMissingParameter);
 
-    std::string source = FilesOf(words[0]);
-    std::string from_dir, from_name;
-    SplitPath(source, &from_dir, &from_name);
-    std::vector<dos::FindData> found;
-    if (Matches(source, 0, &found) != dos::kOk) {
+    std::vector<std::string> froms; // every source file, with its folder
+    std::vector<char> mode_from;
+    const bool several = sources.size() > 1;
+    std::string from_name;
+    for (const CopyName& source : sources) {
+        std::string pattern = FilesOf(source.name), dir;
+        SplitPath(pattern, &dir, &from_name);
+        std::vector<dos::FindData> found;
+        Matches(pattern, 0, &found);
+        for (const dos::FindData& f : found) {
+            froms.push_back(dir + f.name);
+            mode_from.push_back(source.mode);
+        }
+    }
+    if (froms.empty()) {
         Say(kFileNotFoundText);
         return Say(Printf("%9d file(s) copied\r\n", 0));
     }
     std::string to_dir, to_name;
-    if (words.size() > 1) {
-        std::string target = words[1];
-        if (IsDirectory(target) && target.back() != '\\' && target.back() != ':') target += "\\";
-        SplitPath(target, &to_dir, &to_name);
+    if (!target.name.empty()) {
+        std::string name = target.name;
+        if (IsDirectory(name) && name.back() != '\\' && name.back() != ':') name += "\\";
+        SplitPath(name, &to_dir, &to_name);
     }
-    bool into_one = !to_name.empty() && !HasWildcards(to_name);
+    auto same = [](const std::string& a, const std::string& b) {
+        std::string full_a, full_b;
+        return dos::FullPath(a.c_str(), &full_a) == dos::kOk &&
+               dos::FullPath(b.c_str(), &full_b) == dos::kOk && full_a == full_b;
+    };
+    const bool combine = several || (!to_name.empty() && !HasWildcards(to_name) &&
+                                     (froms.size() > 1 || HasWildcards(from_name)));
+    const bool list = several || HasWildcards(from_name);
+    auto text = [combine](char mode) { return mode == 'A' || (mode == 0 && combine); };
     int copied = 0;
-    for (const dos::FindData& f : found) {
-        std::string from = from_dir + f.name;
-        std::string to =
-            to_dir + (to_name.empty() ? std::string(f.name) : MapName(f.name, to_name));
-        if (HasWildcards(from_name)) Say(from + "\r\n");
-        std::string full_from, full_to;
-        if (dos::FullPath(from.c_str(), &full_from) == dos::kOk &&
-            dos::FullPath(to.c_str(), &full_to) == dos::kOk && full_from == full_to) {
-            Say("File cannot be copied onto itself\r\n");
+    if (!combine) {
+        for (const std::string& from : froms) {
+            std::string_view name = std::string_view(from).substr(from.find_last_of("\\:") + 1);
+            std::string to = to_dir + (to_name.empty() ? std::string(name) : MapName(name, to_name));
+            if (list) Say(from + "\r\n");
+            if (same(from, to)) {
+                Say("File cannot be copied onto itself\r\n");
+                continue;
+            }
+            int out;
+            dos::Error e = dos::Open(to.c_str(), dos::kCreate, &out);
+            if (e == dos::kOk) {
+                e = CopyInto(from, out, text(sources[0].mode));
+                if (e == dos::kOk && text(target.mode ? target.mode : sources[0].mode))
+                    e = dos::Write(out, &kCtrlZ, 1);
+                dos::Close(out);
+            }
+            if (e != dos::kOk) {
+                Say(std::string(dos::ErrorText(e)) + "\r\n");
+                break;
+            }
+            ++copied;
+        }
+        return Say(Printf("%9d file(s) copied\r\n", copied));
+    }
+
+    // All into one: the target named, or else the first source.
+    const std::string to = to_name.empty() ? froms[0] : to_dir + to_name;
+    const bool onto_first = same(froms[0], to);
+    const bool text_to = text(target.mode ? target.mode : mode_from[0]);
+    int out;
+    if (dos::Error e = OpenTarget(to, onto_first, text(mode_from[0]), &out)) {
+        Say(std::string(dos::ErrorText(e)) + "\r\n");
+        return Say(Printf("%9d file(s) copied\r\n", 0));
+    }
+    dos::Error e = dos::kOk;
+    for (size_t i = 0; i < froms.size() && e == dos::kOk; ++i) {
+        if (list) Say(froms[i] + "\r\n");
+        if (i == 0 && onto_first) continue;
+        if (same(froms[i], to)) {
+            Say("Content of destination lost before copy\r\n");
             continue;
         }
-        if (dos::Error e = CopyFile(from, to, into_one && copied > 0)) {
-            Say(std::string(dos::ErrorText(e)) + "\r\n");
-            break;
-        }
-        ++copied;
+        e = CopyInto(froms[i], out, text(mode_from[i]));
     }
-    Say(Printf("%9d file(s) copied\r\n", copied));
+    if (e == dos::kOk && text_to) e = dos::Write(out, &kCtrlZ, 1);
+    dos::Close(out);
+    if (e != dos::kOk) Say(std::string(dos::ErrorText(e)) + "\r\n");
+    Say(Printf("%9d file(s) copied\r\n", e == dos::kOk ? 1 : 0));
 }
 
 void Interpreter::Del(std::string_view args) {
