@@ -217,70 +217,248 @@ void Interpreter::Cd(std::string_view args) {
         Say("Invalid directory\r\n");
 }
 
-// DIR lists in find-first order, which is the order of the DOS names.
+namespace {
+
+// DIR's switches: /W /B /P /S /L, /A with the attributes a file must have
+// (or, after "-", not have), /O with the sort keys (N E S D G, "-" reverses
+// one). A switch after "-" (/-P) takes back one that DIRCMD gave.
+struct DirOptions {
+    bool wide = false, bare = false, pause = false, sub = false, lower = false;
+    bool all = false;         // /A: hidden and system files too
+    std::string want, refuse; // attribute letters of /A
+    std::string order;        // sort keys of /O, lower case when reversed
+};
+
+bool ParseDirSwitches(std::string_view text, std::vector<std::string>* words, DirOptions* o,
+                      char* bad) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == ';') {
+            ++i;
+            continue;
+        }
+        if (c != '/') {
+            const size_t end = std::min(text.find_first_of(" \t,;/", i), text.size());
+            words->emplace_back(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        ++i;
+        const bool off = i < text.size() && text[i] == '-';
+        if (off) ++i;
+        const char letter = i < text.size() ? static_cast<char>(std::toupper(text[i])) : ' ';
+        ++i;
+        if (i < text.size() && text[i] == ':') ++i;
+        const size_t end = std::min(text.find_first_of(" \t,;/", i), text.size());
+        const std::string value = Upper(text.substr(i, end - i));
+        i = end;
+        switch (letter) {
+        case 'W': o->wide = !off; break;
+        case 'B': o->bare = !off; break;
+        case 'P': o->pause = !off; break;
+        case 'S': o->sub = !off; break;
+        case 'L': o->lower = !off; break;
+        case 'A':
+            o->all = !off;
+            o->want.clear();
+            o->refuse.clear();
+            for (size_t k = 0; k < value.size(); ++k) {
+                const bool minus = value[k] == '-';
+                if (minus && ++k == value.size()) break;
+                if (std::string_view("DHSRA").find(value[k]) == std::string_view::npos) {
+                    *bad = 'A';
+                    return false;
+                }
+                (minus ? o->refuse : o->want) += value[k];
+            }
+            break;
+        case 'O': {
+            o->order.clear();
+            if (off) break;
+            for (size_t k = 0; k < value.size(); ++k) {
+                const bool minus = value[k] == '-';
+                if (minus && ++k == value.size()) break;
+                if (std::string_view("NESDG").find(value[k]) == std::string_view::npos) {
+                    *bad = 'O';
+                    return false;
+                }
+                o->order += minus ? static_cast<char>(std::tolower(value[k])) : value[k];
+            }
+            if (o->order.empty()) o->order = "GN"; // /O alone: by name, folders first
+            break;
+        }
+        default: *bad = letter; return false;
+        }
+    }
+    return true;
+}
+
+bool HasAttributes(const dos::FindData& f, const DirOptions& o) {
+    auto has = [&f](char letter) {
+        switch (letter) {
+        case 'D': return (f.attrib & dos::kDirectory) != 0;
+        case 'H': return (f.attrib & dos::kHidden) != 0;
+        case 'S': return (f.attrib & dos::kSystem) != 0;
+        case 'R': return (f.attrib & dos::kReadOnly) != 0;
+        default: return (f.attrib & dos::kArchive) != 0;
+        }
+    };
+    return std::all_of(o.want.begin(), o.want.end(), has) &&
+           std::none_of(o.refuse.begin(), o.refuse.end(), has);
+}
+
+// Compares two entries by /O's keys in turn; < 0 when a comes first.
+int Compare(const dos::FindData& a, const dos::FindData& b, const std::string& order) {
+    auto split = [](const char* name) {
+        std::string_view n = name;
+        const size_t dot = n == "." || n == ".." ? std::string_view::npos : n.find('.');
+        return std::pair(n.substr(0, dot), dot == std::string_view::npos ? "" : n.substr(dot + 1));
+    };
+    for (char key : order) {
+        int c = 0;
+        switch (std::toupper(key)) {
+        case 'N': c = split(a.name).first.compare(split(b.name).first); break;
+        case 'E': c = split(a.name).second.compare(split(b.name).second); break;
+        case 'S': c = a.size < b.size ? -1 : a.size > b.size; break;
+        case 'D': {
+            const uint32_t ta = uint32_t{a.wr_date} << 16 | a.wr_time;
+            const uint32_t tb = uint32_t{b.wr_date} << 16 | b.wr_time;
+            c = ta < tb ? -1 : ta > tb;
+            break;
+        }
+        default: // G: folders first
+            c = static_cast<int>((b.attrib & dos::kDirectory) != 0) -
+                static_cast<int>((a.attrib & dos::kDirectory) != 0);
+            break;
+        }
+        if (std::islower(static_cast<unsigned char>(key))) c = -c;
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+// DIR lists in find-first order, which is the order of the DOS names,
+// unless /O sorts it. The switches in DIRCMD come first, as if typed.
 void Interpreter::Dir(std::string_view args) {
     std::vector<std::string> words;
-    std::string switches;
-    ParseArgs(args, &words, &switches);
-    bool wide = false, bare = false;
-    for (char s : switches) {
-        if (s == 'W')
-            wide = true;
-        else if (s == 'B')
-            bare = true;
-        else
-            return Say(std::string("Invalid switch - /") + s + "\r\n");
-    }
+    DirOptions o;
+    char bad = 0;
+    std::vector<std::string> ignored;
+    if (!ParseDirSwitches(env_.Get("DIRCMD"), &ignored, &o, &bad) ||
+        !ParseDirSwitches(args, &words, &o, &bad))
+        return Say(std::string("Invalid switch - /") + bad + "\r\n");
     std::string pattern = FilesOf(words.empty() ? "*.*" : words[0]);
     std::string dir, name;
     SplitPath(pattern, &dir, &name);
     // "DIR NAME" means NAME.*, as in DOS.
-    if (name.find('.') == std::string::npos) pattern += ".*";
+    if (name.find('.') == std::string::npos) name += ".*";
 
     char drive = dir.size() >= 2 && dir[1] == ':' ? static_cast<char>(std::toupper(dir[0]))
                                                   : static_cast<char>('A' + dos::GetDrive());
     std::string full;
     dos::Error where = dos::FullPath((dir + ".").c_str(), &full);
     if (where == dos::kInvalidDrive) return Say(kInvalidDriveText);
-    if (!bare) {
-        Say(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
-        if (where == dos::kOk) Say(" Directory of " + full + "\r\n\r\n");
-    }
-    std::vector<dos::FindData> found;
-    if (where != dos::kOk || Matches(pattern, dos::kDirectory, &found) != dos::kOk)
-        return Say(kFileNotFoundText);
 
-    uint64_t bytes = 0;
-    int column = 0;
-    for (const dos::FindData& f : found) {
-        std::string_view n = f.name;
-        bool is_dir = f.attrib & dos::kDirectory;
-        bool dots = n == "." || n == "..";
-        if (!is_dir) bytes += f.size;
-        size_t dot = dots ? std::string_view::npos : n.find('.');
-        std::string base(n.substr(0, dot));
-        std::string ext(dot == std::string_view::npos ? "" : n.substr(dot + 1));
-        if (bare) {
-            if (!dots) Say(std::string(n) + "\r\n");
-        } else if (wide) {
-            Say(Printf("%-16s", (is_dir ? "[" + std::string(n) + "]" : std::string(n)).c_str()));
-            if (++column % 5 == 0) Say("\r\n");
-        } else {
-            int hour = f.wr_time >> 11, minute = f.wr_time >> 5 & 0x3F;
-            std::string size = is_dir ? " <DIR>    " : Printf("%10u", f.size);
-            Say(Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
-                       size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
-                       ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute,
-                       hour < 12 ? 'a' : 'p'));
+    // /P: a screen of 23 lines, then a key.
+    int lines = 0;
+    std::string folder = full;
+    auto line = [&](const std::string& text) {
+        Say(text);
+        if (!o.pause || text.find('\n') == std::string::npos) return;
+        lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        if (lines < 23) return;
+        lines = 0;
+        Say("Press any key to continue . . .");
+        ReadKey(*out_);
+        Say("\r\n\r\n(continuing " + folder + ")\r\n");
+    };
+    auto shown = [&o](std::string text) { return o.lower ? Lower(std::move(text)) : text; };
+
+    if (!o.bare) line(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
+    const uint8_t search = o.all ? dos::kDirectory | dos::kHidden | dos::kSystem : dos::kDirectory;
+    size_t files_total = 0;
+    uint64_t bytes_total = 0;
+    int folders_listed = 0;
+    std::vector<std::string> folders{full};
+    for (size_t next = 0; where == dos::kOk && next < folders.size(); ++next) {
+        folder = folders[next];
+        const std::string prefix = folder.back() == '\\' ? folder : folder + "\\";
+        std::vector<dos::FindData> found, listed;
+        Matches(prefix + name, search, &found);
+        for (const dos::FindData& f : found)
+            if (HasAttributes(f, o)) listed.push_back(f);
+        if (!o.order.empty())
+            std::stable_sort(listed.begin(), listed.end(), [&o](const auto& a, const auto& b) {
+                return Compare(a, b, o.order) < 0;
+            });
+        if (o.sub) {
+            // The folders below, in find-first order, listed after this one.
+            std::vector<dos::FindData> below;
+            Matches(prefix + "*.*", dos::kDirectory | (o.all ? dos::kHidden | dos::kSystem : 0),
+                    &below);
+            size_t at = next + 1;
+            for (const dos::FindData& f : below)
+                if ((f.attrib & dos::kDirectory) && std::string_view(f.name) != "." &&
+                    std::string_view(f.name) != "..")
+                    folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(at++),
+                                   prefix + f.name);
         }
+        if (listed.empty()) continue;
+        ++folders_listed;
+        if (!o.bare) line(" Directory of " + folder + "\r\n\r\n");
+        uint64_t bytes = 0;
+        int column = 0;
+        for (const dos::FindData& f : listed) {
+            std::string_view n = f.name;
+            bool is_dir = f.attrib & dos::kDirectory;
+            bool dots = n == "." || n == "..";
+            if (!is_dir) bytes += f.size;
+            size_t dot = dots ? std::string_view::npos : n.find('.');
+            std::string base = shown(std::string(n.substr(0, dot)));
+            std::string ext = shown(dot == std::string_view::npos ? "" : std::string(n.substr(dot + 1)));
+            if (o.bare) {
+                if (!dots) line(shown((o.sub ? prefix : std::string()) + std::string(n)) + "\r\n");
+            } else if (o.wide) {
+                std::string cell = is_dir ? "[" + shown(std::string(n)) + "]" : shown(std::string(n));
+                Say(Printf("%-16s", cell.c_str()));
+                if (++column % 5 == 0) line("\r\n");
+            } else {
+                int hour = f.wr_time >> 11, minute = f.wr_time >> 5 & 0x3F;
+                std::string size = is_dir ? " <DIR>    " : Printf("%10u", f.size);
+                line(Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(),
+                            ext.c_str(), size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
+                            ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12,
+                            minute, hour < 12 ? 'a' : 'p'));
+            }
+        }
+        files_total += listed.size();
+        bytes_total += bytes;
+        if (o.bare) continue;
+        if (o.wide && column % 5 != 0) line("\r\n");
+        line(Printf("%9zu file(s)%11llu bytes\r\n", listed.size(),
+                    static_cast<unsigned long long>(bytes)));
+        if (o.sub) line("\r\n");
     }
-    if (bare) return;
-    if (wide && column % 5 != 0) Say("\r\n");
+    if (folders_listed == 0) {
+        if (!o.bare && where == dos::kOk && !o.sub) line(" Directory of " + full + "\r\n\r\n");
+        return Say(kFileNotFoundText);
+    }
+    if (o.bare) return;
+    if (o.sub)
+        line(Printf("Total files listed:\r\n%9zu file(s)%11llu bytes\r\n", files_total,
+                    static_cast<unsigned long long>(bytes_total)));
     uint64_t free_bytes = 0, total = 0;
     dos::GetDiskFree(drive - 'A', &free_bytes, &total);
-    Say(Printf("%9zu file(s)%11llu bytes\r\n", found.size(),
-               static_cast<unsigned long long>(bytes)));
-    Say(Printf("%28llu bytes free\r\n", static_cast<unsigned long long>(free_bytes)));
+    line(Printf("%28llu bytes free\r\n", static_cast<unsigned long long>(free_bytes)));
 }
 
 void Interpreter::Type(std::string_view args) {

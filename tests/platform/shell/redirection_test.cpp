@@ -232,6 +232,56 @@ TEST_F(BatchLinesTest, TheSmallerCommands) {
     tzset();
 }
 
+TEST_F(BatchLinesTest, DirSwitchesAndDircmd) {
+    File("B.TXT", "bb");
+    File("A.DAT", "aaa");
+    File("C.TXT", "c");
+    File("SUB/D.TXT", "dddd");
+    File("SUB/DEEP/E.TXT", "e");
+    File("HID.TXT", "");
+    ASSERT_EQ(dos::SetAttributes("HID.TXT", dos::kHidden), dos::kOk);
+    const std::vector<LineCase> cases = {
+        {"DIR /B", "A.DAT\r\nB.TXT\r\nC.TXT\r\nSUB\r\n", nullptr, nullptr},
+        {"DIR /B /A", "A.DAT\r\nB.TXT\r\nC.TXT\r\nHID.TXT\r\nSUB\r\n", nullptr, nullptr},
+        {"DIR /B /A:H", "HID.TXT\r\n", nullptr, nullptr},
+        {"DIR /B /AD", "SUB\r\n", nullptr, nullptr},
+        {"DIR /B /A-D", "A.DAT\r\nB.TXT\r\nC.TXT\r\nHID.TXT\r\n", nullptr, nullptr},
+        {"DIR /B /O", "SUB\r\nA.DAT\r\nB.TXT\r\nC.TXT\r\n", nullptr, nullptr},
+        {"DIR /B /O-N", "SUB\r\nC.TXT\r\nB.TXT\r\nA.DAT\r\n", nullptr, nullptr},
+        {"DIR /B /OS /A-D-H", "C.TXT\r\nB.TXT\r\nA.DAT\r\n", nullptr, nullptr},
+        {"DIR /B /OE", "SUB\r\nA.DAT\r\nB.TXT\r\nC.TXT\r\n", nullptr, nullptr},
+        {"DIR /B /L *.TXT", "b.txt\r\nc.txt\r\n", nullptr, nullptr},
+        {"DIR /B /S *.TXT",
+         "C:\\B.TXT\r\nC:\\C.TXT\r\nC:\\SUB\\D.TXT\r\nC:\\SUB\\DEEP\\E.TXT\r\n", nullptr,
+         nullptr},
+        {"DIR /X", "Invalid switch - /X\r\n", nullptr, nullptr},
+        {"DIR /O:Q", "Invalid switch - /O\r\n", nullptr, nullptr},
+    };
+    Check(cases);
+    const std::string listed = Run("DIR /S /A-D *.TXT");
+    const std::string body = " Directory of C:\\\r\n\r\n"
+                             "B        TXT         2 ";
+    EXPECT_NE(listed.find(body), std::string::npos) << listed;
+    for (const char* part : {"        3 file(s)          3 bytes\r\n\r\n Directory of C:\\SUB\r\n",
+                             " Directory of C:\\SUB\\DEEP\r\n",
+                             "Total files listed:\r\n        5 file(s)          8 bytes\r\n"})
+        EXPECT_NE(listed.find(part), std::string::npos) << part << listed;
+    // DIRCMD's switches count as typed first; /-B takes one back.
+    shell_.env().Set("DIRCMD", "/B /O-N");
+    EXPECT_EQ(Run("DIR *.TXT"), "C.TXT\r\nB.TXT\r\n");
+    EXPECT_EQ(Run("DIR *.TXT /-B").find("\r\n Volume in drive C has no label\r\n"), 0u);
+    shell_.env().Set("DIRCMD", "");
+    // /P waits for a key after each 23 lines.
+    for (int i = 0; i < 30; ++i)
+        File("MANY/F" + std::to_string(i + 10) + ".TXT", "");
+    Type("  ");
+    const std::string paged = Run("DIR MANY /P");
+    // The volume and folder lines (4), the dot entries and F10 to F26.
+    const std::string pause = "Press any key to continue . . .\r\n\r\n(continuing C:\\MANY)\r\n";
+    EXPECT_EQ(paged.find(pause) + pause.size(), paged.find("F27      TXT")) << paged;
+    EXPECT_EQ(machine::KeysBuffered(*img_), 1);
+}
+
 TEST_F(BatchLinesTest, CtrlCInABatchFileAsksWhetherToEndIt) {
     File("OUTER.BAT", "@echo off\r\ncall inner\r\necho outer after\r\n");
     File("INNER.BAT", "echo one\r\npause\r\necho two\r\necho three\r\n");
