@@ -44,7 +44,8 @@ Device DeviceNamed(std::string_view name, std::string* device_name) {
 
 Device DeviceAt(const machine::Image& image, std::string_view path, std::string* device_name) {
     DosPath dos_path;
-    if (ParsePath(image, path, false, &dos_path) != kOk || dos_path.names.empty()) return Device::kNone;
+    if (ParsePath(image, path, false, &dos_path) != kOk || dos_path.names.empty())
+        return Device::kNone;
     const Device device = DeviceNamed(dos_path.names.back(), device_name);
     if (device == Device::kNone) return device;
     // Devices are in every folder, but only in folders that exist: X\NUL

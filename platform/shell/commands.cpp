@@ -111,7 +111,8 @@ dos::Error CopyInto(const std::string& from, int out, bool text) {
     for (size_t got = 0; e == dos::kOk;) {
         e = dos::Read(in, buffer, sizeof buffer, &got);
         if (e != dos::kOk || got == 0) break;
-        const char* end = text ? static_cast<const char*>(std::memchr(buffer, kCtrlZ, got)) : nullptr;
+        const char* end =
+            text ? static_cast<const char*>(std::memchr(buffer, kCtrlZ, got)) : nullptr;
         e = dos::Write(out, buffer, end ? static_cast<size_t>(end - buffer) : got);
         if (end) break;
     }
@@ -206,8 +207,7 @@ void Interpreter::Cd(std::string_view args) {
     std::string cwd;
     if (word.empty() || (word.size() == 2 && word[1] == ':')) {
         int drive = word.empty() ? dos::GetDrive() : std::toupper(word[0]) - 'A';
-        if (dos::GetCurrentDir(drive, &cwd) != dos::kOk)
-            return Say(kInvalidDriveText);
+        if (dos::GetCurrentDir(drive, &cwd) != dos::kOk) return Say(kInvalidDriveText);
         return Say(cwd + "\r\n");
     }
     dos::Error e = dos::ChangeDir(word.c_str());
@@ -424,20 +424,22 @@ void Interpreter::Dir(std::string_view args) {
             if (!is_dir) bytes += f.size;
             size_t dot = dots ? std::string_view::npos : n.find('.');
             std::string base = shown(std::string(n.substr(0, dot)));
-            std::string ext = shown(dot == std::string_view::npos ? "" : std::string(n.substr(dot + 1)));
+            std::string ext =
+                shown(dot == std::string_view::npos ? "" : std::string(n.substr(dot + 1)));
             if (o.bare) {
                 if (!dots) line(shown((o.sub ? prefix : std::string()) + std::string(n)) + "\r\n");
             } else if (o.wide) {
-                std::string cell = is_dir ? "[" + shown(std::string(n)) + "]" : shown(std::string(n));
+                std::string cell =
+                    is_dir ? "[" + shown(std::string(n)) + "]" : shown(std::string(n));
                 Say(Printf("%-16s", cell.c_str()));
                 if (++column % 5 == 0) line("\r\n");
             } else {
                 int hour = f.wr_time >> 11, minute = f.wr_time >> 5 & 0x3F;
                 std::string size = is_dir ? " <DIR>    " : Printf("%10u", f.size);
-                line(Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(),
-                            ext.c_str(), size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
-                            ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12,
-                            minute, hour < 12 ? 'a' : 'p'));
+                line(Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
+                            size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
+                            ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute,
+                            hour < 12 ? 'a' : 'p'));
             }
         }
         files_total += listed.size();
@@ -529,7 +531,8 @@ void Interpreter::Copy(std::string_view args) {
     if (!combine) {
         for (const std::string& from : froms) {
             std::string_view name = std::string_view(from).substr(from.find_last_of("\\:") + 1);
-            std::string to = to_dir + (to_name.empty() ? std::string(name) : MapName(name, to_name));
+            std::string to =
+                to_dir + (to_name.empty() ? std::string(name) : MapName(name, to_name));
             if (list) Say(from + "\r\n");
             if (same(from, to)) {
                 Say("File cannot be copied onto itself\r\n");

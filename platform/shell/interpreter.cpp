@@ -578,9 +578,12 @@ void Interpreter::Ver(std::string_view) {
 namespace {
 
 bool OnOrOff(std::string_view text, bool* state) {
-    if (SameText(text, "ON")) *state = true;
-    else if (SameText(text, "OFF")) *state = false;
-    else return false;
+    if (SameText(text, "ON"))
+        *state = true;
+    else if (SameText(text, "OFF"))
+        *state = false;
+    else
+        return false;
     return true;
 }
 
@@ -593,8 +596,8 @@ std::vector<int> Numbers(std::string_view text, std::string_view separators, siz
     while (numbers.size() < most && i < text.size() &&
            std::isdigit(static_cast<unsigned char>(text[i]))) {
         int n = 0;
-        for (size_t digits = 0; i < text.size() &&
-                                std::isdigit(static_cast<unsigned char>(text[i])) && digits < 4;
+        for (size_t digits = 0;
+             i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 4;
              ++i, ++digits)
             n = n * 10 + (text[i] - '0');
         numbers.push_back(n);
@@ -644,51 +647,43 @@ bool ParseTime(std::string_view text, dos::DateTime* when) {
 
 } // namespace
 
-// DATE shows the date and asks for a new one; Enter keeps it. DATE with a
-// date sets it at once.
-void Interpreter::Date(std::string_view args) {
+// DATE and TIME: without an argument they show the clock and ask for a
+// new value until one is valid, Enter keeping it; with one they set it.
+void Interpreter::SetClock(std::string_view args, const Clock& clock) {
     std::string text(Trim(args));
-    if (text.empty()) {
-        dos::DateTime now = dos::GetDateTime();
-        char line[64];
-        std::snprintf(line, sizeof line, "Current date is %s %02u-%02u-%04u\r\n",
-                      kDays[now.weekday % 7], now.month, now.day, now.year);
-        Say(line);
-    }
+    if (text.empty()) Say(clock.current(dos::GetDateTime()));
     for (;;) {
         if (text.empty()) {
-            Say("Enter new date (mm-dd-yy): ");
+            Say(clock.ask);
             text = Trim(ReadInput());
             if (text.empty()) return;
         }
         dos::DateTime when = dos::GetDateTime();
-        if (ParseDate(text, &when) && dos::SetDateTime(when) == dos::kOk) return;
-        Say("Invalid date\r\n");
+        if (clock.parse(text, &when) && dos::SetDateTime(when) == dos::kOk) return;
+        Say(clock.invalid);
         text.clear();
     }
 }
 
+void Interpreter::Date(std::string_view args) {
+    SetClock(args, {[](const dos::DateTime& now) {
+                        char line[64];
+                        std::snprintf(line, sizeof line, "Current date is %s %02u-%02u-%04u\r\n",
+                                      kDays[now.weekday % 7], now.month, now.day, now.year);
+                        return std::string(line);
+                    },
+                    ParseDate, "Enter new date (mm-dd-yy): ", "Invalid date\r\n"});
+}
+
 void Interpreter::Time(std::string_view args) {
-    std::string text(Trim(args));
-    if (text.empty()) {
-        dos::DateTime now = dos::GetDateTime();
-        char line[64];
-        std::snprintf(line, sizeof line, "Current time is %2u:%02u:%02u.00%c\r\n",
-                      now.hour % 12 == 0 ? 12 : now.hour % 12, now.minute, now.second,
-                      now.hour < 12 ? 'a' : 'p');
-        Say(line);
-    }
-    for (;;) {
-        if (text.empty()) {
-            Say("Enter new time: ");
-            text = Trim(ReadInput());
-            if (text.empty()) return;
-        }
-        dos::DateTime when = dos::GetDateTime();
-        if (ParseTime(text, &when) && dos::SetDateTime(when) == dos::kOk) return;
-        Say("Invalid time\r\n");
-        text.clear();
-    }
+    SetClock(args, {[](const dos::DateTime& now) {
+                        char line[64];
+                        std::snprintf(line, sizeof line, "Current time is %2u:%02u:%02u.00%c\r\n",
+                                      now.hour % 12 == 0 ? 12 : now.hour % 12, now.minute,
+                                      now.second, now.hour < 12 ? 'a' : 'p');
+                        return std::string(line);
+                    },
+                    ParseTime, "Enter new time: ", "Invalid time\r\n"});
 }
 
 // A drive here is a host folder, which has no volume label.

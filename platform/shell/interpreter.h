@@ -62,6 +62,14 @@ class Interpreter {
         Output* out = nullptr;
     };
 
+    // What DATE and TIME show, read and say.
+    struct Clock {
+        std::string (*current)(const dos::DateTime& now);
+        bool (*parse)(std::string_view text, dos::DateTime* when);
+        const char* ask;
+        const char* invalid;
+    };
+
     static const Command* Internal(std::string_view upper_word, bool* joined);
     void Execute(std::string_view line);
     void Redirected(const std::string& command, const Redirection& redirection);
@@ -103,6 +111,7 @@ class Interpreter {
     void Md(std::string_view args);
     void Rd(std::string_view args);
     void For(std::string_view args);
+    void SetClock(std::string_view args, const Clock& clock);
     void Date(std::string_view args);
     void Time(std::string_view args);
     void Vol(std::string_view args);
@@ -112,7 +121,7 @@ class Interpreter {
     void Ctty(std::string_view args);
 
     Output& console_;
-    Output* out_;                      // the console, or the file output is redirected to
+    Output* out_;                           // the console, or the file output is redirected to
     HandleOutput redirected_{dos::kStdOut}; // standard output while it is redirected
     BatchSource& source_;
     Environment env_;

@@ -11,8 +11,8 @@
 namespace shell {
 
 struct Redirection {
-    std::string input;  // "<": the file standard input reads
-    std::string output; // ">" or ">>": the file standard output writes
+    std::string input;   // "<": the file standard input reads
+    std::string output;  // ">" or ">>": the file standard output writes
     bool append = false; // ">>"
 };
 

@@ -135,9 +135,8 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
         SCOPED_TRACE(c.program);
         SetEntry(4, "Notes", c.program, c.directory);
         sel = 4;
-        const std::string folder = c.directory[0] ? std::string(c.directory[0] == 'C' ? "C:\n" : "") +
-                                                         "cd \\DOC\n"
-                                                   : "";
+        const std::string folder =
+            c.directory[0] ? std::string(c.directory[0] == 'C' ? "C:\n" : "") + "cd \\DOC\n" : "";
         EXPECT_EQ(EntryBatch(4), "@echo off\ncls\n" + folder + c.lines +
                                      "C:\ncd \\BIN\nKESTREL.EXE menu.dat 4 1 menu.dat 2\n");
     }

@@ -17,12 +17,15 @@ TEST_F(DevicesTest, DeviceNamesAreDevicesInEveryFolderWithAnyExtension) {
         const char* path;
         bool device;
     } cases[] = {
-        {"NUL", true},          {"nul.txt", true},       {"SUB\\NUL", true},
-        {"C:\\SUB\\CON.DAT", true}, {"PRN", true},       {"AUX.X", true},
-        {"LPT1", true},         {"LPT3.TXT", true},      {"COM1", true},
-        {"COM4", true},         {"CLOCK$", true},        {"SUB\\COM2.BAT", true},
-        {"MISSING\\NUL", false}, {"FILE.TXT\\NUL", false}, {"LPT4", false},
-        {"COM5", false},        {"NULL", false},         {"NU", false},
+        {"NUL", true},           {"nul.txt", true},
+        {"SUB\\NUL", true},      {"C:\\SUB\\CON.DAT", true},
+        {"PRN", true},           {"AUX.X", true},
+        {"LPT1", true},          {"LPT3.TXT", true},
+        {"COM1", true},          {"COM4", true},
+        {"CLOCK$", true},        {"SUB\\COM2.BAT", true},
+        {"MISSING\\NUL", false}, {"FILE.TXT\\NUL", false},
+        {"LPT4", false},         {"COM5", false},
+        {"NULL", false},         {"NU", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -32,7 +35,8 @@ TEST_F(DevicesTest, DeviceNamesAreDevicesInEveryFolderWithAnyExtension) {
         EXPECT_EQ(dos::GetAttributes(c.path, &attrib) == dos::kOk, c.device);
         int h;
         dos::Error e = dos::Open(c.path, dos::kCreate, &h);
-        EXPECT_EQ(e == dos::kOk, c.device || std::string_view(c.path).find('\\') == std::string_view::npos);
+        EXPECT_EQ(e == dos::kOk,
+                  c.device || std::string_view(c.path).find('\\') == std::string_view::npos);
         if (e == dos::kOk) dos::Close(h);
         if (c.device) {
             EXPECT_EQ(attrib, 0);
@@ -169,10 +173,9 @@ TEST_F(DevicesTest, SettingTheDateAndTimeMovesTheClockProgramsSee) {
     ASSERT_EQ(dos::SetDateTime(when), dos::kOk);
     EXPECT_EQ(dos::GetDateTime().hour, 8);
     EXPECT_EQ(dos::GetDateTime().second, 30);
-    for (dos::DateTime bad : {dos::DateTime{2031, 2, 29, 0, 1, 0, 0},
-                              dos::DateTime{1979, 12, 31, 0, 1, 0, 0},
-                              dos::DateTime{2030, 4, 31, 0, 1, 0, 0},
-                              dos::DateTime{2030, 4, 1, 0, 24, 0, 0}}) {
+    for (dos::DateTime bad :
+         {dos::DateTime{2031, 2, 29, 0, 1, 0, 0}, dos::DateTime{1979, 12, 31, 0, 1, 0, 0},
+          dos::DateTime{2030, 4, 31, 0, 1, 0, 0}, dos::DateTime{2030, 4, 1, 0, 24, 0, 0}}) {
         SCOPED_TRACE(bad.day);
         EXPECT_EQ(dos::SetDateTime(bad), dos::kInvalidFunction);
     }

@@ -100,8 +100,8 @@ TEST_F(BatchLinesTest, DevicesAreInEveryFolderWithAnyExtension) {
         {"IF EXIST SUB\\CON.TXT ECHO con", "con\r\n", nullptr, nullptr},
     };
     Check(cases);
-    for (const char* device : {"NUL", "PRN", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2",
-                               "COM3", "COM4", "CLOCK$"}) {
+    for (const char* device :
+         {"NUL", "PRN", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"}) {
         for (std::string name : {std::string(device), std::string(device) + ".TXT",
                                  "SUB\\" + std::string(device) + ".X"}) {
             SCOPED_TRACE(name);
@@ -141,14 +141,13 @@ TEST_F(BatchLinesTest, CopyJoinsFilesAsText) {
     const std::vector<LineCase> cases = {
         {"COPY A.TXT+B.TXT C.TXT", "A.TXT\r\nB.TXT\r\n        1 file(s) copied\r\n", "c.txt",
          "one\r\ntwo\r\n\x1a"},
-        {"COPY /B A.TXT + B.TXT C.TXT", "A.TXT\r\nB.TXT\r\n        1 file(s) copied\r\n",
-         "c.txt", "one\r\n\x1atailtwo\r\n"},
+        {"COPY /B A.TXT + B.TXT C.TXT", "A.TXT\r\nB.TXT\r\n        1 file(s) copied\r\n", "c.txt",
+         "one\r\n\x1atailtwo\r\n"},
         {"COPY A.TXT/A C.TXT/B", "        1 file(s) copied\r\n", "c.txt", "one\r\n"},
         {"COPY A.TXT C.TXT", "        1 file(s) copied\r\n", "c.txt", "one\r\n\x1atail"},
         {"COPY A.TXT+NONE.TXT+B.TXT", "A.TXT\r\nB.TXT\r\n        1 file(s) copied\r\n", "A.TXT",
          "one\r\ntwo\r\n\x1a"},
-        {"COPY *.DAT ALL.X", "X.DAT\r\nY.DAT\r\n        1 file(s) copied\r\n", "all.x",
-         "xy\x1a"},
+        {"COPY *.DAT ALL.X", "X.DAT\r\nY.DAT\r\n        1 file(s) copied\r\n", "all.x", "xy\x1a"},
         {"COPY NONE+NADA X", "File not found\r\n        0 file(s) copied\r\n", nullptr, nullptr},
     };
     File("X.DAT", "x");
@@ -200,8 +199,8 @@ TEST_F(BatchLinesTest, TheSmallerCommands) {
     shell_.env().Set("OUTFILE", Host("out.txt"));
     const std::vector<LineCase> cases = {
         {"DATE 1-2-27", "", nullptr, nullptr},
-        {"ECHO.|DATE", "Current date is Sat 01-02-2027\r\nEnter new date (mm-dd-yy): \r\n",
-         nullptr, nullptr},
+        {"ECHO.|DATE", "Current date is Sat 01-02-2027\r\nEnter new date (mm-dd-yy): \r\n", nullptr,
+         nullptr},
         {"DATE 2-30-27 < NUL", "Invalid date\r\nEnter new date (mm-dd-yy): ", nullptr, nullptr},
         {"TIME 1:02p", "", nullptr, nullptr},
         {"TIME < NUL", "Current time is  1:02:00.00p\r\nEnter new time: ", nullptr, nullptr},
@@ -226,8 +225,9 @@ TEST_F(BatchLinesTest, TheSmallerCommands) {
     EXPECT_EQ(now.hour * 100 + now.minute, 1302);
     // Typed at the prompt: a wrong date asks again, Enter keeps it.
     Type("13-1-27\r\r");
-    EXPECT_EQ(Run("DATE"), "Current date is Sat 01-02-2027\r\nEnter new date (mm-dd-yy): 13-1-27\r\n"
-                           "Invalid date\r\nEnter new date (mm-dd-yy): \r\n");
+    EXPECT_EQ(Run("DATE"),
+              "Current date is Sat 01-02-2027\r\nEnter new date (mm-dd-yy): 13-1-27\r\n"
+              "Invalid date\r\nEnter new date (mm-dd-yy): \r\n");
     unsetenv("TZ");
     tzset();
 }
@@ -251,9 +251,8 @@ TEST_F(BatchLinesTest, DirSwitchesAndDircmd) {
         {"DIR /B /OS /A-D-H", "C.TXT\r\nB.TXT\r\nA.DAT\r\n", nullptr, nullptr},
         {"DIR /B /OE", "SUB\r\nA.DAT\r\nB.TXT\r\nC.TXT\r\n", nullptr, nullptr},
         {"DIR /B /L *.TXT", "b.txt\r\nc.txt\r\n", nullptr, nullptr},
-        {"DIR /B /S *.TXT",
-         "C:\\B.TXT\r\nC:\\C.TXT\r\nC:\\SUB\\D.TXT\r\nC:\\SUB\\DEEP\\E.TXT\r\n", nullptr,
-         nullptr},
+        {"DIR /B /S *.TXT", "C:\\B.TXT\r\nC:\\C.TXT\r\nC:\\SUB\\D.TXT\r\nC:\\SUB\\DEEP\\E.TXT\r\n",
+         nullptr, nullptr},
         {"DIR /X", "Invalid switch - /X\r\n", nullptr, nullptr},
         {"DIR /O:Q", "Invalid switch - /O\r\n", nullptr, nullptr},
     };
