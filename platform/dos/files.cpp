@@ -13,6 +13,8 @@
 namespace dos {
 namespace {
 
+constexpr char kCtrlZ = 0x1A;
+
 struct OpenFile {
     int fd = -1;
     Device device = Device::kNone;
@@ -47,8 +49,13 @@ int AboveStandard(int fd) {
 // The console as a file: a line read from the palmtop's keyboard, echoed
 // as it is typed; Ctrl+Z gives end of file, as CON does, after the line
 // typed before it. The line read and not yet taken is kept for the next read.
+// The echo goes to standard error, the console that DOS never redirects.
 std::string console_line;
 bool console_end = false;
+
+void Echo(std::string_view text) {
+    (void)!write(kStdErr, text.data(), text.size());
+}
 
 size_t ReadConsole(char* out, size_t count) {
     machine::Image& image = machine::Current();
@@ -60,17 +67,26 @@ size_t ReadConsole(char* out, size_t count) {
         std::string line;
         for (;;) {
             const char c = static_cast<char>(machine::WaitKey(image) & 0xFF);
-            if (c == '\x1a' && line.empty()) return 0;
-            console_end = c == '\x1a';
-            if (c == '\r' || c == '\x1a') break;
+            if (c == kCtrlZ) {
+                Echo("^Z\r\n");
+                if (line.empty()) return 0;
+                console_end = true;
+                break;
+            }
+            if (c == '\r') {
+                Echo("\r\n");
+                break;
+            }
             if (c == '\b') {
-                if (!line.empty()) line.pop_back(), (void)!write(kStdErr, "\b \b", 3);
+                if (!line.empty()) {
+                    line.pop_back();
+                    Echo("\b \b");
+                }
                 continue;
             }
             line += c;
-            (void)!write(kStdErr, &c, 1);
+            Echo(std::string_view(&c, 1));
         }
-        (void)!write(kStdErr, "\r\n", 2);
         console_line = line + "\r\n";
     }
     const size_t n = std::min(count, console_line.size());
@@ -135,8 +151,8 @@ Error Open(const char* path, unsigned mode, int* handle) {
 
     const machine::Image& image = machine::Current();
     if (const Device device = DeviceAt(image, path, nullptr); device != Device::kNone) {
-        // The console writes where the palmtop's console is whatever
-        // standard output now names; the others need no host file.
+        // The console writes to standard error, which is the console
+        // whatever standard output now names; the others need no host file.
         const int fd = device == Device::kCon ? fcntl(kStdErr, F_DUPFD_CLOEXEC, kStdErr + 1) : -1;
         files[slot] = {fd, device, (mode & kText) != 0, access != kRead};
         *handle = slot;
@@ -238,7 +254,7 @@ Error ReadLine(int handle, char* buffer, size_t size) {
         while (n + 1 < size && got == 1 && (n == 0 || buffer[n - 1] != '\n')) {
             Read(handle, buffer + n, 1, &got);
             if (got == 1 && buffer[n] == '\r') continue; // CR LF comes back as "\n"
-            if (got == 1 && buffer[n] == 0x1A) break;
+            if (got == 1 && buffer[n] == kCtrlZ) break;
             n += got;
         }
         buffer[n] = 0;
@@ -248,7 +264,7 @@ Error ReadLine(int handle, char* buffer, size_t size) {
     size_t n = 0;
     while (n + 1 < size) {
         int c = in.Peek();
-        if (c < 0 || c == 0x1A) break;
+        if (c < 0 || c == kCtrlZ) break;
         in.Take();
         if (c == '\r' && in.Peek() == '\n') {
             in.Take();

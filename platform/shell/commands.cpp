@@ -467,6 +467,7 @@ void Interpreter::Type(std::string_view args) {
     std::string_view rest;
     std::string file(FirstWord(args, &rest));
     if (file.empty()) return Say(kMissingParameter);
+    out_->Flush(); // the file may be CON, which echoes what is typed
     int handle;
     dos::Error e = dos::Open(file.c_str(), dos::kRead, &handle);
     if (e == dos::kFileNotFound || e == dos::kPathNotFound) return Say(kFileNotFoundText);
@@ -493,6 +494,7 @@ void Interpreter::Copy(std::string_view args) {
     std::string bad;
     if (!ParseCopy(args, &sources, &target, &bad)) return Say("Invalid switch - /" + bad + "\r\n");
     if (sources.empty()) return Say(kMissingParameter);
+    out_->Flush(); // a source may be CON, which echoes what is typed
 
     std::vector<std::string> froms; // every source file, with its folder
     std::vector<char> mode_from;
