@@ -593,9 +593,10 @@ void Interpreter::Del(std::string_view args) {
     if (name == "*.*" || name == "????????.???") {
         Say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
         char answer;
-        do
-            answer = static_cast<char>(std::toupper(ReadKey(*out_) & 0xFF));
-        while (answer != 'Y' && answer != 'N');
+        do {
+            if (!InputKey(&answer)) answer = 'N'; // the end of a redirected input deletes nothing
+            answer = static_cast<char>(std::toupper(static_cast<unsigned char>(answer)));
+        } while (answer != 'Y' && answer != 'N');
         Say(std::string(1, answer) + "\r\n");
         if (answer == 'N') return;
     }

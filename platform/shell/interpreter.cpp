@@ -422,6 +422,17 @@ void Interpreter::External(std::string_view name, std::string_view args, bool ca
     }
 }
 
+// A key for a command that waits for one: from standard input while it is
+// redirected (false at its end), else from the keyboard.
+bool Interpreter::InputKey(char* key) {
+    if (input_redirections_ == 0) {
+        *key = static_cast<char>(ReadKey(*out_) & 0xFF);
+        return true;
+    }
+    size_t got = 0;
+    return dos::Read(dos::kStdIn, key, 1, &got) == dos::kOk && got == 1;
+}
+
 // A line for a command that asks for one: from standard input while it is
 // redirected (end of file gives an empty line), else typed at the keyboard.
 std::string Interpreter::ReadInput() {
@@ -467,7 +478,8 @@ void Interpreter::Rem(std::string_view) {}
 
 void Interpreter::Pause(std::string_view) {
     Say("Press any key to continue . . .");
-    ReadKey(*out_);
+    char key;
+    InputKey(&key);
     Say("\r\n");
 }
 

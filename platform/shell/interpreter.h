@@ -84,6 +84,7 @@ class Interpreter {
     void StartBatch(const std::string& path, std::string_view name, std::string_view args,
                     bool call);
     void External(std::string_view name, std::string_view args, bool call);
+    bool InputKey(char* key);
     std::string ReadInput();
     std::string Prompt();
     void Say(std::string_view text);

@@ -29,6 +29,7 @@ class BatchLinesTest : public InterpreterTest {
 TEST_F(BatchLinesTest, RedirectionInEveryFormAndPlace) {
     File("IN.TXT", "typed\r\n");
     File("ENDED.TXT", "old\r\n\x1a");
+    File("SUB/KEEP.TXT", "");
     Program("BIN/SHOUT.COM", "echo \"shout $*\"\n");
     Program("BIN/LINES.COM", "n=0; while IFS= read -r l; do n=$((n+1)); done; echo \"$n lines\"\n");
     File("BIN/TWO.BAT", "@echo first %1\r\n@echo second\r\n");
@@ -48,14 +49,21 @@ TEST_F(BatchLinesTest, RedirectionInEveryFormAndPlace) {
         {"LINES<NUL>L.TXT", "", "l.txt", "0 lines\n"},
         {"TWO arg > B.TXT", "", "b.txt", "first arg\r\nsecond\r\n"},
         {"ECHO gone > NUL", "", nullptr, nullptr},
-        {"ECHO gone > SUB\\NUL.TXT", "File creation error\r\n", nullptr, nullptr},
+        {"ECHO gone > NOSUB\\NUL.TXT", "File creation error\r\n", nullptr, nullptr},
         {"ECHO x > NOWHERE\\F.TXT", "File creation error\r\n", nullptr, nullptr},
         {"LINES < MISSING.TXT", "File not found\r\n", nullptr, nullptr},
         {"ECHO x >", "Syntax error\r\n", nullptr, nullptr},
+        {"PAUSE < IN.TXT", "Press any key to continue . . .\r\n", nullptr, nullptr},
+        {"DEL SUB\\*.* < NUL",
+         "All files in directory will be deleted!\r\nAre you sure (Y/N)?N\r\n", nullptr, nullptr},
         {"ECHO after", "after\r\n", nullptr, nullptr},
     };
     Check(cases);
     EXPECT_NE(Read("d.txt").find("File not found"), std::string::npos);
+    EXPECT_TRUE(fs::exists(Host("SUB/KEEP.TXT")));
+    EXPECT_EQ(Run("ECHO y| DEL SUB"),
+              "All files in directory will be deleted!\r\nAre you sure (Y/N)?Y\r\n");
+    EXPECT_FALSE(fs::exists(Host("SUB/KEEP.TXT")));
     // A read-only file is not overwritten, and nothing runs.
     File("RO.TXT", "keep");
     chmod(Host("RO.TXT").c_str(), 0444);
