@@ -461,7 +461,9 @@ void Interpreter::Echo(std::string_view args) {
         Say("\r\n");
         return;
     }
-    std::string_view text = args.empty() ? args : args.substr(1);
+    const bool delimited =
+        !args.empty() && std::string_view(" \t,;=").find(args[0]) != std::string_view::npos;
+    std::string_view text = delimited ? args.substr(1) : args;
     if (Trim(text).empty()) {
         Say(echo_ ? "ECHO is on\r\n" : "ECHO is off\r\n");
     } else if (SameText(Trim(text), "ON")) {

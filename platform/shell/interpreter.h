@@ -20,7 +20,8 @@
 
 namespace shell {
 
-// DOS's answer to a drive letter with no drive behind it.
+// DOS's messages that more than one command gives: a drive letter with no
+// drive behind it, no file found, a line that makes no sense.
 inline constexpr const char* kInvalidDriveText = "Invalid drive specification\r\n";
 inline constexpr const char* kFileNotFoundText = "File not found\r\n";
 inline constexpr const char* kSyntaxErrorText = "Syntax error\r\n";
@@ -38,8 +39,8 @@ class Interpreter {
     // when there is one, then the prompt until EXIT. Returns the ERRORLEVEL.
     int Boot(const std::string* command_line);
 
-    // Runs a command line as if typed, with the batch files it starts, to
-    // their end or to EXIT.
+    // Runs a command line as if typed (its first 127 characters, as DOS
+    // keeps them), with the batch files it starts, to their end or to EXIT.
     void RunLine(std::string_view line);
 
     // Prompts, reads a line from the keyboard and runs it, until EXIT.

@@ -174,6 +174,8 @@ TEST_F(BatchLinesTest, EchoIfAndPercentAsDos) {
         {"ECHO a   b  ", "a   b  \r\n", nullptr, nullptr},
         {"ECHO.", "\r\n", nullptr, nullptr},
         {"ECHO.text", "text\r\n", nullptr, nullptr},
+        {"ECHO,comma", "comma\r\n", nullptr, nullptr},
+        {"ECHO/slash", "/slash\r\n", nullptr, nullptr},
         {"ECHO   ", "ECHO is on\r\n", nullptr, nullptr},
         {"ECHO 50%", "50%\r\n", nullptr, nullptr}, // no expansion at the prompt
         {"T x", "100 sure\r\nx\r\n", nullptr, nullptr},
