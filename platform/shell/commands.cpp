@@ -684,7 +684,13 @@ void Interpreter::For(std::string_view args) {
                 line += command[i];
             }
         }
+        const unsigned starts = batch_starts_;
         Execute(line);
+        if (batch_starts_ == starts) continue;
+        // A CALLed batch file runs to its end before the next item; one
+        // started without CALL ends the FOR, as it ends its caller.
+        if (!called_) return;
+        RunStarted();
     }
 }
 

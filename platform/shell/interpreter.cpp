@@ -228,6 +228,7 @@ void Interpreter::StartBatch(const std::string& path, std::string_view name, std
         batch.args.push_back(std::move(arg));
     batch.echo_before = echo_;
     ++batch_starts_;
+    called_ = call;
     if (!call && !batches_.empty()) {
         batch.echo_before = batches_.back().echo_before;
         batches_.back() = std::move(batch);
@@ -300,10 +301,15 @@ void Interpreter::Redirected(const std::string& command, const Redirection& redi
     const unsigned starts = batch_starts_;
     RunCommand(command);
     // A batch file started here runs to its end inside the redirection.
-    if (batch_starts_ != starts)
-        for (const size_t level = batches_.size(); !exit_ && batches_.size() >= level;)
-            BatchStep();
+    if (batch_starts_ != starts) RunStarted();
     Restore(&saved);
+}
+
+// Runs the batch file a command just started to its end, with those it
+// hands over to.
+void Interpreter::RunStarted() {
+    for (const size_t level = batches_.size(); !exit_ && batches_.size() >= level;)
+        BatchStep();
 }
 
 namespace {

@@ -78,6 +78,7 @@ class Interpreter {
     void Restore(Saved* saved);
     bool PipeFile(std::string* path);
     void RunCommand(std::string_view line);
+    void RunStarted();
     void RunBatches();
     void BatchStep();
     bool BatchBroken();
@@ -129,6 +130,7 @@ class Interpreter {
     Environment env_;
     std::vector<BatchFile> batches_; // the CALL chain; the last one runs
     unsigned batch_starts_ = 0;
+    bool called_ = false;        // whether the batch file started last was CALLed
     int input_redirections_ = 0; // while above 0, standard input is a file
     bool echo_ = true;
     bool break_ = false;

@@ -127,6 +127,7 @@ TEST_F(BatchLinesTest, ForRunsItsCommandForEachItemAndFile) {
     File("A.TXT", "ay\r\n");
     File("C.DAT", "");
     File("SUB/Z.TXT", "");
+    File("SAY.BAT", "@echo said %1\r\n");
     File("LOOP.BAT", "@echo off\r\nfor %%f in (*.txt) do type %%f >> ALL.OUT\r\n"
                      "for %%x in (one,two;three) do echo [%%x]\r\n");
     const std::vector<LineCase> cases = {
@@ -136,6 +137,8 @@ TEST_F(BatchLinesTest, ForRunsItsCommandForEachItemAndFile) {
         {"FOR %v IN (a b) DO ECHO %v> F.OUT", "", "f.out", "b\r\n"},
         {"FOR %v IN (a b) DO ECHO %v>>G.OUT", "", "g.out", "a\r\nb\r\n"},
         {"FOR %v IN (*.NONE) DO ECHO %v", "", nullptr, nullptr},
+        {"FOR %v IN (a b) DO CALL SAY %v", "said a\r\nsaid b\r\n", nullptr, nullptr},
+        {"FOR %v IN (a b) DO SAY %v", "said a\r\n", nullptr, nullptr},
         {"LOOP", "[one]\r\n[two]\r\n[three]\r\n", "all.out", "ay\r\nbee\r\n"},
         {"FOR %v IN (a) DO FOR %w IN (b) DO ECHO %w", "FOR cannot be nested\r\n", nullptr, nullptr},
         {"FOR v IN (a) DO ECHO", "Syntax error\r\n", nullptr, nullptr},
