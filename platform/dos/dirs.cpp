@@ -22,6 +22,7 @@ Error Move(const char* from, const char* to, bool replace) {
     if (!old_name.exists) return kFileNotFound;
     if (old_name.names.empty()) return kAccessDenied; // a root has no name
     if (replace && old_name.is_dir) return kAccessDenied;
+    if (DeviceAt(image, to, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     if (Error e = Resolve(image, to, Use::kData, &new_name)) return e;
     if (new_name.drive != old_name.drive) return kNotSameDevice;
     std::string target = new_name.host;
@@ -58,8 +59,10 @@ Error Delete(const char* path) {
 }
 
 Error MakeDir(const char* path) {
+    const machine::Image& image = machine::Current();
+    if (DeviceAt(image, path, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     Resolved r;
-    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.exists || !InWritableFolder(r)) return kAccessDenied;
     return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno);
 }

@@ -50,6 +50,11 @@ TEST_F(DevicesTest, DeviceNamesAreDevicesInEveryFolderWithAnyExtension) {
     dos::FindData find;
     ASSERT_EQ(dos::FindFirst("SUB\\NUL.TXT", 0, &find), dos::kOk);
     EXPECT_STREQ(find.name, "NUL");
+    // No file or folder takes a device's name.
+    EXPECT_EQ(dos::MakeDir("SUB\\PRN"), dos::kAccessDenied);
+    EXPECT_EQ(dos::Rename("FILE.TXT", "COM1.TXT"), dos::kAccessDenied);
+    EXPECT_FALSE(HostExists("SUB/prn"));
+    EXPECT_TRUE(HostExists("FILE.TXT"));
 }
 
 TEST_F(DevicesTest, NulAndThePortsTakeEverythingAndGiveEndOfFile) {
