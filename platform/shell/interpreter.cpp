@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kBadCommand = "Bad command or file name\r\n";
 constexpr const char* kAutoexec = "C:\\AUTOEXEC.BAT";
-
 constexpr const char* kFileCreationError = "File creation error\r\n";
 constexpr const char* kPipeError = "Intermediate file error during pipe\r\n";
 constexpr char kCtrlC = '\x03';
@@ -261,8 +260,10 @@ void Interpreter::Execute(std::string_view line) {
                 Say(kPipeError);
                 break;
             }
-            if (redirection.output.empty()) redirection.output = next;
-            redirection.append = false;
+            if (redirection.output.empty()) {
+                redirection.output = next;
+                redirection.append = false;
+            }
         }
         if (!feed.empty() && redirection.input.empty()) redirection.input = feed;
         Redirected(command, redirection);

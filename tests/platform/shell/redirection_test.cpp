@@ -82,6 +82,7 @@ TEST_F(BatchLinesTest, PipesRunTheWriterToItsEndThenTheReader) {
         {"DIR /B *.TXT | MARK | LINES > L.TXT", "", "l.txt", "2 lines\n"},
         {"ECHO shout| MARK > U.TXT", "", "u.txt", "> shout\r\n"},
         {"TYPE NOPE.TXT | LINES > L.TXT", "", "l.txt", "1 lines\n"}, // the message went in
+        {"ECHO kept>>L.TXT | LINES", "", "l.txt", "1 lines\nkept\r\n"}, // nothing to the pipe
     };
     Check(cases);
     // The pipe's files are gone: in the root, and in %TEMP% when it is set.
