@@ -7,6 +7,7 @@
 #include "platform/dos/host.h"
 #include "platform/machine/keyboard.h"
 #include "platform/shell/dos_source.h"
+#include "tests/platform/shell/collect.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-
-class Collect : public shell::Output {
-  public:
-    void Write(std::string_view text) override { written += text; }
-    std::string written;
-};
 
 // A drive C in a fresh host folder, the interpreter on it. Files DOS
 // creates get their names in lower case on the host.
