@@ -67,8 +67,16 @@ TEST_F(BatchLinesTest, RedirectionInEveryFormAndPlace) {
     // A read-only file is not overwritten, and nothing runs.
     File("RO.TXT", "keep");
     chmod(Host("RO.TXT").c_str(), 0444);
-    EXPECT_EQ(Run("SHOUT never > RO.TXT"), "File creation error\r\n");
+    Program("BIN/MARK.COM", "echo ran > \"$MARKED\"\n");
+    shell_.env().Set("MARKED", Host("marked"));
+    for (const char* line : {"MARK > RO.TXT", "MARK < NONE.TXT", "MARK >> NO\\F.TXT"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(Run(line), "");
+        EXPECT_FALSE(fs::exists(Host("marked")));
+    }
     EXPECT_EQ(Read("RO.TXT"), "keep");
+    EXPECT_EQ(Run("MARK > NUL"), "");
+    EXPECT_TRUE(fs::exists(Host("marked")));
 }
 
 TEST_F(BatchLinesTest, PipesRunTheWriterToItsEndThenTheReader) {
