@@ -63,11 +63,13 @@ ProgramKind FindProgram(std::string_view name, std::string_view search, std::str
         for (const char* ext : {".COM", ".EXE", ".BAT"})
             files.push_back(Upper(name.substr(base)) + ext);
     }
-    // A name with a drive or directory is looked for there only, any other
-    // in the current folder first and then along the PATH.
+    // A name with a drive or directory is looked for there only (a folder
+    // relative to the current one), any other in the current folder first
+    // and then along the PATH.
     std::string here(folder);
     if (!here.empty() && here.back() != '\\' && here.back() != ':') here += '\\';
-    std::vector<std::string> dirs{base == 0 ? here : ""};
+    const bool rooted = name[0] == '\\' || name[0] == '/' || (name.size() >= 2 && name[1] == ':');
+    std::vector<std::string> dirs{rooted ? "" : here};
     if (base == 0)
         for (std::string& dir : PathFolders(search))
             dirs.push_back(std::move(dir));

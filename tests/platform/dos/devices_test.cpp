@@ -143,6 +143,8 @@ TEST_F(DevicesTest, TheProgramSearchTriesComExeBatInTheFolderThenOnThePath) {
         {"RUN", "", dos::ProgramKind::kBatch, "C:\\BIN\\RUN.BAT"},
         {"\\OTHER\\RUN", "", dos::ProgramKind::kProgram, "C:\\OTHER\\RUN.COM"},
         {"\\WORK\\RUN", "", dos::ProgramKind::kNone, ""}, // a folder given: only there
+        {"..\\OTHER\\RUN", "C:\\WORK", dos::ProgramKind::kProgram, "C:\\OTHER\\RUN.COM"},
+        {"OTHER\\RUN", "C:\\WORK", dos::ProgramKind::kNone, ""},
         {"DATA.TXT", "", dos::ProgramKind::kNone, ""},
         {"DATA", "", dos::ProgramKind::kNone, ""},
         {"T*", "", dos::ProgramKind::kNone, ""},
