@@ -61,11 +61,14 @@ bool TextFile::ReadLine(std::string& line, size_t max) {
     line.clear();
     if (handle_ < 0) return false;
     char piece[128];
+    size_t length;
     bool any = false;
     // DOS hands a long line over in pieces; only the last ends with "\n".
-    while (dos::ReadLine(handle_, piece, sizeof piece) == dos::kOk) {
+    // A NUL byte stays in the line: the fields copied out of it end there,
+    // and the line still ends only at its own line break.
+    while (dos::ReadLine(handle_, piece, sizeof piece, &length) == dos::kOk) {
         any = true;
-        std::string_view text = piece;
+        std::string_view text(piece, length);
         const bool end = !text.empty() && text.back() == '\n';
         if (end) text.remove_suffix(1);
         if (line.size() < max) line += text.substr(0, max - line.size());

@@ -78,9 +78,12 @@ Error Read(int handle, void* buffer, size_t count, size_t* done);
 // up to and including the line end, which comes back as a single "\n" for
 // both CR LF and LF (a lone CR is kept). A line longer than the buffer comes
 // in pieces; only its last piece ends with "\n". A Ctrl+Z (1Ah) ends the
-// file, as DOS text files do. The buffer is always terminated. kEndOfFile
-// when nothing was left to read; kInvalidFunction for a size below 2.
-Error ReadLine(int handle, char* buffer, size_t size);
+// file, as DOS text files do. The buffer is always terminated; a NUL byte
+// is a character of the line like any other, and *length (when given)
+// counts what was stored, so a reader can see past it to the line end.
+// kEndOfFile when nothing was left to read; kInvalidFunction for a size
+// below 2.
+Error ReadLine(int handle, char* buffer, size_t size, size_t* length = nullptr);
 
 // Writes `count` bytes (*done, when given, counts those of the buffer).
 Error Write(int handle, const void* buffer, size_t count, size_t* done = nullptr);

@@ -121,7 +121,8 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
     return kOk;
 }
 
-Error ReadLine(int handle, char* buffer, size_t size) {
+Error ReadLine(int handle, char* buffer, size_t size, size_t* length) {
+    if (length) *length = 0;
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (size < 2) return kInvalidFunction;
@@ -139,6 +140,7 @@ Error ReadLine(int handle, char* buffer, size_t size) {
         if (c == '\n') break;
     }
     buffer[n] = 0;
+    if (length) *length = n;
     if (in.error()) return FromErrno(in.error());
     return n ? kOk : kEndOfFile;
 }
