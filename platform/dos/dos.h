@@ -96,6 +96,19 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position = nullpt
 // Writes the file's data through to the disk.
 Error Commit(int handle);
 
+// The new version of file `path` while it is written, to take its place in
+// one step: a file made new beside it (never one that exists, never through
+// a link) under a host name no DOS name reaches, so no listing shows it, no
+// user file is in its way, and one a crash leaves behind stays out of
+// sight. `mode` is kCreate with or without kText. Close drops the file.
+Error CreateScratch(const char* path, unsigned mode, int* handle);
+// Writes a CreateScratch file through to the disk, closes it and puts it in
+// place of file `path` in one step: whoever opens `path` finds the old file
+// or the new one, never a part. A read-only `path` or a directory is not
+// replaced (kAccessDenied); when `path` is a link on the drive, the file it
+// leads to is. On any failure the scratch file is gone and `path` as it was.
+Error CloseReplacing(int handle, const char* path);
+
 // ---- Directory search ------------------------------------------------------
 
 // One find-first/next result, and the search's own state. A search holds no
@@ -136,11 +149,6 @@ Error FindNext(FindData* find);
 // Renames or moves a file or directory on one drive; the new name must not
 // exist (kAccessDenied), except as another spelling of the same name.
 Error Rename(const char* from, const char* to);
-// Renames file `from` to `to` on one drive, putting it in place of a file
-// `to` in one step: whoever opens `to` finds the old file or the new one,
-// never a part. A read-only `to` or a directory is not replaced
-// (kAccessDenied); when `to` is a link, the file it leads to is.
-Error Replace(const char* from, const char* to);
 Error Delete(const char* path); // a file; a read-only one is refused
 Error MakeDir(const char* path);
 // An empty directory that is not the current directory of its drive.

@@ -14,6 +14,7 @@ struct OpenFile {
     int fd = -1;
     bool text = false;
     bool writable = false;
+    std::string scratch; // the host path of a CreateScratch file
 };
 
 // The program's handle table, as DOS keeps one per program.
@@ -56,6 +57,22 @@ class ByteReader {
     int error_ = 0;
 };
 
+int FreeSlot() {
+    int slot = kFirstHandle;
+    while (slot < kHandles && files[slot].fd >= 0)
+        ++slot;
+    return slot;
+}
+
+// Closes a handle's file; a scratch file goes with it.
+Error CloseFile(OpenFile* f) {
+    const int rc = close(f->fd);
+    const int error = errno;
+    if (!f->scratch.empty()) unlink(f->scratch.c_str());
+    *f = OpenFile{};
+    return rc == 0 ? kOk : FromErrno(error);
+}
+
 Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
     *written = 0;
     while (*written < count) {
@@ -73,9 +90,7 @@ Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
 Error Open(const char* path, unsigned mode, int* handle) {
     const unsigned access = mode & kAccessMask;
     if (mode & ~(kAccessMask | kText)) return kInvalidFunction;
-    int slot = kFirstHandle;
-    while (slot < kHandles && files[slot].fd >= 0)
-        ++slot;
+    const int slot = FreeSlot();
     if (slot == kHandles) return kTooManyOpenFiles;
 
     Resolved r;
@@ -93,17 +108,55 @@ Error Open(const char* path, unsigned mode, int* handle) {
     if (access == kAppend) flags |= O_APPEND;
     int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) return FromErrno(errno);
-    files[slot] = {fd, (mode & kText) != 0, access != kRead};
+    files[slot] = {fd, (mode & kText) != 0, access != kRead, {}};
     *handle = slot;
     return kOk;
+}
+
+Error CreateScratch(const char* path, unsigned mode, int* handle) {
+    if ((mode & ~kText) != kCreate) return kInvalidFunction;
+    const int slot = FreeSlot();
+    if (slot == kHandles) return kTooManyOpenFiles;
+    Resolved r;
+    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (r.is_dir || !InWritableFolder(r)) return kAccessDenied;
+    const std::string folder = r.host.substr(0, r.host.rfind('/') + 1);
+    // O_EXCL creates the file or fails, whatever stands under the name, a
+    // link included; a name taken only means trying the next.
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "%d-%u", static_cast<int>(getpid()), serial++);
+        std::string host = folder + std::string(kScratchPrefix) + tail;
+        const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return FromErrno(errno);
+        files[slot] = {fd, (mode & kText) != 0, true, std::move(host)};
+        *handle = slot;
+        return kOk;
+    }
+    return kAccessDenied;
 }
 
 Error Close(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
-    int rc = close(f->fd);
+    return CloseFile(f);
+}
+
+Error CloseReplacing(int handle, const char* path) {
+    OpenFile* f = Lookup(handle);
+    if (!f || f->scratch.empty()) return kInvalidHandle;
+    Resolved r;
+    Error e = Resolve(machine::Current(), path, Use::kData, &r);
+    std::string target = r.host;
+    if (!e && r.exists) e = ReplacedFile(r, &target);
+    if (!e && fsync(f->fd) != 0) e = FromErrno(errno);
+    if (const int rc = close(f->fd); !e && rc != 0) e = FromErrno(errno);
+    if (!e && std::rename(f->scratch.c_str(), target.c_str()) != 0) e = FromErrno(errno);
+    if (e) unlink(f->scratch.c_str());
     *f = OpenFile{};
-    return rc == 0 ? kOk : FromErrno(errno);
+    return e;
 }
 
 Error Read(int handle, void* buffer, size_t count, size_t* done) {
