@@ -103,6 +103,33 @@ class HeadlessTest : public ::testing::Test {
         return {Slurp(out), Slurp(err),
                 WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)};
     }
+    // Starts palmtop on drive C of the test without waiting for it.
+    pid_t Start(std::vector<std::string> args) {
+        args.insert(args.begin(),
+                    {PALMTOP, "--root=" + base_ + "/root", "--drive=C=" + base_ + "/c"});
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            std::vector<char*> p;
+            for (std::string& a : args)
+                p.push_back(a.data());
+            p.push_back(nullptr);
+            execv(PALMTOP, p.data());
+            _exit(127);
+        }
+        return pid;
+    }
+    // The text of a file a program writes, once it is there (up to 5 s).
+    std::string Await(const std::string& path) {
+        for (int i = 0; i < 500; ++i) {
+            std::string text = Slurp(path);
+            if (!text.empty() && text.back() == '\n') return text;
+            usleep(10'000);
+        }
+        return "";
+    }
     std::string Keys(const std::string& script) {
         std::string path = base_ + "/keys";
         File(path, script);
@@ -122,8 +149,9 @@ TEST_F(HeadlessTest, HelloRunsWithItsOutputAndErrorlevel) {
     Program(C("BIN/MKFILE.COM"), "echo 'a file written by a program' > \"$1\"\n");
     Program(C("BIN/STATUS.COM"), "echo 'to stderr' >&2\nexit $1\n");
     Result r = Palmtop({"--headless", "--", "HELLO"});
-    EXPECT_EQ(r.out, "Hello from HELLO\r\na file written by a program\n\r\nC:\\>");
-    EXPECT_EQ(r.err, "to stderr\n");
+    // Standard error is the console too, in the order written.
+    EXPECT_EQ(r.out, "Hello from HELLO\r\na file written by a program\nto stderr\n\r\nC:\\>");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 5);
     EXPECT_TRUE(fs::exists(C("greeting.txt")));
 }
@@ -131,8 +159,9 @@ TEST_F(HeadlessTest, HelloRunsWithItsOutputAndErrorlevel) {
 TEST_F(HeadlessTest, ProgramOutputPassesThroughByteForByte) {
     Program(C("BIN/BYTES.COM"), "printf 'a\\r\\nb\\nc\\tz\\377\\001'\nprintf 'e\\r\\n' >&2\n");
     Result r = Palmtop({"--headless", "--", "BYTES"});
-    EXPECT_EQ(r.out, "a\r\nb\nc\tz\xff\x01\r\nC:\\>");
-    EXPECT_EQ(r.err, "e\r\n");
+    EXPECT_EQ(r.out, "a\r\nb\nc\tz\xff\x01"
+                     "e\r\n\r\nC:\\>");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -335,6 +364,32 @@ TEST_F(HeadlessTest, OneImageRunsOnePalmtopAtATime) {
     EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: in use by another run of palmtop\n");
     EXPECT_EQ(r.status, 2);
     close(fd);
+}
+
+// Whether a process runs (a zombie has ended).
+bool Runs(pid_t pid) {
+    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+}
+
+TEST_F(HeadlessTest, WhenTheRunnerDiesEveryProcessOfItsPalmtopEnds) {
+    Program(C("BIN/LONG.COM"), "echo $$ > \"$1\"\nexec /bin/sleep 30\n");
+    const pid_t runner = Start({"--headless", "--", "LONG", base_ + "/pid"});
+    const std::string text = Await(base_ + "/pid");
+    ASSERT_FALSE(text.empty()) << "the program never started";
+    const pid_t program = std::stoi(text);
+    ASSERT_TRUE(Runs(program));
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    for (int i = 0; i < 100 && Runs(program); ++i)
+        usleep(10'000);
+    EXPECT_FALSE(Runs(program)) << "still running a second after the runner died";
+    // The root is free again.
+    Result r = Palmtop({"--headless", "--", "VER"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    if (Runs(program)) kill(program, SIGKILL);
 }
 
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
