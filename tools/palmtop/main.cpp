@@ -12,6 +12,7 @@
 #include "platform/machine/image.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
+#include "tools/palmtop/drive_lock.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
 #include "platform/front/window.h"
@@ -301,6 +302,10 @@ int main(int argc, char** argv) {
     int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (hold < 0 || flock(hold, LOCK_EX | LOCK_NB) != 0)
         Fail(image_path + ": in use by another run of palmtop");
+    if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
+    for (auto& [drive, folder] : o.drives)
+        folder = fs::absolute(folder).string();
+    if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
 
     // A new run of the palmtop: nobody waits, no key is left over, text mode,
     // the time programs see, and the drives of this run.
@@ -326,9 +331,8 @@ int main(int argc, char** argv) {
     for (auto& folder : img->dos.root)
         folder[0] = '\0';
     img->dos.current_drive = 2;
-    if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
     for (const auto& [drive, folder] : o.drives)
-        if (!dos::Mount(*img, drive, fs::absolute(folder).string(), &error)) Fail(error);
+        if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
 
     int status = front::RunHeadless(run);

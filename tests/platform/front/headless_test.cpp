@@ -392,6 +392,38 @@ TEST_F(HeadlessTest, WhenTheRunnerDiesEveryProcessOfItsPalmtopEnds) {
     if (Runs(program)) kill(program, SIGKILL);
 }
 
+TEST_F(HeadlessTest, ARunHoldsItsDriveCAsItHoldsItsImage) {
+    Program(C("BIN/LONG.COM"), "echo $$ > \"$1\"\nexec /bin/sleep 30\n");
+    fs::create_directories(C("SUB"));
+    fs::create_directories(base_ + "/shared");
+    fs::create_directories(base_ + "/other");
+    const pid_t runner =
+        Start({"--drive=D=" + base_ + "/shared", "--headless", "--", "LONG", base_ + "/pid"});
+    ASSERT_FALSE(Await(base_ + "/pid").empty()) << "the first run never started its program";
+    const struct {
+        std::string c, d;
+        bool refused;
+    } cases[] = {
+        {C(""), "", true},
+        {C("SUB"), "", true},
+        {base_ + "/other", C("SUB"), true},
+        {base_ + "/other", base_ + "/shared", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.c + " " + c.d);
+        std::vector<std::string> args{"--root=" + base_ + "/root2", "--drive=C=" + c.c};
+        if (!c.d.empty()) args.push_back("--drive=D=" + c.d);
+        args.insert(args.end(), {"--headless", "--", "VER"});
+        Result r = Palmtop(args, false);
+        const std::string& named = c.d == C("SUB") ? c.d : c.c;
+        EXPECT_EQ(r.err,
+                  c.refused ? "palmtop: " + named + ": in use by another run of palmtop\n" : "");
+        EXPECT_EQ(r.status, c.refused ? 2 : 0);
+    }
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+}
+
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
     File(base_ + "/root/machine.img", "my precious notes");
     Result r = Palmtop({"--headless", "--", "VER"});
