@@ -12,7 +12,7 @@ bootstrap:
 	@scripts/bootstrap
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPALMTOP_SANITIZE=$(SANITIZE)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPALMTOP_SANITIZE=$(SANITIZE) -DPALMTOP_WERROR=ON
 
 configure: bootstrap $(BUILD)/CMakeCache.txt
 
