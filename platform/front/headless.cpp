@@ -79,7 +79,7 @@ bool Ended(pid_t pid, int* status) {
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     close(null);
-    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE})
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE, SIGBUS})
         signal(signo, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

@@ -424,6 +424,14 @@ TEST_F(HeadlessTest, ARunHoldsItsDriveCAsItHoldsItsImage) {
     waitpid(runner, nullptr, 0);
 }
 
+TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
+    Program(C("BIN/CUT.COM"), "/usr/bin/truncate -s 64 \"$PALMTOP_MACHINE\"\necho after\n");
+    Result r = Palmtop({"--headless", "--", "CUT"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ +
+                         "/root/machine.img: machine image cut short or changed during the run\n");
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
     File(base_ + "/root/machine.img", "my precious notes");
     Result r = Palmtop({"--headless", "--", "VER"});
