@@ -87,7 +87,10 @@ void SetProps(int16_t attrib) {
     if (std::strcmp(name, t[sel]) != 0) {
         const std::string from = SelectedPath();
         const std::string to = std::string(datafile) + name;
-        if (dos::Rename(from.c_str(), to.c_str()) != dos::kOk)
+        // A name, not a path: no folder, drive or wildcard in it, so the
+        // entry never moves out of the folder listed.
+        if (std::strpbrk(name, "\\/:*?") != nullptr ||
+            dos::Rename(from.c_str(), to.c_str()) != dos::kOk)
             MsgBox("Properties", "Error renaming |%s| to %s", nullptr, "OK", from.c_str(),
                    to.c_str());
         else

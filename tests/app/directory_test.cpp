@@ -356,6 +356,24 @@ TEST_F(PropertiesTest, AFailedRenameIsReportedAndTheAttributesGoToTheOldName) {
     EXPECT_EQ(fs::file_size(dir_ / "DOC/notes.txt"), 1234u);
 }
 
+TEST_F(PropertiesTest, ANewNameWithAPathOrWildcardIsRefusedWithTheRenameMessage) {
+    for (const char* name : {"..\\moved.bat", "SUB\\moved.bat", "sub/moved.bat", "C:moved.bat",
+                             "\\moved.bat", "mo*.bat", "mo?ed.bat"}) {
+        SCOPED_TRACE(name);
+        List("C:\\DOC\\");
+        std::vector<uint16_t> keys = key::Type(name);
+        // The Enter confirms the message; without one it would be left over.
+        keys.insert(keys.end(), {key::F(10), key::Enter});
+        Props("new.txt", keys);
+        EXPECT_STREQ(t[sel], "new.txt");
+        EXPECT_TRUE(fs::exists(dir_ / "DOC/new.txt"));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "moved.bat"));
+    EXPECT_FALSE(fs::exists(dir_ / "MOVED.BAT"));
+    EXPECT_FALSE(fs::exists(dir_ / "DOC/SUB/moved.bat"));
+    EXPECT_FALSE(fs::exists(dir_ / "DOC/SUB/MOVED.BAT"));
+}
+
 TEST_F(PropertiesTest, AFailedAttributeChangeIsReportedAndTheTextStays) {
     fs::remove(dir_ / "DOC/new.txt");
     Props("new.txt", {key::Alt('h'), key::F(10), key::Enter});
