@@ -74,6 +74,18 @@ void KeepReturnFile() {
     if (n == 0 || old_file[n - 1] == '\\') CopyText(old_file, kDefaultMenu);
 }
 
+// The listed directory as DOS resolves it ("C:\\..\\DOC\\" lists C:\\DOC\\), so
+// the title shows the folder listed and every path is built on it. A path
+// that does not resolve is kept: listing it fails.
+void ResolveListedPath() {
+    std::string path = datafile;
+    if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':') path.pop_back();
+    std::string full;
+    if (dos::FullPath(path.c_str(), &full) != dos::kOk) return;
+    if (full.back() != '\\') full += '\\';
+    if (full.size() < sizeof datafile) CopyText(datafile, full);
+}
+
 std::string SelectedPath() {
     return std::string(datafile) + t[sel];
 }
@@ -133,6 +145,7 @@ void ReadDirectory(int16_t before) {
         if (key == kKeyF7 && before >= 0) PreselectProgram(before);
     }
     KeepReturnFile();
+    ResolveListedPath();
     dos::FindData found;
     const std::string pattern = std::string(datafile) + "*.*";
     if (dos::FindFirst(pattern.c_str(), kEveryEntry, &found) != dos::kOk) return ReturnMenu();

@@ -110,6 +110,24 @@ TEST_F(DirectoryTest, ListingColumnsAndOrder) {
     EXPECT_STREQ(title, " Kestrel V1.3 - Directory C:\\DOC\\");
 }
 
+TEST_F(DirectoryTest, TheTitleShowsThePathAsResolved) {
+    LayOutDoc();
+    const struct {
+        const char *given, *listed;
+    } cases[] = {
+        {"C:\\..\\..\\..\\", "C:\\"},
+        {"c:\\doc\\sub\\..\\", "C:\\DOC\\"},
+        {"C:\\DOC\\.\\SUB\\", "C:\\DOC\\SUB\\"},
+        {"C:\\DOC\\", "C:\\DOC\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        List(c.given);
+        EXPECT_STREQ(datafile, c.listed);
+        EXPECT_EQ(std::string(ftitle), std::string("Directory ") + c.listed);
+    }
+}
+
 TEST_F(DirectoryTest, MoreThan101EntriesAreCutWithAMessage) {
     MakeDir("BIG");
     for (int i = 0; i < 100; ++i) {
