@@ -74,16 +74,15 @@ void KeepReturnFile() {
     if (n == 0 || old_file[n - 1] == '\\') CopyText(old_file, kDefaultMenu);
 }
 
-// The listed directory as DOS resolves it ("C:\\..\\DOC\\" lists C:\\DOC\\), so
-// the title shows the folder listed and every path is built on it. A path
-// that does not resolve is kept: listing it fails.
-void ResolveListedPath() {
+// The listed directory as DOS resolves it, for the title: "C:\\..\\DOC\\"
+// lists C:\\DOC\\ and says so. A path that does not resolve stays as given.
+std::string ResolvedListPath() {
     std::string path = datafile;
     if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':') path.pop_back();
     std::string full;
-    if (dos::FullPath(path.c_str(), &full) != dos::kOk) return;
+    if (dos::FullPath(path.c_str(), &full) != dos::kOk) return datafile;
     if (full.back() != '\\') full += '\\';
-    if (full.size() < sizeof datafile) CopyText(datafile, full);
+    return full;
 }
 
 std::string SelectedPath() {
@@ -145,7 +144,6 @@ void ReadDirectory(int16_t before) {
         if (key == kKeyF7 && before >= 0) PreselectProgram(before);
     }
     KeepReturnFile();
-    ResolveListedPath();
     dos::FindData found;
     const std::string pattern = std::string(datafile) + "*.*";
     if (dos::FindFirst(pattern.c_str(), kEveryEntry, &found) != dos::kOk) return ReturnMenu();
@@ -163,7 +161,7 @@ void ReadDirectory(int16_t before) {
         MsgBox("Kestrel", "Directory contains more than %i files.|The rest is ignored.", nullptr,
                "OK", kSlots - 1);
     SortItems();
-    CopyText(ftitle, std::string("Directory ") + datafile);
+    CopyText(ftitle, "Directory " + ResolvedListPath());
     if (sel < 0) sel = 0;
     SetDisplay(0);
     SetTitle(ftitle);

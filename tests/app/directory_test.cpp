@@ -123,7 +123,6 @@ TEST_F(DirectoryTest, TheTitleShowsThePathAsResolved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         List(c.given);
-        EXPECT_STREQ(datafile, c.listed);
         EXPECT_EQ(std::string(ftitle), std::string("Directory ") + c.listed);
     }
 }
