@@ -41,6 +41,10 @@ Error ReplacedFile(const Resolved& to, std::string* target);
 // shows them.
 inline constexpr std::string_view kScratchPrefix = ".palmtop-scratch-";
 
+// Whether an existing host path, links followed, lies outside the drive
+// folder `root`.
+bool LeadsOut(const std::string& host, const std::string& root);
+
 // The DOS error for a failed host call.
 Error FromErrno(int error);
 

@@ -196,6 +196,37 @@ TEST_F(HostTroubleTest, LinkLoopsAndLinksOutGiveErrorsAndTouchNothingOutside) {
     EXPECT_EQ(HostBytes("file.txt"), "inside");
 }
 
+TEST_F(HostTroubleTest, ALinkLeadingOutIsListedWithNothingOfTheOutside) {
+    // A program's link, the usual case: listed by its kind, with size 0 and
+    // the link's own date. A link within the drive shows its file.
+    const std::string out = Outside();
+    timeval old_times[2] = {{631152000, 0}, {631152000, 0}}; // 1990-01-01
+    ASSERT_EQ(utimes((out + "/secret.txt").c_str(), old_times), 0);
+    std::filesystem::create_symlink(out + "/secret.txt", Host("prog.exe"));
+    std::filesystem::create_symlink(out, Host("away"));
+    MakeFile("file.txt", "inside");
+    SetMtime("file.txt", 631152000);
+    std::filesystem::create_symlink("file.txt", Host("same.txt"));
+    const struct {
+        const char* name;
+        uint8_t attrib;
+        uint32_t size;
+        bool own_date;
+    } cases[] = {
+        {"PROG.EXE", 0, 0, true},
+        {"AWAY", dos::kDirectory, 0, true},
+        {"SAME.TXT", 0, 6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dos::FindData f;
+        ASSERT_EQ(dos::FindFirst(c.name, dos::kDirectory, &f), dos::kOk);
+        EXPECT_EQ(f.attrib & dos::kDirectory, c.attrib);
+        EXPECT_EQ(f.size, c.size);
+        EXPECT_EQ(f.wr_date >> 9 == 1990 - 1980, !c.own_date) << f.wr_date;
+    }
+}
+
 TEST_F(HostTroubleTest, UnreadableFoldersAreRefused) {
     for (const char* folder : {"none", "noread", "nosearch"})
         MakeFile(std::string(folder) + "/file.txt", "x");
