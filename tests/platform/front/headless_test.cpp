@@ -49,6 +49,16 @@ std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
     return pixels;
 }
 
+// In a child: becomes palmtop with these arguments, argv[0] first.
+[[noreturn]] void Exec(std::vector<std::string>& argv) {
+    std::vector<char*> p;
+    for (std::string& a : argv)
+        p.push_back(a.data());
+    p.push_back(nullptr);
+    execv(PALMTOP, p.data());
+    _exit(127);
+}
+
 class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -91,12 +101,7 @@ class HeadlessTest : public ::testing::Test {
             dup2(in, 0);
             for (std::string& var : env)
                 putenv(var.data());
-            std::vector<char*> p;
-            for (std::string& a : argv)
-                p.push_back(a.data());
-            p.push_back(nullptr);
-            execv(PALMTOP, p.data());
-            _exit(127);
+            Exec(argv);
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -112,12 +117,7 @@ class HeadlessTest : public ::testing::Test {
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
-            std::vector<char*> p;
-            for (std::string& a : args)
-                p.push_back(a.data());
-            p.push_back(nullptr);
-            execv(PALMTOP, p.data());
-            _exit(127);
+            Exec(args);
         }
         return pid;
     }
