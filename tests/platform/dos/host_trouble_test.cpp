@@ -332,6 +332,7 @@ TEST_F(HostTroubleTest, AScratchFileTakesThePlaceOfAnother) {
         {"a read-only file", "RO.DAT", dos::kAccessDenied},
         {"a folder", "DIR.DAT", dos::kAccessDenied},
         {"in a missing folder", "NONE\\A.DAT", dos::kPathNotFound},
+        {"a device", "NUL.DAT", dos::kAccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
