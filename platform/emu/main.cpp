@@ -73,9 +73,7 @@ int main(int argc, char** argv) {
     if (Open(machine::kConsoleFd)) {
         streams.console = SameFile(STDOUT_FILENO, machine::kConsoleFd);
         streams.host_out = machine::kHostOutFd;
-        streams.host_err = machine::kHostErrFd;
         streams.notes = machine::kHostErrFd;
-        // DOS's standard error is the console, wherever standard output went.
         if (streams.console) WaitForConsole(img);
     }
     if (Open(machine::kTraceFd)) streams.trace = machine::kTraceFd;

@@ -206,10 +206,11 @@ void Process::Console(std::string_view bytes) {
     if (streams_.host_out >= 0) WriteAll(streams_.host_out, bytes);
 }
 
+// The console is one device, standard output and error alike, in the order
+// written.
 void Process::ConsoleError(std::string_view bytes) {
     if (!streams_.console) return WriteAll(STDERR_FILENO, bytes);
-    console_.Write(bytes);
-    if (streams_.host_err >= 0) WriteAll(streams_.host_err, bytes);
+    Console(bytes);
 }
 
 void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out) {

@@ -24,8 +24,7 @@ inline constexpr int kHandles = 20;
 // Where the program's console and notes go (host descriptors; -1: none).
 struct Streams {
     int host_out = -1;    // the runner's standard output, past the console
-    int host_err = -1;    // the runner's standard error, past the console
-    int notes = 2;        // one line for each missing service a program calls
+    int notes = 2;        // the runner's standard error: a line for each missing service
     int trace = -1;       // every interrupt call, when asked for
     bool console = false; // standard output is the palmtop's console
 };

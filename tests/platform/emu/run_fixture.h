@@ -65,6 +65,8 @@ class DosRunTest : public testing::Test {
         return out;
     }
     std::string Err() const { return Slurp(base_ + "/err"); }
+    // All the run's output, the console's lines of the system too.
+    std::string Console() const { return Slurp(base_ + "/out"); }
 
     // The machine image the run left, for what programs share: the screen,
     // the vector table.

@@ -229,7 +229,7 @@ TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(Run(c.line), c.status);
-        EXPECT_NE(Err().find(c.out), std::string::npos) << Err();
+        EXPECT_NE(Console().find(c.out), std::string::npos) << Console();
         EXPECT_EQ(Out().find("after"), std::string::npos);
     }
     // The interpreter goes on after it.
@@ -266,7 +266,7 @@ TEST_F(RunTest, ADamagedProgramIsRefused) {
         SCOPED_TRACE(c.name);
         File(C(c.name), c.bytes);
         EXPECT_EQ(Run(c.name), 11);
-        EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
+        EXPECT_NE(Console().find(c.message), std::string::npos) << Console();
     }
     // The largest .COM there is still runs: NOPs up to a RET to PSP:0000,
     // before the last word, where the stack starts.
