@@ -113,10 +113,8 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
 bool Dos::KeyReady() {
     if (p_.pending_scan >= 0) return true;
     if (!StdinIsConsole()) return true;
-    pc::Regs k;
-    k.ax = 0x0100;
-    pc::Int86(0x16, k);
-    return !(k.flags & pc::kFlagZero);
+    uint16_t key;
+    return p_.PollKey(0x01, &key);
 }
 
 // A line typed with echo and Backspace, up to `max` characters before CR.
@@ -326,31 +324,20 @@ void Dos::Country() {
     Ok(r_);
 }
 
-// Setting the date or time moves a fixed clock (`--clock`); the host's own
-// clock is not the palmtop's to change, and the call answers "invalid".
+// The date (CX year, DH month, DL day) or the time (CH:CL:DH) set on the
+// machine's clock; AL 0, or FFh for one that does not exist.
 void Dos::SetClock(bool date) {
-    machine::Image& img = mem_.image();
-    std::time_t now = machine::Now(img);
-    std::tm tm;
-    localtime_r(&now, &tm);
+    dos::DateTime t = dos::GetDateTime();
     if (date) {
-        tm.tm_year = r_.cx - 1900;
-        tm.tm_mon = (r_.dx >> 8) - 1;
-        tm.tm_mday = r_.dx & 0xFF;
+        t.year = r_.cx;
+        t.month = pc::Hi(r_.dx);
+        t.day = pc::Lo(r_.dx);
     } else {
-        tm.tm_hour = r_.cx >> 8;
-        tm.tm_min = r_.cx & 0xFF;
-        tm.tm_sec = r_.dx >> 8;
+        t.hour = pc::Hi(r_.cx);
+        t.minute = pc::Lo(r_.cx);
+        t.second = pc::Hi(r_.dx);
     }
-    const std::tm wanted = tm;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    const bool valid = t != -1 && tm.tm_mday == wanted.tm_mday && tm.tm_hour == wanted.tm_hour &&
-                       tm.tm_min == wanted.tm_min && tm.tm_sec == wanted.tm_sec &&
-                       (!date || (r_.cx >= 1980 && r_.cx <= 2099));
-    if (!valid || !img.fixed_clock) return r_.set_al(0xFF);
-    img.fixed_clock = t;
-    r_.set_al(0);
+    r_.set_al(dos::SetDateTime(t) == dos::kOk ? 0 : 0xFF);
 }
 
 void Dos::ExtendedOpen() {

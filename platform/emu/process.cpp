@@ -1,6 +1,7 @@
 #include "platform/emu/process.h"
 
 #include "platform/emu/blocks.h"
+#include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
 
 #include <x86emu.h>
@@ -19,6 +20,9 @@ constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
 constexpr int64_t kTickNs = 54925439; // 65536 periods of the 1.19318 MHz timer
 constexpr uint64_t kSlice = 20000;    // instructions between looks at the clock
 constexpr uint32_t kTicksPerDay = 0x1800B0;
+constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
+constexpr int kPollsBeforeSleep = 3;
+constexpr int kTickMs = 55;
 
 int64_t NowNs() {
     timespec ts;
@@ -198,6 +202,27 @@ void Process::Break() {
         End(0);
 }
 
+bool Process::PollKey(uint8_t function, uint16_t* key) {
+    pc::Regs k;
+    k.ax = pc::Word(function, 0);
+    pc::Int86(0x16, k);
+    if (!(k.flags & pc::kFlagZero)) {
+        empty_polls_ = 0;
+        *key = k.ax;
+        return true;
+    }
+    const uint64_t now = cpu_->x86.R_TSC;
+    empty_polls_ = now - last_poll_ < kPollGap ? empty_polls_ + 1 : 0;
+    last_poll_ = now;
+    if (empty_polls_ < kPollsBeforeSleep || !machine::OnPalmtop()) return false;
+    if (!machine::AwaitKey(image_, kTickMs)) return false;
+    k = pc::Regs{};
+    k.ax = pc::Word(function, 0);
+    pc::Int86(0x16, k);
+    *key = k.ax;
+    return !(k.flags & pc::kFlagZero);
+}
+
 void Process::Console(std::string_view bytes) {
     if (!streams_.console) return WriteAll(STDOUT_FILENO, bytes);
     // On the screen at once, so the cursor is where the program expects it
@@ -287,6 +312,16 @@ void Process::Bios(uint8_t intno, Cpu& r) {
         text.resize(static_cast<size_t>(r.cx) * ((r.al() & 2) ? 2 : 1));
         mem_.CopyIn(r.es, r.bp, text.data(), text.size());
         regs.esdi = text.data();
+    }
+    if (intno == 0x16 && (r.ah() == 0x01 || r.ah() == 0x11)) {
+        uint16_t key = 0;
+        if (PollKey(r.ah(), &key)) {
+            r.ax = key;
+            r.flags &= static_cast<uint16_t>(~pc::kFlagZero);
+        } else {
+            r.flags |= pc::kFlagZero;
+        }
+        return;
     }
     pc::Int86(intno, regs);
     r.ax = regs.ax, r.bx = regs.bx, r.cx = regs.cx, r.dx = regs.dx;

@@ -66,6 +66,12 @@ class Process {
     void Break();
     // Whether the service should stop where it is: a break, or the end.
     bool Breaking() const { return break_pending_ || ended_; }
+    // The keyboard's status (int 16h 01h or 11h, as AH has it): whether a
+    // key is there, and which. A program that asks again and again with
+    // little else between is waiting for a key: after a few such empty
+    // looks it sleeps until one comes or the next tick, as a reader that
+    // wants a key, so a key script types for it and no host CPU is kept busy.
+    bool PollKey(uint8_t function, uint16_t* key);
     void Console(std::string_view bytes);      // DOS standard output
     void ConsoleError(std::string_view bytes); // DOS standard error: always the console
 
@@ -89,7 +95,6 @@ class Process {
     std::string stdin_line; // console input read but not yet taken by handle 0
     std::vector<dos::FindData> searches;
     uint16_t next_search = 0;
-    int empty_polls = 0;
 
   private:
     // The timer: a tick every 55 ms of host time reaches a program that
@@ -114,6 +119,8 @@ class Process {
     bool ended_ = false;
     int code_ = 0;
     int64_t next_tick_ns_ = 0;
+    int empty_polls_ = 0;       // looks at an empty keyboard close together
+    uint64_t last_poll_ = 0;    // the instruction count at the last one
     bool break_pending_ = false; // int 23h to call when the service returns
     bool break_armed_ = false;   // its handler ran: look how it returned
     uint16_t break_sp_ = 0;

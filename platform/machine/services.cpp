@@ -229,10 +229,6 @@ void Int15(Image& img, Regs& r) {
     }
 }
 
-constexpr int kPollsBeforeSleep = 3;
-constexpr int kTickMs = 55;
-int empty_polls = 0; // keyboard checks in a row that found nothing
-
 // A program outside any palmtop reads the PC's keyboard: the terminal.
 uint16_t ReadTerminalKey() {
     int c = std::getchar();
@@ -249,26 +245,13 @@ void Int16(Image& img, Regs& r) {
     std::fflush(nullptr);
     switch (Hi(r.ax)) {
     case 0x00:
-    case 0x10:
-        empty_polls = 0;
-        r.ax = shared ? machine::WaitKey(img) : ReadTerminalKey();
-        break;
+    case 0x10: r.ax = shared ? machine::WaitKey(img) : ReadTerminalKey(); break;
     case 0x01:
     case 0x11:
         if (shared && machine::PeekKey(img, &code)) {
-            empty_polls = 0;
             r.ax = code;
             r.flags &= ~kFlagZero;
         } else {
-            // A program that keeps asking is waiting for a key: it sleeps
-            // until one comes or the next tick, as a reader the key script
-            // types for, and keeps no host CPU busy.
-            if (shared && ++empty_polls > kPollsBeforeSleep && machine::AwaitKey(img, kTickMs) &&
-                machine::PeekKey(img, &code)) {
-                r.ax = code;
-                r.flags &= ~kFlagZero;
-                break;
-            }
             r.flags |= kFlagZero;
         }
         break;

@@ -311,8 +311,8 @@ TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
     // mov ah,8; int 21h; mov ah,2; mov dl,'!'; int 21h; int 20h
     File(C("PLAIN.COM"), "\xB4\x08\xCD\x21\xB4\x02\xB2!\xCD\x21\xCD\x20");
     const Case cases[] = {
-        {"BREAK", "^C\r\n0001 key x\r\n", 0}, // IRET: the key is read again
-        {"BREAK r", "^C\r\n", 0},             // RETF with the carry: ended
+        {"CTRLC", "^C\r\n0001 key x\r\n", 0}, // IRET: the key is read again
+        {"CTRLC r", "^C\r\n", 0},             // RETF with the carry: ended
         {"PLAIN", "^C\r\n", 0},
     };
     for (const Case& c : cases) {
