@@ -119,8 +119,8 @@ class Process {
     bool ended_ = false;
     int code_ = 0;
     int64_t next_tick_ns_ = 0;
-    int empty_polls_ = 0;       // looks at an empty keyboard close together
-    uint64_t last_poll_ = 0;    // the instruction count at the last one
+    int empty_polls_ = 0;        // looks at an empty keyboard close together
+    uint64_t last_poll_ = 0;     // the instruction count at the last one
     bool break_pending_ = false; // int 23h to call when the service returns
     bool break_armed_ = false;   // its handler ran: look how it returned
     uint16_t break_sp_ = 0;
