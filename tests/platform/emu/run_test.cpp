@@ -322,6 +322,16 @@ TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
     }
 }
 
+// Standard input is the keyboard, a line at a time with its echo, or the
+// file it was redirected to.
+TEST_F(RunTest, StandardInputIsTheKeyboardOrARedirectedFile) {
+    EXPECT_EQ(RunKeys("GREET", "\"bob\" Enter"), 0);
+    EXPECT_EQ(Out(), "name? bob\r\nhi bob\r\n");
+    File(C("IN.TXT"), "sam\r\n");
+    EXPECT_EQ(Run("GREET < IN.TXT"), 0);
+    EXPECT_EQ(Out(), "name? hi sam\r\n");
+}
+
 TEST_F(RunTest, TraceNamesEveryInterruptCall) {
     EXPECT_EQ(Run("IDENT", "--trace-dos=" + base_ + "/trace"), 0);
     const std::string trace = Slurp(base_ + "/trace");
