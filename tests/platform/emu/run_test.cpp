@@ -323,13 +323,17 @@ TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
 }
 
 // Standard input is the keyboard, a line at a time with its echo, or the
-// file it was redirected to.
+// file it was redirected to; standard output the console or a file.
 TEST_F(RunTest, StandardInputIsTheKeyboardOrARedirectedFile) {
     EXPECT_EQ(RunKeys("GREET", "\"bob\" Enter"), 0);
     EXPECT_EQ(Out(), "name? bob\r\nhi bob\r\n");
     File(C("IN.TXT"), "sam\r\n");
     EXPECT_EQ(Run("GREET < IN.TXT"), 0);
     EXPECT_EQ(Out(), "name? hi sam\r\n");
+    // Standard output redirected goes to the file, not the console.
+    EXPECT_EQ(Run("GREET < IN.TXT > OUT.TXT"), 0);
+    EXPECT_EQ(Out(), "");
+    EXPECT_EQ(Slurp(C("out.txt")), "name? hi sam\r\n");
 }
 
 TEST_F(RunTest, TraceNamesEveryInterruptCall) {
