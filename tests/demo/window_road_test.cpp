@@ -99,7 +99,7 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
     ASSERT_EQ(WEXITSTATUS(status), 124) << "the launcher waits for a key at the end";
 
     pid_t window = Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock});
-    ASSERT_EQ(Shell("timeout 20 xdotool search --sync --name '^palmtop' >/dev/null"), 0);
+    ASSERT_EQ(Shell("timeout 20 xdotool search --sync --name ' - palmtop - ' >/dev/null"), 0);
     for (size_t i = 0; i < std::size(kRoad); ++i) {
         SCOPED_TRACE(::testing::Message() << "step " << i << ": " << kRoad[i].typed);
         const std::vector<uint8_t> want = Pixels(base_ / ("h" + std::to_string(i) + ".png"));

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Closes itself when `closing` says so; counts how often it was shown.
+// Asked whether to switch off, it answers `confirm`.
 class FakeDisplay : public front::Display {
   public:
     explicit FakeDisplay(std::function<bool()> closing) : closing_(std::move(closing)) {}
@@ -28,7 +29,16 @@ class FakeDisplay : public front::Display {
         ++steps;
         return !closing_();
     }
+    void Running(const std::string& program) override { running = program; }
+    bool ConfirmSwitchOff(const std::string& program) override {
+        asked.push_back(program);
+        return confirm;
+    }
+    void StaysOn(const std::string& why) override { stays_on.push_back(why); }
     int steps = 0;
+    bool confirm = true;
+    std::string running;
+    std::vector<std::string> asked, stays_on;
 
   private:
     std::function<bool()> closing_;

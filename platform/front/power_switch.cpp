@@ -1,0 +1,30 @@
+#include "platform/front/power_switch.h"
+
+#include "platform/machine/power.h"
+
+namespace front {
+
+bool PowerSwitch::Asked(bool at_prompt, const std::string& program) {
+    if (at_prompt) return true;
+    // A second close while the first notice is unanswered is asked about.
+    if (!notice_out_ && machine::NoticeTakerWaits(image_) && machine::SendPowerOffNotice(image_)) {
+        notice_out_ = true;
+        return false;
+    }
+    notice_out_ = false;
+    return display_.ConfirmSwitchOff(program);
+}
+
+bool PowerSwitch::Answered() {
+    if (!notice_out_) return false;
+    switch (machine::LastAnswer(image_)) {
+    case machine::PowerAnswer::kNone: return false;
+    case machine::PowerAnswer::kSaved: return true;
+    case machine::PowerAnswer::kUnsaved: break;
+    }
+    notice_out_ = false;
+    display_.StaysOn("not switched off: the program could not save its work");
+    return false;
+}
+
+} // namespace front
