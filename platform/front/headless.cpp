@@ -408,7 +408,7 @@ int RunHeadless(const HeadlessRun& run) {
     for (const std::string& error : feed.errors())
         std::fprintf(stderr, "palmtop: %s\n", error.c_str());
     if (timed_out)
-        std::fprintf(stderr, "palmtop: stopped after %d seconds (--timeout)\n",
+        std::fprintf(stderr, "palmtop: the run was ended at its time-out of %d s\n",
                      run.timeout_seconds);
     close(out[0]);
     close(err[0]);

@@ -6,12 +6,14 @@ namespace front {
 
 bool PowerSwitch::Asked(bool at_prompt, const std::string& program) {
     if (at_prompt) return true;
-    // A second close while the first notice is unanswered is asked about.
-    if (!notice_out_ && machine::NoticeTakerWaits(image_) && machine::SendPowerOffNotice(image_)) {
+    // A close while a notice is unanswered, or right after the taker could
+    // not save, is asked about: the user may switch off all the same.
+    const bool notice = !notice_out_ && !unsaved_;
+    notice_out_ = unsaved_ = false;
+    if (notice && machine::NoticeTakerWaits(image_) && machine::SendPowerOffNotice(image_)) {
         notice_out_ = true;
         return false;
     }
-    notice_out_ = false;
     return display_.ConfirmSwitchOff(program);
 }
 
@@ -23,6 +25,7 @@ bool PowerSwitch::Answered() {
     case machine::PowerAnswer::kUnsaved: break;
     }
     notice_out_ = false;
+    unsaved_ = true;
     display_.StaysOn("not switched off: the program could not save its work");
     return false;
 }

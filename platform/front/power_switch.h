@@ -1,7 +1,8 @@
 // Closing the display is switching the palmtop off, and nothing is lost:
 // the interpreter at its prompt goes off at once; a program that takes
 // power-off notices (the launcher at its key wait) saves first and answers;
-// any other program may be editing, so the user is asked.
+// any other program may be editing, so the user is asked, and so is a user
+// who closes again after the taker could not save.
 #pragma once
 
 #include "platform/front/display.h"
@@ -27,6 +28,7 @@ class PowerSwitch {
     machine::Image& image_;
     Display& display_;
     bool notice_out_ = false;
+    bool unsaved_ = false; // the last notice's taker could not save
 };
 
 } // namespace front

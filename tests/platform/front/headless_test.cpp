@@ -287,6 +287,10 @@ TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
          "palmtop: bad --drive 'CC=/tmp' (a letter, =, a folder: C=DIR)\n"},
         {{"--headless", "--keys", "/nonexistent/keys"},
          "palmtop: /nonexistent/keys: No such file or directory\n"},
+        {{"--headless", "--timeout=0"}, "palmtop: bad --timeout '0' (seconds, 1 or more)\n"},
+        {{"--headless", "--timeout", "1.5"}, "palmtop: bad --timeout '1.5' (seconds, 1 or more)\n"},
+        {{"--headless", "--scale=17"}, "palmtop: bad --scale '17' (1 to 16)\n"},
+        {{"--headless", "--shot-look=sepia"}, "palmtop: bad --shot-look 'sepia' (bw or lcd)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
@@ -304,6 +308,19 @@ TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
                      "run with --headless\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
+}
+
+// A run that never reads a key would run on for ever: --timeout ends it.
+TEST_F(HeadlessTest, TheTimeOutEndsARunThatGoesOnForEver) {
+    Program(C("BIN/FOREVER.COM"), "while :; do /bin/sleep 1; done\n");
+    Result r = Palmtop({"--headless", "--timeout=1", "--", "FOREVER"});
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(r.err, "palmtop: the run was ended at its time-out of 1 s\n");
+    // A run that ends in time is not touched by it.
+    r = Palmtop({"--headless", "--timeout=30", "--", "STUFF", "word"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("run word\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {
