@@ -11,6 +11,7 @@
 #include "platform/front/keyscript.h"
 #include "platform/front/screenshot.h"
 #include "platform/machine/image.h"
+#include "tools/palmtop/drive_links.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
 #include "platform/front/window.h"
@@ -276,6 +277,15 @@ fs::path DriveC(const fs::path& root) {
     return c;
 }
 
+// Drive C of the root folder leads to the programs of this runner's product,
+// whichever build or installed copy made it.
+void FollowThisProduct(const fs::path& root, const fs::path& c) {
+    std::string error;
+    if (std::optional<fs::path> demo = DemoDrive();
+        demo && !runner::FollowProduct(c, *demo, root / "links.txt", &error))
+        Fail(error);
+}
+
 std::string ReadKeys(const std::string& file) {
     // Read with the plain calls: the runner starts before every run, and the
     // C++ streams would set up their locales first.
@@ -359,7 +369,11 @@ int main(int argc, char** argv) {
         run.display = window.get();
     }
 #endif
-    if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
+    if (!o.drives.count(2)) {
+        const fs::path c = DriveC(root);
+        FollowThisProduct(root, c);
+        o.drives[2] = c.string();
+    }
     for (const auto& [drive, folder] : o.drives)
         if (!dos::Mount(*img, drive, fs::absolute(folder).string(), &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
