@@ -13,6 +13,9 @@
 
 #include "platform/gfx/fonts.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -122,6 +125,32 @@ std::string ShotPath(const std::string& folder) {
     for (int n = 2; Exists(path); ++n)
         path = base + "-" + std::to_string(n) + ".png";
     return path;
+}
+
+// Whether the display's window manager puts windows in full screen: on X,
+// a manager that says so in _NET_SUPPORTED; elsewhere, always.
+bool ManagerHasFullScreen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* x = info.info.x11.display;
+    const Atom supported = XInternAtom(x, "_NET_SUPPORTED", True);
+    const Atom full = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", True);
+    if (supported == 0 || full == 0) return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), supported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = atoms[i] == full;
+    }
+    if (data) XFree(data);
+    return found;
 }
 
 // The window, its renderer and the textures of the display and the hint
@@ -299,7 +328,8 @@ void Window::Push(uint16_t code) {
 }
 
 // A click on a label of the key bar presses its function key, while the
-// screen shows the bar: a dark label box in graphics mode.
+// screen shows the bar: in graphics mode, the label's box dark at both ends
+// of its bottom row.
 void Window::Click(int window_x, int window_y) {
     int out_w, out_h, win_w, win_h;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -315,13 +345,29 @@ void Window::Click(int window_x, int window_y) {
         return;
     const int left = kLabelLeft[key - 1];
     auto dark = [&](int px, int py) { return image_.plane.rows[py][px >> 3] & (0x80 >> (px & 7)); };
-    if (!dark(left, kBarTop) || !dark(left + kLabelWidth - 1, kBarBottom)) return;
+    if (!dark(left, kBarBottom) || !dark(left + kLabelWidth - 1, kBarBottom)) return;
     Push(static_cast<uint16_t>((0x3B + key - 1) << 8));
 }
 
+// Full screen is the window manager's; on an X display whose manager has
+// none (or that has no manager) the window itself covers the display,
+// without its frame.
 void Window::ToggleFullScreen() {
     full_screen_ = !full_screen_;
-    SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (full_screen_) by_hand_ = !ManagerHasFullScreen(window_);
+    if (!by_hand_) {
+        SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (full_screen_) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    }
     Show(true);
 }
 

@@ -92,6 +92,7 @@ class Window : public Display {
     SDL_Texture* hints_texture_;
     ClipboardBridge clipboard_;
     bool full_screen_ = false;
+    bool by_hand_ = false; // full screen made by the window itself, not its manager
     SDL_Rect windowed_{}; // the size and place out of full screen
     std::string program_ = "COMMAND.COM";
 

@@ -296,7 +296,7 @@ TEST_F(WindowTest, AClickOnAKeyBarLabelPressesItsKey) {
     window_->Step(0);
     EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x3D00, 0x4400}));
     // A program that drew over the bar has no labels to click.
-    std::memset(img_->plane.rows[190], 0, sizeof img_->plane.rows[190]);
+    std::memset(img_->plane.rows[199], 0, sizeof img_->plane.rows[199]);
     ClickAt(window, 160, 195);
     window_->Step(0);
     EXPECT_EQ(Ring(), std::vector<uint16_t>{});
