@@ -4,8 +4,8 @@
 //
 // Built twice: palmtop-window (PALMTOP_WINDOW) has the window and the
 // display libraries it loads; palmtop runs headless by itself and hands a
-// run in a window to palmtop-window beside it, so that a headless run
-// starts without loading them.
+// run in a window to palmtop-window (in libexec/palmtop), so that a
+// headless run starts without loading them.
 #include "platform/dos/host.h"
 #include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
@@ -106,12 +106,22 @@ int Count(const std::string& text, int most) {
     std::exit(2);
 }
 
-#ifndef PALMTOP_WINDOW
-// The same command line, run by the window's program.
-[[noreturn]] void RunWindowProgram(char** argv) {
+// The tree this program is built or installed in: PREFIX of PREFIX/bin/palmtop
+// and of PREFIX/libexec/palmtop/palmtop-window.
+fs::path Tree() {
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const std::string program = (self.parent_path() / "palmtop-window").string();
+    fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+#ifdef PALMTOP_WINDOW
+    folder = folder.parent_path();
+#endif
+    return folder.parent_path();
+}
+
+#ifndef PALMTOP_WINDOW
+// The same command line, run by the window's program, which is one of the
+// palmtop's private programs.
+[[noreturn]] void RunWindowProgram(char** argv) {
+    const std::string program = (Tree() / "libexec" / "palmtop" / "palmtop-window").string();
     execv(program.c_str(), argv);
     Fail(program + ": " + std::strerror(errno));
 }
@@ -249,13 +259,11 @@ std::string DefaultRoot() {
     Fail("no root folder: set HOME or XDG_DATA_HOME, or give --root");
 }
 
-// The demo drive: BIN/../share/palmtop/demo beside this program, where it
-// is installed and where the build tree puts it together.
+// The demo drive: share/palmtop/demo of this program's tree, where it is
+// installed and where the build tree puts it together.
 std::optional<fs::path> DemoDrive() {
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    fs::path demo = exe.parent_path().parent_path() / "share" / "palmtop" / "demo";
+    fs::path demo = Tree() / "share" / "palmtop" / "demo";
     if (!fs::is_directory(demo, ec)) return std::nullopt;
     return demo;
 }
