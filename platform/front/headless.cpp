@@ -113,6 +113,18 @@ struct ProcessStat {
     unsigned long long start; // clock ticks after the host's boot
 };
 
+// The start of /proc/PID/WHAT, or "" once the process has ended (a process
+// may end while it is read: then its file reads nothing).
+std::string ProcFile(const char* pid, const char* what) {
+    const std::string path = std::string("/proc/") + pid + "/" + what;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    char buffer[512];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
+
 // Calls `each` for every live process of the session.
 template <typename Each> void ForEachInSession(pid_t session, Each each) {
     DIR* proc = opendir("/proc");
@@ -120,19 +132,11 @@ template <typename Each> void ForEachInSession(pid_t session, Each each) {
     while (dirent* entry = readdir(proc)) {
         ProcessStat p{std::atoi(entry->d_name), 0, 0, 0};
         if (p.pid <= 1) continue;
-        // A process may end while it is read: then its file reads nothing.
-        std::string path = "/proc/" + std::string(entry->d_name) + "/stat";
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char buffer[512];
-        ssize_t n = read(fd, buffer, sizeof buffer - 1);
-        close(fd);
-        if (n <= 0) continue;
-        buffer[n] = '\0';
-        const char* paren = std::strrchr(buffer, ')');
-        if (!paren) continue;
+        const std::string stat = ProcFile(entry->d_name, "stat");
+        const size_t paren = stat.rfind(')');
+        if (paren == std::string::npos) continue;
         int ppid, group;
-        if (std::sscanf(paren + 1,
+        if (std::sscanf(stat.c_str() + paren + 1,
                         " %c %d %d %d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d "
                         "%*d %llu",
                         &p.state, &ppid, &group, &p.session, &p.start) == 5 &&
@@ -163,15 +167,8 @@ std::string ProgramInFront(pid_t session) {
     unsigned long long newest = 0;
     ForEachInSession(session, [&](const ProcessStat& p) {
         if (p.start < newest) return;
-        const std::string path = "/proc/" + std::to_string(p.pid) + "/cmdline";
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        char buffer[256];
-        ssize_t n = read(fd, buffer, sizeof buffer - 1);
-        close(fd);
-        if (n <= 0) return;
-        buffer[n] = '\0';
-        const std::string argv0 = buffer;
+        // argv[0] ends at the first NUL of the command line.
+        const std::string argv0 = ProcFile(std::to_string(p.pid).c_str(), "cmdline").c_str();
         const size_t slash = argv0.rfind('\\');
         if (argv0.find(":\\") != 1 || slash + 1 >= argv0.size()) return;
         name = argv0.substr(slash + 1);

@@ -160,6 +160,23 @@ class WindowRoadTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(base_); }
 
+    // Whether the window comes to show the screen `want` within `tries`
+    // screenshots: the launcher takes its time with a key.
+    bool ComesToShow(const std::vector<uint8_t>& want, int tries) {
+        bool same = false;
+        for (int i = 0; i < tries && !same; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            for (const fs::path& shot : WindowShots())
+                fs::remove(shot);
+            if (Shell("xdotool key Print") != 0) return false;
+            for (int wait = 0; wait < 50 && WindowShots().empty(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const fs::path& shot : WindowShots())
+                same = Pixels(shot) == want;
+        }
+        return same;
+    }
+
     // The screenshots the window's screenshot key has saved so far.
     std::vector<fs::path> WindowShots() const {
         std::vector<fs::path> shots;
@@ -192,20 +209,7 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
         if (*kRoad[i].typed) {
             ASSERT_EQ(Shell(std::string("xdotool key --delay 80 ") + kRoad[i].typed), 0);
         }
-        // The launcher takes its time with a key: screenshots until the
-        // window shows the screen, for a while.
-        bool same = false;
-        for (int tries = 0; tries < 100 && !same; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            for (const fs::path& shot : WindowShots())
-                fs::remove(shot);
-            ASSERT_EQ(Shell("xdotool key Print"), 0);
-            for (int wait = 0; wait < 50 && WindowShots().empty(); ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (const fs::path& shot : WindowShots())
-                same = Pixels(shot) == want;
-        }
-        EXPECT_TRUE(same);
+        EXPECT_TRUE(ComesToShow(want, 100));
     }
     kill(window, SIGTERM);
     waitpid(window, &status, 0);
@@ -260,18 +264,7 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
     ASSERT_EQ(Shell("xdotool mousemove --window " + id + " " + std::to_string(180 * scale) + " " +
                     std::to_string(195 * scale) + " click 1"),
               0);
-    bool same = false;
-    for (int tries = 0; tries < 60 && !same; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        for (const fs::path& shot : WindowShots())
-            fs::remove(shot);
-        ASSERT_EQ(Shell("xdotool key Print"), 0);
-        for (int wait = 0; wait < 50 && WindowShots().empty(); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (const fs::path& shot : WindowShots())
-            same = Pixels(shot) == edit;
-    }
-    EXPECT_TRUE(same) << "the Edit dialog of the first entry";
+    EXPECT_TRUE(ComesToShow(edit, 60)) << "the Edit dialog of the first entry";
     ASSERT_EQ(Shell("xdotool type --delay 80 Zed"), 0);
     ASSERT_EQ(Shell("xdotool key --delay 80 F10"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
