@@ -266,6 +266,10 @@ void CloseFile(Image* image) {
     munmap(image, sizeof(Image));
 }
 
+void SyncFile(Image* image) {
+    msync(image, sizeof(Image), MS_SYNC);
+}
+
 
 std::time_t Now(const Image& image) {
     return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock) : std::time(nullptr);

@@ -175,6 +175,9 @@ Image* OpenFile(const std::string& path, std::string* error);
 // at once, and the kernel writes them out in its own time (the palmtop's
 // memory, not a document, so no run waits for the disk).
 void CloseFile(Image* image);
+// Writes the image's changes out to its file and waits for the disk: the
+// palmtop switched off.
+void SyncFile(Image* image);
 
 // The time programs see.
 std::time_t Now(const Image& image);

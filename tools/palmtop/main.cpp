@@ -388,7 +388,10 @@ int main(int argc, char** argv) {
 
     int status = front::RunHeadless(run);
 #ifdef PALMTOP_WINDOW
+    // Switched off: the window goes, keeping its size and place, and the
+    // machine image is written out to the disk.
     window.reset();
+    if (!o.headless) machine::SyncFile(img);
 #endif
     machine::CloseFile(img);
     close(hold);

@@ -382,6 +382,30 @@ TEST_F(HeadlessTest, AScreenshotInGraphicsModeIsThePlanePixelForPixel) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The window's LCD colours on request; the same pixels as in black and white.
+TEST_F(HeadlessTest, AScreenshotTakesTheLcdLookOnRequest) {
+    const std::string bw = base_ + "/bw.png", lcd = base_ + "/lcd.png";
+    ASSERT_EQ(Palmtop({"--headless", "--shot", bw, "--", "VER"}).status, 0);
+    ASSERT_EQ(Palmtop({"--headless", "--shot-look=lcd", "--shot", lcd, "--", "VER"}).status, 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, lcd.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    int width = 0, height = 0;
+    const std::vector<uint8_t> dark = ReadPng(bw, &width, &height);
+    ASSERT_EQ(rgb.size(), dark.size() * 3);
+    int wrong = 0, darks = 0;
+    for (size_t i = 0; i < dark.size(); ++i) {
+        const uint32_t colour = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+        darks += dark[i];
+        wrong += colour != (dark[i] ? 0x141C14u : 0xD4DCC4u);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(darks, 0);
+}
+
 TEST_F(HeadlessTest, AScreenshotInTextModeDrawsTheTextScreenWithTheSmallFont) {
     std::string early = base_ + "/early.png", last = base_ + "/last.png";
     Result r = Palmtop({"--headless", Keys("shot " + early + " \"ver\" Enter"), "--shot", last});
