@@ -17,8 +17,7 @@ struct File {
 
 } // namespace
 
-bool WritePng(const gfx::Plane& plane, const std::string& path, int scale,
-              const Colours& colours) {
+bool WritePng(const gfx::Plane& plane, const std::string& path, int scale, const Colours& colours) {
     if (scale < 1) scale = 1;
     File file{std::fopen(path.c_str(), "wb")};
     if (!file.f) return false;

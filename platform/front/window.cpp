@@ -18,9 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace front {
 namespace {
@@ -175,15 +175,19 @@ bool OpenSdl(const WindowOptions& options, SDL_Window** window, SDL_Renderer** r
     }
     SDL_Rect usable{0, 0, 2 * gfx::kWidth, 2 * Rows(options.hints)};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int scale = options.scale > 0 ? options.scale
-                                        : StartScale(usable.w, usable.h, options.hints);
+    const int scale =
+        options.scale > 0 ? options.scale : StartScale(usable.w, usable.h, options.hints);
     SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
                    static_cast<int>(SDL_WINDOWPOS_CENTERED), gfx::kWidth * scale,
                    Rows(options.hints) * scale};
-    // The size and place of the last run, unless a scale is asked for.
+    // The size and place of the last run, unless a scale is asked for; a
+    // place off the desktop now (a screen gone) gives the centre.
     if (std::optional<SDL_Rect> kept = ReadGeometry(options.geometry_file);
-        kept && options.scale <= 0)
+        kept && options.scale <= 0) {
         place = *kept;
+        if (!SDL_HasIntersection(&place, &usable))
+            place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    }
     *window = SDL_CreateWindow("palmtop", place.x, place.y, place.w, place.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (*window) {
@@ -193,8 +197,8 @@ bool OpenSdl(const WindowOptions& options, SDL_Window** window, SDL_Renderer** r
     if (*renderer) {
         *texture = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, gfx::kWidth, gfx::kHeight);
-        *hints = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, gfx::kWidth, kHintRows);
+        *hints = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   gfx::kWidth, kHintRows);
     }
     if (!*texture || !*hints) {
         *error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
@@ -219,8 +223,9 @@ Layout FitScreen(int output_w, int output_h, bool hints) {
     const int rows = Rows(hints);
     const int scale = std::max(1, std::min(output_w / gfx::kWidth, output_h / rows));
     const int w = gfx::kWidth * scale, x = (output_w - w) / 2, y = (output_h - rows * scale) / 2;
-    return Layout{scale, SDL_Rect{x, y, w, gfx::kHeight * scale},
-                  SDL_Rect{x, y + gfx::kHeight * scale, hints ? w : 0, hints ? kHintRows * scale : 0}};
+    return Layout{
+        scale, SDL_Rect{x, y, w, gfx::kHeight * scale},
+        SDL_Rect{x, y + gfx::kHeight * scale, hints ? w : 0, hints ? kHintRows * scale : 0}};
 }
 
 int StartScale(int usable_w, int usable_h, bool hints) {
@@ -286,7 +291,10 @@ void Window::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE: close_asked_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: PasteFromHost(); break;
         case SDL_WINDOWEVENT_MOVED: KeepGeometry(); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: KeepGeometry(); Show(true); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            KeepGeometry();
+            Show(true);
+            break;
         case SDL_WINDOWEVENT_EXPOSED: Show(true); break;
         default: break;
         }
@@ -338,10 +346,11 @@ void Window::Click(int window_x, int window_y) {
     const Layout layout = FitScreen(out_w, out_h, options_.hints);
     const int ox = window_x * out_w / win_w, oy = window_y * out_h / win_h;
     if (ox < layout.display.x || oy < layout.display.y) return;
-    const int x = (ox - layout.display.x) / layout.scale, y = (oy - layout.display.y) / layout.scale;
+    const int x = (ox - layout.display.x) / layout.scale,
+              y = (oy - layout.display.y) / layout.scale;
     const int key = FunctionKeyAt(x, y);
-    if (key == 0 || image_.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode] !=
-                        machine::kVideoGraphics)
+    if (key == 0 ||
+        image_.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode] != machine::kVideoGraphics)
         return;
     const int left = kLabelLeft[key - 1];
     auto dark = [&](int px, int py) { return image_.plane.rows[py][px >> 3] & (0x80 >> (px & 7)); };
@@ -450,8 +459,13 @@ bool Window::ConfirmSwitchOff(const std::string& program) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep on"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Switch off"},
     };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_, "Switch the palmtop off?",
-                                 text.c_str(), 2, buttons, nullptr};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING,
+                                 window_,
+                                 "Switch the palmtop off?",
+                                 text.c_str(),
+                                 2,
+                                 buttons,
+                                 nullptr};
     int chosen = 0;
     // Without a box (no display for it) the window stays: nothing is lost.
     if (SDL_ShowMessageBox(&box, &chosen) != 0) return false;
@@ -480,7 +494,7 @@ void Window::SaveScreenshot() {
     const std::string path = ShotPath(options_.shot_folder);
     std::string error;
     Notice(SaveScreen(image_, path, &error, options_.shot_colours) ? "screenshot saved: " + path
-                                                                    : error);
+                                                                   : error);
 }
 
 } // namespace front

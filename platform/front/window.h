@@ -93,7 +93,7 @@ class Window : public Display {
     ClipboardBridge clipboard_;
     bool full_screen_ = false;
     bool by_hand_ = false; // full screen made by the window itself, not its manager
-    SDL_Rect windowed_{}; // the size and place out of full screen
+    SDL_Rect windowed_{};  // the size and place out of full screen
     std::string program_ = "COMMAND.COM";
 
     // What the screen shown was drawn from: it is drawn anew only when this

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -69,7 +69,7 @@ struct Kept {
     uint16_t offset, size;
 };
 constexpr Kept kKeptBda[] = {
-    {bda::kKeyMode, 1},     {bda::kMainBattery, 1}, {bda::kBackupBattery, 1}, {bda::kPower, 1},
+    {bda::kKeyMode, 1},    {bda::kMainBattery, 1}, {bda::kBackupBattery, 1}, {bda::kPower, 1},
     {bda::kLightSleep, 1}, {bda::kTimeOut1, 2},    {bda::kTimeOut2, 2},
 };
 constexpr bool InBda() {
@@ -93,7 +93,8 @@ void StartUp(Image& img, const Config& config) {
     std::memset(img.rom, kIret, sizeof img.rom);
     img.rom[kStubSysMgr7E] = kJmpFar;
     img.rom[kStubSysMgr7F] = kJmpFar;
-    for (int v = 0; v < 256; ++v) SetVector(img, v, kRomSeg, kRomOff + kStubIret);
+    for (int v = 0; v < 256; ++v)
+        SetVector(img, v, kRomSeg, kRomOff + kStubIret);
     Configure(img, config);
 
     // The keyboard ring, empty, where an AT BIOS keeps it.
@@ -110,8 +111,10 @@ void StartUp(Image& img, const Config& config) {
 
     img.fixed_clock = 0;
     img.dos.current_drive = 2; // C:
-    for (auto& cwd : img.dos.cwd) std::strcpy(cwd, "\\");
-    for (auto& root : img.dos.root) root[0] = '\0';
+    for (auto& cwd : img.dos.cwd)
+        std::strcpy(cwd, "\\");
+    for (auto& root : img.dos.root)
+        root[0] = '\0';
 }
 
 } // namespace
@@ -269,7 +272,6 @@ void CloseFile(Image* image) {
 void SyncFile(Image* image) {
     msync(image, sizeof(Image), MS_SYNC);
 }
-
 
 std::time_t Now(const Image& image) {
     return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock) : std::time(nullptr);

@@ -8,7 +8,9 @@
 namespace machine {
 namespace {
 
-uint8_t* At(Image& img, uint16_t off) { return &img.low[kBiosSeg * 16 + off]; }
+uint8_t* At(Image& img, uint16_t off) {
+    return &img.low[kBiosSeg * 16 + off];
+}
 
 int32_t Taker(Image& img) {
     int32_t pid;

@@ -90,7 +90,8 @@ std::string Slurp(const fs::path& path) {
 
 // The palmtop's window, by the title every run gives it.
 unsigned long FindWindow() {
-    std::FILE* p = popen("timeout 20 xdotool search --sync --name ' - palmtop - ' 2>/dev/null", "r");
+    std::FILE* p =
+        popen("timeout 20 xdotool search --sync --name ' - palmtop - ' 2>/dev/null", "r");
     unsigned long id = 0;
     if (p) {
         if (std::fscanf(p, "%lu", &id) != 1) id = 0;
@@ -143,7 +144,8 @@ void CloseWindow(unsigned long window) {
 int Ended(pid_t pid, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
         int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGKILL);
@@ -199,8 +201,8 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
     waitpid(headless, &status, 0);
     ASSERT_EQ(WEXITSTATUS(status), 124) << "the launcher waits for a key at the end";
 
-    pid_t window = Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock},
-                         (base_ / "stdout").string());
+    pid_t window =
+        Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock}, (base_ / "stdout").string());
     ASSERT_NE(FindWindow(), 0u);
     for (size_t i = 0; i < std::size(kRoad); ++i) {
         SCOPED_TRACE(::testing::Message() << "step " << i << ": " << kRoad[i].typed);
@@ -271,7 +273,10 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
     CloseWindow(window);
     EXPECT_EQ(Ended(run, 10), 0);
     const std::string menu = Slurp(base_ / "w" / "C" / "kestrel" / "menu.dat");
-    EXPECT_EQ(menu.find("\r\nZED\x01" "C:\\DOC\x01Read me"), menu.find("\r\n")) << menu;
+    EXPECT_EQ(menu.find("\r\nZED\x01"
+                        "C:\\DOC\x01Read me"),
+              menu.find("\r\n"))
+        << menu;
 }
 
 TEST_F(WindowRoadTest, ExitAtTheFirstPromptSwitchesOff) {

@@ -80,8 +80,7 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
         // as it stands; or, in a root from before the record was kept, a
         // link to a program of the same name that is no longer there.
         const auto made = before.find(rel.string());
-        const bool ours = (made != before.end() && made->second == have.string()) ||
-                          have == text ||
+        const bool ours = (made != before.end() && made->second == have.string()) || have == text ||
                           (!fs::exists(mine, look) && have.filename() == want.filename());
         if (!ours) continue;
         if (have != want && !Repoint(mine, want, ec)) {

@@ -164,8 +164,8 @@ class SwitchOffTest : public DisplayRunTest {
     }
     // Closes once, when a program waits for a key and `when` holds; and
     // again when `again` holds.
-    std::function<bool()> CloseWhen(std::function<bool()> when,
-                                    std::function<bool()> again = [] { return false; }) {
+    std::function<bool()> CloseWhen(
+        std::function<bool()> when, std::function<bool()> again = [] { return false; }) {
         return [this, when, again, closes = 0]() mutable {
             if (!machine::KeyWanted(*img_)) return false;
             if ((closes == 0 && when()) || (closes == 1 && again())) return ++closes > 0;
@@ -198,7 +198,8 @@ TEST_F(SwitchOffTest, ATakerThatCannotSaveKeepsThePalmtopOn) {
     front::HeadlessRun run;
     run.command_line = "STUFF notice unsaved";
     FakeDisplay display(nullptr);
-    display = FakeDisplay(CloseWhen([] { return true; }, [&] { return !display.stays_on.empty(); }));
+    display =
+        FakeDisplay(CloseWhen([] { return true; }, [&] { return !display.stays_on.empty(); }));
     run.display = &display;
     EXPECT_EQ(front::RunHeadless(run), 0);
     ASSERT_EQ(display.stays_on.size(), 1u);

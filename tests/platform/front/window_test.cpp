@@ -30,7 +30,7 @@ TEST(FitScreenTest, LargestWholeScaleCentredWithTheHintLineUnder) {
         {1280, 400, true, 1, {320, 95, 640, 200}}, // the hint line needs 20 rows more
         {1300, 500, false, 2, {10, 50, 1280, 400}},
         {2000, 400, false, 2, {360, 0, 1280, 400}},
-        {1920, 1080, true, 3, {0, 225, 1920, 600}}, // full screen: centred
+        {1920, 1080, true, 3, {0, 225, 1920, 600}},    // full screen: centred
         {1919, 1079, false, 2, {319, 339, 1280, 400}}, // the width decides
         {600, 150, true, 1, {-20, -30, 640, 200}},     // never below one pixel per pixel
     };
@@ -55,11 +55,12 @@ TEST(FitScreenTest, StartScaleIsTheLargestThatFitsTheUsableArea) {
         int w, h;
         bool hints;
         int scale;
-    } cases[] = {
-        {1920, 1080, true, 3}, {1920, 1080, false, 3}, {1920, 629, true, 2},
-        {1280, 1024, true, 2}, {3840, 2160, true, 6},  {800, 600, true, 1},
-        {320, 200, false, 1}, // a tiny desktop still gets the palmtop's own size
-    };
+    } cases[] =
+        {
+            {1920, 1080, true, 3}, {1920, 1080, false, 3}, {1920, 629, true, 2},
+            {1280, 1024, true, 2}, {3840, 2160, true, 6},  {800, 600, true, 1},
+            {320, 200, false, 1}, // a tiny desktop still gets the palmtop's own size
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << (c.hints ? " hints" : ""));
         EXPECT_EQ(front::StartScale(c.w, c.h, c.hints), c.scale);
@@ -70,7 +71,7 @@ TEST(FitScreenTest, FunctionKeyLabelsOfTheKeyBar) {
     struct Case {
         int x, y, key;
     } cases[] = {
-        {31, 190, 1},  {88, 199, 1}, {89, 195, 0}, {91, 195, 2},  {151, 195, 3},
+        {31, 190, 1},  {88, 199, 1},  {89, 195, 0},  {91, 195, 2},   {151, 195, 3},
         {208, 195, 3}, {275, 195, 5}, {519, 195, 9}, {636, 195, 10}, {637, 195, 0},
         {30, 195, 0},  {40, 189, 0},  {40, 200, 0},
     };

@@ -211,11 +211,11 @@ TEST(Image, PowerOnStartsAfreshAndKeepsTheSettings) {
     r.ax = 0x6003; // NiCad cells
     r.bx = 1;
     pc::Int86(0x15, r);
-    pc::PokeB(0x40, 0x93, 0x03);                   // key mode
-    pc::PokeW(0x40, 0xA1, 100);                    // a time-out
-    pc::PokeW(0, 0x21 * 4, 0x1234);                // a program's own handler
-    pc::PokeB(0x40, 0x80, 0x2E);                   // the ring moved
-    pc::PokeB(0x40, 0xF4, 1);                      // an answer to a notice
+    pc::PokeB(0x40, 0x93, 0x03);    // key mode
+    pc::PokeW(0x40, 0xA1, 100);     // a time-out
+    pc::PokeW(0, 0x21 * 4, 0x1234); // a program's own handler
+    pc::PokeB(0x40, 0x80, 0x2E);    // the ring moved
+    pc::PokeB(0x40, 0xF4, 1);       // an answer to a notice
     img->text.cells[5][5] = 0x0741;
     img->plane.rows[10][10] = 0xFF;
     img->gfx.color = 0;
