@@ -22,6 +22,7 @@ Error Move(const char* from, const char* to, bool replace) {
     if (!old_name.exists) return kFileNotFound;
     if (old_name.names.empty()) return kAccessDenied; // a root has no name
     if (replace && old_name.is_dir) return kAccessDenied;
+    if (DeviceAt(image, to, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     if (Error e = Resolve(image, to, Use::kData, &new_name)) return e;
     if (new_name.drive != old_name.drive) return kNotSameDevice;
     std::string target = new_name.host;
@@ -58,8 +59,10 @@ Error Delete(const char* path) {
 }
 
 Error MakeDir(const char* path) {
+    const machine::Image& image = machine::Current();
+    if (DeviceAt(image, path, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     Resolved r;
-    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.exists || !InWritableFolder(r)) return kAccessDenied;
     return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno);
 }
@@ -137,6 +140,31 @@ DateTime GetDateTime() {
                     static_cast<uint8_t>(tm.tm_mday),         static_cast<uint8_t>(tm.tm_wday),
                     static_cast<uint8_t>(tm.tm_hour),         static_cast<uint8_t>(tm.tm_min),
                     static_cast<uint8_t>(tm.tm_sec)};
+}
+
+Error SetDateTime(const DateTime& when) {
+    std::tm tm{};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    tm.tm_isdst = -1;
+    const std::tm asked = tm;
+    const std::time_t t = std::mktime(&tm);
+    // mktime carries a 31st of April into May: such a day does not exist.
+    if (when.year < 1980 || when.year > 2099 || t == static_cast<std::time_t>(-1) ||
+        tm.tm_mday != asked.tm_mday || tm.tm_mon != asked.tm_mon || tm.tm_hour != asked.tm_hour ||
+        tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec)
+        return kInvalidFunction;
+    machine::Image& image = machine::Current();
+    // A fixed clock stays fixed, at the new time; the host's runs on from it.
+    if (image.fixed_clock)
+        image.fixed_clock = t;
+    else
+        image.clock_offset = t - std::time(nullptr);
+    return kOk;
 }
 
 } // namespace dos

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -48,9 +49,13 @@ inline constexpr uint8_t kArchive = 0x20;
 
 // ---- File handles ----------------------------------------------------------
 
-// Handles 0 to 4 are DOS's standard devices and are not given out here (a
-// program writes its console output with the C library); files get 5 to 19,
-// so at most 15 are open at a time.
+// Handles 0 to 4 are DOS's standard devices: standard input, output and
+// error (the host's descriptors 0 to 2, which a started program inherits),
+// AUX and PRN. Open gives out 5 to 19, so at most 15 files are open at a
+// time.
+inline constexpr int kStdIn = 0;
+inline constexpr int kStdOut = 1;
+inline constexpr int kStdErr = 2;
 inline constexpr int kFirstHandle = 5;
 inline constexpr int kHandles = 20;
 
@@ -68,8 +73,19 @@ enum OpenMode : unsigned {
 // An OpenMode, with kText or not. A missing file gives kFileNotFound for
 // kRead and kReadWrite; a directory, or a read-only file for anything but
 // kRead, gives kAccessDenied; a 16th open file kTooManyOpenFiles.
+//
+// The devices NUL, CON, PRN, AUX, LPT1-LPT3, COM1-COM4 and CLOCK$ are in every
+// folder that exists, with any extension (NUL.TXT is NUL). CON is the
+// console: it reads a line from the keyboard (Ctrl+Z gives end of file) and
+// writes to the screen. Nothing is attached to the others: what is written
+// to them is dropped and reading gives end of file.
 Error Open(const char* path, unsigned mode, int* handle);
 Error Close(int handle);
+// A second handle, the lowest free one, for what `handle` has open.
+Error Duplicate(int handle, int* copy);
+// Makes `target` a copy of `handle`, closing what it had open: how
+// standard input and output are redirected for the programs started next.
+Error ForceDuplicate(int handle, int target);
 
 // Reads up to `count` bytes; *done is 0 at the end of the file.
 Error Read(int handle, void* buffer, size_t count, size_t* done);
@@ -179,7 +195,27 @@ struct DateTime {
 // The machine's local date and time (a run with a fixed clock sees that).
 DateTime GetDateTime();
 
+// Sets the machine's clock, which every program of the palmtop sees from
+// then on; kInvalidFunction for a date or time that does not exist (DOS
+// takes years 1980 to 2099).
+Error SetDateTime(const DateTime& when);
+
 // ---- Programs --------------------------------------------------------------
+
+// The command word of a command line, as the command interpreter takes it:
+// behind blanks, ",", ";", "=" and the "@" of a batch line, up to a blank
+// or one of "+/<>|,;="; *rest gets what follows it.
+std::string_view CommandWord(std::string_view line, std::string_view* rest);
+
+enum class ProgramKind { kNone, kProgram, kBatch };
+// The file a command word names, found as the command interpreter finds it:
+// a word with an extension names a .COM, .EXE or .BAT file only; without
+// one, .COM, .EXE and .BAT are tried in that order in each folder. A word
+// with a drive or folder is looked for there only, any other in `folder`
+// (the current directory when empty) and then in each folder of `search`,
+// a PATH value. *found gets the file's full DOS path.
+ProgramKind FindProgram(std::string_view name, std::string_view search, std::string_view folder,
+                        std::string* found);
 
 // Starts a DOS program without waiting: `program` is a DOS path to a host
 // executable (an ELF file or a "#!" script), usually a symbolic link to an

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/machine/keyboard.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -10,18 +13,86 @@
 namespace dos {
 namespace {
 
+constexpr char kCtrlZ = 0x1A;
+
 struct OpenFile {
     int fd = -1;
+    Device device = Device::kNone;
     bool text = false;
     bool writable = false;
+    bool open() const { return fd >= 0 || device != Device::kNone; }
 };
 
-// The program's handle table, as DOS keeps one per program.
-OpenFile files[kHandles];
+// The program's handle table, as DOS keeps one per program. Handles 0 to 2
+// are the host's descriptors 0 to 2, which a started program inherits as
+// its own; AUX (3) and PRN (4) have nothing attached.
+OpenFile files[kHandles] = {
+    {0, Device::kNone, false, false}, {1, Device::kNone, false, true},
+    {2, Device::kNone, false, true},  {-1, Device::kNul, false, true},
+    {-1, Device::kNul, false, true},
+};
 
 OpenFile* Lookup(int handle) {
-    if (handle < kFirstHandle || handle >= kHandles || files[handle].fd < 0) return nullptr;
+    if (handle < 0 || handle >= kHandles || !files[handle].open()) return nullptr;
     return &files[handle];
+}
+
+// A host descriptor above the standard ones, which stay the handles 0 to 2
+// that a started program inherits.
+int AboveStandard(int fd) {
+    if (fd < 0 || fd > kStdErr) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, kStdErr + 1);
+    close(fd);
+    return moved;
+}
+
+// The console as a file: a line read from the palmtop's keyboard, echoed
+// as it is typed; Ctrl+Z gives end of file, as CON does, after the line
+// typed before it. The line read and not yet taken is kept for the next read.
+// The echo goes to standard error, the console that DOS never redirects.
+std::string console_line;
+bool console_end = false;
+
+void Echo(std::string_view text) {
+    (void)!write(kStdErr, text.data(), text.size());
+}
+
+size_t ReadConsole(char* out, size_t count) {
+    machine::Image& image = machine::Current();
+    while (console_line.empty()) {
+        if (console_end) {
+            console_end = false;
+            return 0;
+        }
+        std::string line;
+        for (;;) {
+            const char c = static_cast<char>(machine::WaitKey(image) & 0xFF);
+            if (c == kCtrlZ) {
+                Echo("^Z\r\n");
+                if (line.empty()) return 0;
+                console_end = true;
+                break;
+            }
+            if (c == '\r') {
+                Echo("\r\n");
+                break;
+            }
+            if (c == '\b') {
+                if (!line.empty()) {
+                    line.pop_back();
+                    Echo("\b \b");
+                }
+                continue;
+            }
+            line += c;
+            Echo(std::string_view(&c, 1));
+        }
+        console_line = line + "\r\n";
+    }
+    const size_t n = std::min(count, console_line.size());
+    console_line.copy(out, n);
+    console_line.erase(0, n);
+    return n;
 }
 
 // Takes a file's bytes one at a time through a small buffer and, when done,
@@ -74,12 +145,21 @@ Error Open(const char* path, unsigned mode, int* handle) {
     const unsigned access = mode & kAccessMask;
     if (mode & ~(kAccessMask | kText)) return kInvalidFunction;
     int slot = kFirstHandle;
-    while (slot < kHandles && files[slot].fd >= 0)
+    while (slot < kHandles && files[slot].open())
         ++slot;
     if (slot == kHandles) return kTooManyOpenFiles;
 
+    const machine::Image& image = machine::Current();
+    if (const Device device = DeviceAt(image, path, nullptr); device != Device::kNone) {
+        // The console writes to standard error, which is the console
+        // whatever standard output now names; the others need no host file.
+        const int fd = device == Device::kCon ? fcntl(kStdErr, F_DUPFD_CLOEXEC, kStdErr + 1) : -1;
+        files[slot] = {fd, device, (mode & kText) != 0, access != kRead};
+        *handle = slot;
+        return kOk;
+    }
     Resolved r;
-    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.is_dir) return kAccessDenied;
     int flags = O_CLOEXEC | (access == kRead ? O_RDONLY : O_RDWR);
     if (!r.exists) {
@@ -91,9 +171,9 @@ Error Open(const char* path, unsigned mode, int* handle) {
         if (access == kCreate) flags |= O_TRUNC;
     }
     if (access == kAppend) flags |= O_APPEND;
-    int fd = open(r.host.c_str(), flags, 0666);
+    int fd = AboveStandard(open(r.host.c_str(), flags, 0666));
     if (fd < 0) return FromErrno(errno);
-    files[slot] = {fd, (mode & kText) != 0, access != kRead};
+    files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead};
     *handle = slot;
     return kOk;
 }
@@ -101,9 +181,47 @@ Error Open(const char* path, unsigned mode, int* handle) {
 Error Close(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
-    int rc = close(f->fd);
+    int rc = f->fd >= 0 ? close(f->fd) : 0;
     *f = OpenFile{};
     return rc == 0 ? kOk : FromErrno(errno);
+}
+
+Error Duplicate(int handle, int* copy) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    int slot = 0;
+    while (slot < kHandles && files[slot].open())
+        ++slot;
+    if (slot == kHandles) return kTooManyOpenFiles;
+    OpenFile twin = *f;
+    if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
+        return FromErrno(errno);
+    files[slot] = twin;
+    *copy = slot;
+    return kOk;
+}
+
+Error ForceDuplicate(int handle, int target) {
+    OpenFile* f = Lookup(handle);
+    if (!f || target < 0 || target >= kHandles) return kInvalidHandle;
+    if (handle == target) return kOk;
+    OpenFile twin = *f;
+    if (target <= kStdErr) {
+        // The host descriptor itself, so that programs started from now on
+        // inherit it; a device without a host file gives /dev/null there.
+        int from = f->fd >= 0 ? f->fd : open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (from < 0) return FromErrno(errno);
+        int rc = dup2(from, target);
+        if (f->fd < 0) close(from);
+        if (rc < 0) return FromErrno(errno);
+        twin.fd = target;
+    } else {
+        if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
+            return FromErrno(errno);
+        if (files[target].fd >= 0) close(files[target].fd);
+    }
+    files[target] = twin;
+    return kOk;
 }
 
 Error Read(int handle, void* buffer, size_t count, size_t* done) {
@@ -111,6 +229,11 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
     *done = 0;
     if (!f) return kInvalidHandle;
     char* out = static_cast<char*>(buffer);
+    if (f->device == Device::kCon) {
+        *done = ReadConsole(out, count);
+        return kOk;
+    }
+    if (f->fd < 0) return kOk; // nothing attached: end of file
     while (*done < count) {
         ssize_t n = read(f->fd, out + *done, count - *done);
         if (n < 0 && errno == EINTR) continue;
@@ -125,11 +248,23 @@ Error ReadLine(int handle, char* buffer, size_t size) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (size < 2) return kInvalidFunction;
+    if (f->fd < 0 || f->device == Device::kCon) {
+        // A device, a byte at a time: there is nothing to move back to.
+        size_t n = 0, got = 1;
+        while (n + 1 < size && got == 1 && (n == 0 || buffer[n - 1] != '\n')) {
+            Read(handle, buffer + n, 1, &got);
+            if (got == 1 && buffer[n] == '\r') continue; // CR LF comes back as "\n"
+            if (got == 1 && buffer[n] == kCtrlZ) break;
+            n += got;
+        }
+        buffer[n] = 0;
+        return n ? kOk : kEndOfFile;
+    }
     ByteReader in(f->fd);
     size_t n = 0;
     while (n + 1 < size) {
         int c = in.Peek();
-        if (c < 0 || c == 0x1A) break;
+        if (c < 0 || c == kCtrlZ) break;
         in.Take();
         if (c == '\r' && in.Peek() == '\n') {
             in.Take();
@@ -151,6 +286,10 @@ Error Write(int handle, const void* buffer, size_t count, size_t* done) {
     if (!f) return kInvalidHandle;
     if (!f->writable) return kAccessDenied;
     const char* data = static_cast<const char*>(buffer);
+    if (f->fd < 0) { // nothing attached: taken and gone
+        *done = count;
+        return kOk;
+    }
     if (!f->text) return WriteAll(f->fd, data, count, done);
     std::string text;
     text.reserve(count + count / 8);
@@ -190,6 +329,10 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
     if (!f) return kInvalidHandle;
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < kFromStart || origin > kFromEnd) return kInvalidFunction;
+    if (f->device != Device::kNone) { // a device has no position
+        if (position) *position = 0;
+        return kOk;
+    }
     off_t at = lseek(f->fd, offset, kWhence[origin]);
     if (at < 0) return errno == EINVAL ? kInvalidFunction : FromErrno(errno); // before the start
     if (position) *position = at;
@@ -199,6 +342,7 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
 Error Commit(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
+    if (f->device != Device::kNone) return kOk;
     return fsync(f->fd) == 0 ? kOk : FromErrno(errno);
 }
 

@@ -45,6 +45,13 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     std::string_view folder = cut == std::string_view::npos ? "" : text.substr(0, cut + 1);
     std::string_view last = cut == std::string_view::npos ? text : text.substr(cut + 1);
 
+    // A device is found by its own name, in every folder that exists.
+    std::string device;
+    if (DeviceAt(image, text, &device) != Device::kNone) {
+        find->pending.assign(1, FindData::Match{device, "/dev/null", 0, 0, 0, 0});
+        PackTime(machine::Now(image), &find->pending[0].wr_date, &find->pending[0].wr_time);
+        return FindNext(find);
+    }
     DosPath path;
     Resolved dir;
     if (Error e = ParsePath(image, folder, false, &path)) return e;

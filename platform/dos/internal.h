@@ -24,6 +24,15 @@ struct DosPath {
 Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out);
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out);
 
+// DOS's character devices, by what they do: NUL and the ports with nothing
+// attached take what is written and give end of file; CON is the console.
+enum class Device { kNone, kNul, kCon };
+// The device a DOS file name (its last component) names, whatever its
+// extension; *device_name, when given, gets the device's own name.
+Device DeviceNamed(std::string_view name, std::string* device_name);
+// The device a DOS path names: a device name in a folder that exists.
+Device DeviceAt(const machine::Image& image, std::string_view path, std::string* device_name);
+
 // Whether the owner may read and search a host folder; DOS goes by that
 // whoever asks, as with Writable().
 bool Listable(const std::string& folder);

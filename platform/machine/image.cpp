@@ -274,7 +274,8 @@ void SyncFile(Image* image) {
 }
 
 std::time_t Now(const Image& image) {
-    return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock) : std::time(nullptr);
+    return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock)
+                             : std::time(nullptr) + static_cast<std::time_t>(image.clock_offset);
 }
 
 } // namespace machine

@@ -15,7 +15,7 @@
 namespace machine {
 
 inline constexpr char kMagic[8] = {'P', 'A', 'L', 'M', 'T', 'O', 'P', '\x1a'};
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;
 
 enum class Model : uint16_t { None = 0, Hp95 = 95, Hp100 = 100, Hp200 = 200 };
 
@@ -117,6 +117,7 @@ struct Image {
     uint8_t has_graphics;
     uint8_t has_sysmgr;
     int64_t fixed_clock; // seconds since the epoch that programs see; 0: host time
+    int64_t clock_offset; // seconds DATE and TIME moved the host time by
 
     pthread_mutex_t lock; // "interrupts disabled"; made anew at every boot
     uint32_t key_seq;     // futex word: bumped when a key is stored

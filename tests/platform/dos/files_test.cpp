@@ -161,10 +161,10 @@ TEST_F(FilesTest, AccessRulesAndHandleLimits) {
     char c;
     size_t done;
     EXPECT_EQ(dos::Close(h), dos::kInvalidHandle); // closed already
-    EXPECT_EQ(dos::Read(1, &c, 1, &done), dos::kInvalidHandle);
+    EXPECT_EQ(dos::Read(dos::kFirstHandle, &c, 1, &done), dos::kInvalidHandle);
     EXPECT_EQ(dos::ReadLine(dos::kHandles, &c, 1), dos::kInvalidHandle);
     EXPECT_EQ(dos::Write(-1, &c, 1), dos::kInvalidHandle);
-    EXPECT_EQ(dos::Seek(4, 0, dos::kFromStart), dos::kInvalidHandle);
+    EXPECT_EQ(dos::Seek(dos::kHandles, 0, dos::kFromStart), dos::kInvalidHandle);
 }
 
 } // namespace
