@@ -330,6 +330,10 @@ TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {
     r = Palmtop({"--version"}, false);
     EXPECT_EQ(r.out, "palmtop 0.1\n");
     EXPECT_EQ(r.status, 0);
+    // The window's program answers this one, from the palmtop's own folder.
+    r = Palmtop({"--keys-help"}, false);
+    EXPECT_EQ(r.out.rfind("The palmtop window's keyboard\n", 0), 0u) << r.out << r.err;
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(HeadlessTest, TheRootFolderHoldsTheImageAndDriveC) {
