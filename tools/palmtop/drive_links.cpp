@@ -69,8 +69,8 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
         const fs::path rel = it->path().lexically_relative(demo);
         const fs::path text = fs::read_symlink(it->path(), ec);
         if (ec) break;
-        const fs::path want = fs::weakly_canonical(it->path().parent_path() / text, ec);
-        if (ec) break;
+        // The demo drive's path is the program's own, free of links already.
+        const fs::path want = (it->path().parent_path() / text).lexically_normal();
         const fs::path mine = drive / rel;
         std::error_code look;
         if (!fs::is_symlink(fs::symlink_status(mine, look))) continue; // gone, or the user's file
