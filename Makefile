@@ -15,9 +15,12 @@ bootstrap:
 # nothing unless something is wrong.
 $(BUILD)/CMakeCache.txt:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DPALMTOP_SANITIZE=$(SANITIZE) >/dev/null
+	    -DPALMTOP_SANITIZE=$(SANITIZE) -DPALMTOP_WERROR=ON >/dev/null
 
+# The project's own builds stop on warnings, in a build folder configured
+# by hand too.
 configure: bootstrap $(BUILD)/CMakeCache.txt
+	@grep -q '^PALMTOP_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DPALMTOP_WERROR=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -130,7 +130,11 @@ void DispIcon(int16_t s, int16_t ps) {
     const int y = ps - kIconAbove;
     for (const std::string& name : IconFiles(s))
         if (IMGHDR* icon = LoadImg(name.c_str())) {
+            // A larger picture is cut to the cell: it never reaches the
+            // neighbouring rows, the title line or the key bar.
+            SetClip(x, y, x + kIconW, ps + kIconBelow);
             PutImg(x, y, kRuleReplace, icon);
+            SetClip(0, 0, kListRight, 199);
             PalFree(icon);
             return;
         }

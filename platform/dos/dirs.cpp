@@ -12,42 +12,31 @@
 
 namespace dos {
 
-namespace {
+Error ReplacedFile(const Resolved& to, std::string* target) {
+    if (to.is_dir || !Writable(to.host)) return kAccessDenied;
+    // Resolving kept the file a link leads to on the drive.
+    char* real = realpath(to.host.c_str(), nullptr);
+    if (!real) return FromErrno(errno);
+    *target = real;
+    free(real);
+    return kOk;
+}
 
-// Rename and Replace: `replace` lets a file take the place of another.
-Error Move(const char* from, const char* to, bool replace) {
+Error Rename(const char* from, const char* to) {
     const machine::Image& image = machine::Current();
     Resolved old_name, new_name;
     if (Error e = Resolve(image, from, Use::kData, &old_name)) return e;
     if (!old_name.exists) return kFileNotFound;
     if (old_name.names.empty()) return kAccessDenied; // a root has no name
-    if (replace && old_name.is_dir) return kAccessDenied;
     if (DeviceAt(image, to, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     if (Error e = Resolve(image, to, Use::kData, &new_name)) return e;
     if (new_name.drive != old_name.drive) return kNotSameDevice;
-    std::string target = new_name.host;
     if (new_name.exists) {
         // Both names lead to one entry: another spelling of the same name.
-        if (new_name.host == old_name.host) return kOk;
-        if (!replace || new_name.is_dir || !Writable(new_name.host)) return kAccessDenied;
-        // Resolving kept the file a link leads to on the drive.
-        char* real = realpath(new_name.host.c_str(), nullptr);
-        if (!real) return FromErrno(errno);
-        target = real;
-        free(real);
+        return new_name.host == old_name.host ? kOk : kAccessDenied;
     }
     if (!InWritableFolder(old_name) || !InWritableFolder(new_name)) return kAccessDenied;
-    return std::rename(old_name.host.c_str(), target.c_str()) == 0 ? kOk : FromErrno(errno);
-}
-
-} // namespace
-
-Error Rename(const char* from, const char* to) {
-    return Move(from, to, false);
-}
-
-Error Replace(const char* from, const char* to) {
-    return Move(from, to, true);
+    return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk : FromErrno(errno);
 }
 
 Error Delete(const char* path) {

@@ -94,9 +94,12 @@ Error Read(int handle, void* buffer, size_t count, size_t* done);
 // up to and including the line end, which comes back as a single "\n" for
 // both CR LF and LF (a lone CR is kept). A line longer than the buffer comes
 // in pieces; only its last piece ends with "\n". A Ctrl+Z (1Ah) ends the
-// file, as DOS text files do. The buffer is always terminated. kEndOfFile
-// when nothing was left to read; kInvalidFunction for a size below 2.
-Error ReadLine(int handle, char* buffer, size_t size);
+// file, as DOS text files do. The buffer is always terminated; a NUL byte
+// is a character of the line like any other, and *length (when given)
+// counts what was stored, so a reader can see past it to the line end.
+// kEndOfFile when nothing was left to read; kInvalidFunction for a size
+// below 2.
+Error ReadLine(int handle, char* buffer, size_t size, size_t* length = nullptr);
 
 // Writes `count` bytes (*done, when given, counts those of the buffer).
 Error Write(int handle, const void* buffer, size_t count, size_t* done = nullptr);
@@ -108,6 +111,19 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position = nullpt
 
 // Writes the file's data through to the disk.
 Error Commit(int handle);
+
+// The new version of file `path` while it is written, to take its place in
+// one step: a file made new beside it (never one that exists, never through
+// a link) under a host name no DOS name reaches, so no listing shows it, no
+// user file is in its way, and one a crash leaves behind stays out of
+// sight. `mode` is kCreate with or without kText. Close drops the file.
+Error CreateScratch(const char* path, unsigned mode, int* handle);
+// Writes a CreateScratch file through to the disk, closes it and puts it in
+// place of file `path` in one step: whoever opens `path` finds the old file
+// or the new one, never a part. A read-only `path` or a directory is not
+// replaced (kAccessDenied); when `path` is a link on the drive, the file it
+// leads to is. On any failure the scratch file is gone and `path` as it was.
+Error CloseReplacing(int handle, const char* path);
 
 // ---- Directory search ------------------------------------------------------
 
@@ -149,11 +165,6 @@ Error FindNext(FindData* find);
 // Renames or moves a file or directory on one drive; the new name must not
 // exist (kAccessDenied), except as another spelling of the same name.
 Error Rename(const char* from, const char* to);
-// Renames file `from` to `to` on one drive, putting it in place of a file
-// `to` in one step: whoever opens `to` finds the old file or the new one,
-// never a part. A read-only `to` or a directory is not replaced
-// (kAccessDenied); when `to` is a link, the file it leads to is.
-Error Replace(const char* from, const char* to);
 Error Delete(const char* path); // a file; a read-only one is refused
 Error MakeDir(const char* path);
 // An empty directory that is not the current directory of its drive.

@@ -20,6 +20,7 @@ struct OpenFile {
     Device device = Device::kNone;
     bool text = false;
     bool writable = false;
+    std::string scratch; // the host path of a CreateScratch file
     bool open() const { return fd >= 0 || device != Device::kNone; }
 };
 
@@ -27,9 +28,9 @@ struct OpenFile {
 // are the host's descriptors 0 to 2, which a started program inherits as
 // its own; AUX (3) and PRN (4) have nothing attached.
 OpenFile files[kHandles] = {
-    {0, Device::kNone, false, false}, {1, Device::kNone, false, true},
-    {2, Device::kNone, false, true},  {-1, Device::kNul, false, true},
-    {-1, Device::kNul, false, true},
+    {0, Device::kNone, false, false, {}}, {1, Device::kNone, false, true, {}},
+    {2, Device::kNone, false, true, {}},  {-1, Device::kNul, false, true, {}},
+    {-1, Device::kNul, false, true, {}},
 };
 
 OpenFile* Lookup(int handle) {
@@ -127,6 +128,30 @@ class ByteReader {
     int error_ = 0;
 };
 
+// The first free handle from `from` on; kHandles when there is none.
+int FreeSlot(int from) {
+    int slot = from;
+    while (slot < kHandles && files[slot].open())
+        ++slot;
+    return slot;
+}
+
+// Closes a handle's file; a scratch file goes with it.
+Error CloseFile(OpenFile* f) {
+    const int rc = f->fd >= 0 ? close(f->fd) : 0;
+    const int error = errno;
+    if (!f->scratch.empty()) unlink(f->scratch.c_str());
+    *f = OpenFile{};
+    return rc == 0 ? kOk : FromErrno(error);
+}
+
+// A second handle on a file: it never drops a scratch file by closing.
+OpenFile Twin(const OpenFile& f) {
+    OpenFile twin = f;
+    twin.scratch.clear();
+    return twin;
+}
+
 Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
     *written = 0;
     while (*written < count) {
@@ -144,9 +169,7 @@ Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
 Error Open(const char* path, unsigned mode, int* handle) {
     const unsigned access = mode & kAccessMask;
     if (mode & ~(kAccessMask | kText)) return kInvalidFunction;
-    int slot = kFirstHandle;
-    while (slot < kHandles && files[slot].open())
-        ++slot;
+    const int slot = FreeSlot(kFirstHandle);
     if (slot == kHandles) return kTooManyOpenFiles;
 
     const machine::Image& image = machine::Current();
@@ -154,7 +177,7 @@ Error Open(const char* path, unsigned mode, int* handle) {
         // The console writes to standard error, which is the console
         // whatever standard output now names; the others need no host file.
         const int fd = device == Device::kCon ? fcntl(kStdErr, F_DUPFD_CLOEXEC, kStdErr + 1) : -1;
-        files[slot] = {fd, device, (mode & kText) != 0, access != kRead};
+        files[slot] = {fd, device, (mode & kText) != 0, access != kRead, {}};
         *handle = slot;
         return kOk;
     }
@@ -173,27 +196,68 @@ Error Open(const char* path, unsigned mode, int* handle) {
     if (access == kAppend) flags |= O_APPEND;
     int fd = AboveStandard(open(r.host.c_str(), flags, 0666));
     if (fd < 0) return FromErrno(errno);
-    files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead};
+    files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}};
     *handle = slot;
     return kOk;
+}
+
+Error CreateScratch(const char* path, unsigned mode, int* handle) {
+    if ((mode & ~kText) != kCreate) return kInvalidFunction;
+    const int slot = FreeSlot(kFirstHandle);
+    if (slot == kHandles) return kTooManyOpenFiles;
+    const machine::Image& image = machine::Current();
+    // A device is no file to put in place: no file takes its name.
+    if (DeviceAt(image, path, nullptr) != Device::kNone) return kAccessDenied;
+    Resolved r;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
+    if (r.is_dir || !InWritableFolder(r)) return kAccessDenied;
+    const std::string folder = r.host.substr(0, r.host.rfind('/') + 1);
+    // O_EXCL creates the file or fails, whatever stands under the name, a
+    // link included; a name taken only means trying the next.
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "%d-%u", static_cast<int>(getpid()), serial++);
+        std::string host = folder + std::string(kScratchPrefix) + tail;
+        const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return FromErrno(errno);
+        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host)};
+        *handle = slot;
+        return kOk;
+    }
+    return kAccessDenied;
 }
 
 Error Close(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
-    int rc = f->fd >= 0 ? close(f->fd) : 0;
+    return CloseFile(f);
+}
+
+Error CloseReplacing(int handle, const char* path) {
+    OpenFile* f = Lookup(handle);
+    if (!f || f->scratch.empty()) return kInvalidHandle;
+    Resolved r;
+    Error e = DeviceAt(machine::Current(), path, nullptr) != Device::kNone
+                  ? kAccessDenied
+                  : Resolve(machine::Current(), path, Use::kData, &r);
+    std::string target = r.host;
+    if (!e && r.exists) e = ReplacedFile(r, &target);
+    if (!e && fsync(f->fd) != 0) e = FromErrno(errno);
+    if (const int rc = close(f->fd); !e && rc != 0) e = FromErrno(errno);
+    if (!e && std::rename(f->scratch.c_str(), target.c_str()) != 0) e = FromErrno(errno);
+    if (e) unlink(f->scratch.c_str());
     *f = OpenFile{};
-    return rc == 0 ? kOk : FromErrno(errno);
+    return e;
 }
 
 Error Duplicate(int handle, int* copy) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
-    int slot = 0;
-    while (slot < kHandles && files[slot].open())
-        ++slot;
+    const int slot = FreeSlot(0);
     if (slot == kHandles) return kTooManyOpenFiles;
-    OpenFile twin = *f;
+    OpenFile twin = Twin(*f);
     if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
         return FromErrno(errno);
     files[slot] = twin;
@@ -205,7 +269,7 @@ Error ForceDuplicate(int handle, int target) {
     OpenFile* f = Lookup(handle);
     if (!f || target < 0 || target >= kHandles) return kInvalidHandle;
     if (handle == target) return kOk;
-    OpenFile twin = *f;
+    OpenFile twin = Twin(*f);
     if (target <= kStdErr) {
         // The host descriptor itself, so that programs started from now on
         // inherit it; a device without a host file gives /dev/null there.
@@ -244,7 +308,8 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
     return kOk;
 }
 
-Error ReadLine(int handle, char* buffer, size_t size) {
+Error ReadLine(int handle, char* buffer, size_t size, size_t* length) {
+    if (length) *length = 0;
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (size < 2) return kInvalidFunction;
@@ -258,6 +323,7 @@ Error ReadLine(int handle, char* buffer, size_t size) {
             n += got;
         }
         buffer[n] = 0;
+        if (length) *length = n;
         return n ? kOk : kEndOfFile;
     }
     ByteReader in(f->fd);
@@ -274,6 +340,7 @@ Error ReadLine(int handle, char* buffer, size_t size) {
         if (c == '\n') break;
     }
     buffer[n] = 0;
+    if (length) *length = n;
     if (in.error()) return FromErrno(in.error());
     return n ? kOk : kEndOfFile;
 }

@@ -67,9 +67,21 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     // and archive do not matter.
     const uint8_t refused = (kHidden | kSystem | kDirectory) & ~attrib;
     std::vector<FindData::Match> found;
+    const std::string root = DriveRoot(image, path.drive);
     auto consider = [&](const std::string& name, const std::string& host) {
-        struct stat st;
-        if (!MatchesPattern(wanted, name) || stat(host.c_str(), &st) != 0) return;
+        struct stat st, own;
+        if (!MatchesPattern(wanted, name) || lstat(host.c_str(), &own) != 0) return;
+        if (!S_ISLNK(own.st_mode)) {
+            st = own;
+        } else if (stat(host.c_str(), &st) != 0) {
+            return;
+        } else if (LeadsOut(host, root)) {
+            // Nothing of the outside shows: a link out (a program's, most
+            // often) is listed by its kind with its own date and size 0.
+            own.st_mode = (st.st_mode & S_IFMT) | (own.st_mode & ~S_IFMT);
+            own.st_size = 0;
+            st = own;
+        }
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return; // no DOS file
         FindData::Match m = MatchOf(name, host, st);
         if (!(m.attrib & refused)) found.push_back(std::move(m));

@@ -40,6 +40,20 @@ bool Listable(const std::string& folder);
 // The host folder of a drive, "" when none is mounted.
 std::string DriveRoot(const machine::Image& image, int drive);
 
+// The host file that a file moved or written in place of the existing
+// entry `to` lands in: the file itself, or for a link on the drive the file
+// it leads to. kAccessDenied for a directory or a read-only file.
+Error ReplacedFile(const Resolved& to, std::string* target);
+
+// Host names beginning so are the DOS layer's own scratch files: no DOS
+// name reaches them (a DOS name never begins with a dot) and no listing
+// shows them.
+inline constexpr std::string_view kScratchPrefix = ".palmtop-scratch-";
+
+// Whether an existing host path, links followed, lies outside the drive
+// folder `root`.
+bool LeadsOut(const std::string& host, const std::string& root);
+
 // The DOS error for a failed host call.
 Error FromErrno(int error);
 

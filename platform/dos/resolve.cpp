@@ -49,14 +49,15 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
     }
 }
 
-// The host names of a folder's entries, "." and ".." left out; the caller
-// has seen that the folder is Listable.
+// The host names of a folder's entries, "." and ".." and scratch files left
+// out; the caller has seen that the folder is Listable.
 Error HostNames(const std::string& folder, std::vector<std::string>* names) {
     names->clear();
     DIR* dir = opendir(folder.c_str());
     if (!dir) return kAccessDenied;
     while (const dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+            !std::string_view(e->d_name).starts_with(kScratchPrefix))
             names->emplace_back(e->d_name);
     closedir(dir);
     return kOk;
@@ -165,6 +166,10 @@ Error ParsePath(const machine::Image& image, std::string_view path, bool wildcar
         }
     });
     return valid ? kOk : kPathNotFound;
+}
+
+bool LeadsOut(const std::string& host, const std::string& root) {
+    return !Inside(RealPath(host), root);
 }
 
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out) {

@@ -12,12 +12,14 @@
 #include "platform/front/screenshot.h"
 #include "platform/machine/image.h"
 #include "tools/palmtop/drive_links.h"
+#include "tools/palmtop/drive_lock.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
 #include "platform/front/window.h"
 #endif
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -309,6 +311,25 @@ std::string ReadKeys(const std::string& file) {
     return text;
 }
 
+// The image cut short or taken away under the run: its mapping then faults
+// (SIGBUS) at the next touch. The run ends with a message naming the image;
+// its programs end with the runner.
+char lost_image_message[machine::kHostPathMax + 80];
+size_t lost_image_length = 0;
+void OnLostImage(int) {
+    (void)!write(STDERR_FILENO, lost_image_message, lost_image_length);
+    _exit(2);
+}
+void EndOnLostImage(const std::string& image_path) {
+    lost_image_length = static_cast<size_t>(std::snprintf(
+        lost_image_message, sizeof lost_image_message,
+        "palmtop: %s: machine image cut short or changed during the run\n", image_path.c_str()));
+    lost_image_length = std::min(lost_image_length, sizeof lost_image_message - 1);
+    struct sigaction act = {};
+    act.sa_handler = OnLostImage;
+    sigaction(SIGBUS, &act, nullptr);
+}
+
 machine::Config ConfigFor(machine::Model model) {
     machine::Config config;
     config.model = model;
@@ -352,10 +373,18 @@ int main(int argc, char** argv) {
         Refused(error);
     machine::Image* img = machine::OpenFile(image_path, &error);
     if (!img) Refused(error);
+    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    EndOnLostImage(image_path);
     // One run at a time on one image: a second would boot it under the first.
     int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (hold < 0 || flock(hold, LOCK_EX | LOCK_NB) != 0)
         Fail(image_path + ": in use by another run of palmtop");
+    const bool own_c = !o.drives.count(2);
+    if (own_c) o.drives[2] = DriveC(root).string();
+    for (auto& [drive, folder] : o.drives)
+        folder = fs::absolute(folder).string();
+    if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
+    if (own_c) FollowThisProduct(root, o.drives[2]);
 
     // Every start is a boot: what the palmtop holds only while it runs starts
     // afresh, then the time programs see and the drives of this run.
@@ -377,13 +406,8 @@ int main(int argc, char** argv) {
         run.display = window.get();
     }
 #endif
-    if (!o.drives.count(2)) {
-        const fs::path c = DriveC(root);
-        FollowThisProduct(root, c);
-        o.drives[2] = c.string();
-    }
     for (const auto& [drive, folder] : o.drives)
-        if (!dos::Mount(*img, drive, fs::absolute(folder).string(), &error)) Fail(error);
+        if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
 
     int status = front::RunHeadless(run);
