@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     emu::Streams streams;
     if (Open(machine::kConsoleFd)) {
         streams.console = SameFile(STDOUT_FILENO, machine::kConsoleFd);
-        streams.host_out = machine::kHostOutFd;
+        if (Open(machine::kHostOutFd)) streams.host_out = machine::kHostOutFd;
         streams.notes = machine::kHostErrFd;
         if (streams.console) WaitForConsole(img);
     }

@@ -27,13 +27,12 @@ TEST(DemoDosProgramTest, TheLauncherStartsItAndComesBackOnItsEntry) {
     char pattern[] = "/tmp/demo_dos.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path base = pattern;
-    fs::copy(DEMO_DRIVE, base / "c", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     std::ofstream(base / "keys") << "End Enter x F10\n";
-    const std::string command =
-        std::string(PALMTOP) + " --headless --root=" + (base / "root").string() +
-        " --drive=C=" + (base / "c").string() + " --keys=" + (base / "keys").string() +
-        " --clock=2026-12-23T09:30:00 >" + (base / "out").string() + " 2>" +
-        (base / "err").string();
+    // Drive C made by the runner from the demo drive, as on a first run.
+    const std::string command = std::string(PALMTOP) + " --headless --root=" +
+                                (base / "root").string() + " --keys=" + (base / "keys").string() +
+                                " --clock=2026-12-23T09:30:00 >" + (base / "out").string() +
+                                " 2>" + (base / "err").string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string out = Slurp(base / "out");
@@ -44,7 +43,7 @@ TEST(DemoDosProgramTest, TheLauncherStartsItAndComesBackOnItsEntry) {
     // again on the last entry, the eleventh.
     std::string batch;
     for (const char* name : {"ksexe.bat", "ksex1.bat"}) {
-        const std::string text = Slurp(base / "c/kestrel" / name);
+        const std::string text = Slurp(base / "root/C/kestrel" / name);
         if (text.find("SYSINFO") != std::string::npos) batch = text;
     }
     EXPECT_NE(batch.find("\r\nSYSINFO\r\n"), std::string::npos) << batch;
