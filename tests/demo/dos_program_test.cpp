@@ -29,10 +29,10 @@ TEST(DemoDosProgramTest, TheLauncherStartsItAndComesBackOnItsEntry) {
     const fs::path base = pattern;
     std::ofstream(base / "keys") << "End Enter x F10\n";
     // Drive C made by the runner from the demo drive, as on a first run.
-    const std::string command = std::string(PALMTOP) + " --headless --root=" +
-                                (base / "root").string() + " --keys=" + (base / "keys").string() +
-                                " --clock=2026-12-23T09:30:00 >" + (base / "out").string() +
-                                " 2>" + (base / "err").string();
+    const std::string command =
+        std::string(PALMTOP) + " --headless --root=" + (base / "root").string() +
+        " --keys=" + (base / "keys").string() + " --clock=2026-12-23T09:30:00 >" +
+        (base / "out").string() + " 2>" + (base / "err").string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string out = Slurp(base / "out");

@@ -203,10 +203,9 @@ Options ParseOptions(int argc, char** argv) {
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        static const char* const kWithValue[] = {"--root",  "--drive",     "--model",
-                                                 "--keys",  "--clock",     "--shot",
-                                                 "--scale", "--shot-look", "--timeout",
-                                                 "--trace-dos"};
+        static const char* const kWithValue[] = {
+            "--root", "--drive", "--model",     "--keys",    "--clock",
+            "--shot", "--scale", "--shot-look", "--timeout", "--trace-dos"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
             Fail(arg.rfind("-", 0) == 0
                      ? "unknown option '" + arg + "' (see --help)"
