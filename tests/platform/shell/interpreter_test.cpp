@@ -205,7 +205,9 @@ TEST_F(InterpreterTest, AProgramGetsItsTailAndEnvironmentAndGivesTheErrorlevel) 
     EXPECT_EQ(Run("IF NOT ERRORLEVEL 8 ECHO below eight"), "below eight\r\n");
     EXPECT_EQ(Run("ECHO not a program"), "not a program\r\n");
     EXPECT_EQ(shell_.errorlevel(), 7); // internal commands leave it alone
-    File("BIN/FAKE.EXE", "MZ not a host program"); // refused by the emulator
+    // No host program: it goes to the emulator, whose errorlevel for what
+    // it cannot load is 11.
+    File("BIN/FAKE.EXE", "MZ not a host program");
     EXPECT_EQ(Run("FAKE"), "");
     EXPECT_EQ(shell_.errorlevel(), dos::kInvalidFormat);
 }
