@@ -36,7 +36,19 @@ Error Move(const char* from, const char* to, bool replace) {
         free(real);
     }
     if (!InWritableFolder(old_name) || !InWritableFolder(new_name)) return kAccessDenied;
-    return std::rename(old_name.host.c_str(), target.c_str()) == 0 ? kOk : FromErrno(errno);
+    std::vector<FolderEdit> edits = {Entry(old_name, false)};
+    if (!new_name.exists) {
+        FolderEdit added = Entry(new_name, true);
+        if (added.folder == edits[0].folder) {
+            edits[0].added = std::move(added.added);
+            edits[0].added_dos = std::move(added.added_dos);
+        } else {
+            edits.push_back(std::move(added));
+        }
+    }
+    return ChangeFolders(edits, [&] {
+        return std::rename(old_name.host.c_str(), target.c_str()) == 0 ? kOk : FromErrno(errno);
+    });
 }
 
 } // namespace
@@ -54,14 +66,16 @@ Error Delete(const char* path) {
     if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
     if (!r.exists) return kFileNotFound;
     if (r.is_dir || !Writable(r.host) || !InWritableFolder(r)) return kAccessDenied;
-    return unlink(r.host.c_str()) == 0 ? kOk : FromErrno(errno);
+    return ChangeFolders({Entry(r, false)},
+                         [&] { return unlink(r.host.c_str()) == 0 ? kOk : FromErrno(errno); });
 }
 
 Error MakeDir(const char* path) {
     Resolved r;
     if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
     if (r.exists || !InWritableFolder(r)) return kAccessDenied;
-    return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno);
+    return ChangeFolders({Entry(r, true)},
+                         [&] { return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno); });
 }
 
 Error RemoveDir(const char* path) {
@@ -74,7 +88,8 @@ Error RemoveDir(const char* path) {
     const char drive[] = {static_cast<char>('A' + r.drive), ':', 0};
     if (ParsePath(image, drive, false, &current) == kOk && current.names == r.names)
         return kCurrentDirectory;
-    return rmdir(r.host.c_str()) == 0 ? kOk : FromErrno(errno);
+    return ChangeFolders({Entry(r, false)},
+                         [&] { return rmdir(r.host.c_str()) == 0 ? kOk : FromErrno(errno); });
 }
 
 Error FullPath(const char* path, std::string* full) {

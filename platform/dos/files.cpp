@@ -91,8 +91,12 @@ Error Open(const char* path, unsigned mode, int* handle) {
         if (access == kCreate) flags |= O_TRUNC;
     }
     if (access == kAppend) flags |= O_APPEND;
-    int fd = open(r.host.c_str(), flags, 0666);
-    if (fd < 0) return FromErrno(errno);
+    int fd = -1;
+    auto open_file = [&] {
+        fd = open(r.host.c_str(), flags, 0666);
+        return fd < 0 ? FromErrno(errno) : kOk;
+    };
+    if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) return e;
     files[slot] = {fd, (mode & kText) != 0, access != kRead};
     *handle = slot;
     return kOk;

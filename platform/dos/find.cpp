@@ -51,8 +51,8 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     if (Error e = Walk(image, path, Use::kData, &dir)) return e;
     if (!dir.exists || !dir.is_dir) return kPathNotFound;
     find->pending.clear();
-    std::vector<ShortName> entries;
-    if (Error e = ListDirectory(dir.host, &entries)) return e;
+    std::shared_ptr<const Listing> listing;
+    if (Error e = ListFolder(dir.host, &listing)) return e;
     std::string wanted;
     if (!DosComponent(last, true, &wanted)) return kNoMoreFiles; // no name can match
 
@@ -71,12 +71,12 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
         consider(".", dir.host);
         consider("..", dir.host + "/..");
     }
-    const size_t dots = found.size();
-    for (const ShortName& entry : entries)
+    for (uint32_t i : listing->by_dos) {
+        const ShortName& entry = listing->names[i];
         consider(entry.dos, dir.host + "/" + entry.host);
-    std::sort(found.begin() + dots, found.end(),
-              [](const FindData::Match& a, const FindData::Match& b) { return a.name < b.name; });
-    find->pending.assign(found.rbegin(), found.rend());
+    }
+    std::reverse(found.begin(), found.end());
+    find->pending = std::move(found);
     return FindNext(find);
 }
 
