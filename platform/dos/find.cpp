@@ -1,11 +1,14 @@
 #include "platform/dos/internal.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 namespace dos {
 namespace {
@@ -35,57 +38,121 @@ FindData::Match MatchOf(std::string name, const std::string& host, const struct 
     return m;
 }
 
-} // namespace
+// A search split into its folder's DOS path and the pattern of its last
+// component.
+struct Pattern {
+    DosPath folder;
+    std::string wanted;
+};
 
-Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
-    const machine::Image& image = machine::Current();
-    std::string_view text = pattern;
+Error ParsePattern(const machine::Image& image, std::string_view text, Pattern* out) {
     size_t cut = text.find_last_of("\\/");
     if (cut == std::string_view::npos && text.size() >= 2 && text[1] == ':') cut = 1;
     std::string_view folder = cut == std::string_view::npos ? "" : text.substr(0, cut + 1);
     std::string_view last = cut == std::string_view::npos ? text : text.substr(cut + 1);
+    if (Error e = ParsePath(image, folder, false, &out->folder)) return e;
+    if (!DosComponent(last, true, &out->wanted)) out->wanted.clear(); // no name can match
+    return kOk;
+}
 
-    DosPath path;
+bool OneName(const std::string& wanted) {
+    return !wanted.empty() && wanted.find_first_of("?*") == std::string::npos && wanted != "." &&
+           wanted != "..";
+}
+
+// The matches of a search in find-first order; `host` gets the folder's
+// host path.
+Error Search(const machine::Image& image, const Pattern& pattern, uint8_t attrib,
+             std::vector<FindData::Match>* found, std::string* host) {
     Resolved dir;
-    if (Error e = ParsePath(image, folder, false, &path)) return e;
-    if (Error e = Walk(image, path, Use::kData, &dir)) return e;
+    if (Error e = Walk(image, pattern.folder, Use::kData, &dir)) return e;
     if (!dir.exists || !dir.is_dir) return kPathNotFound;
-    find->pending.clear();
+    *host = dir.host;
     std::shared_ptr<const Listing> listing;
     if (Error e = ListFolder(dir.host, &listing)) return e;
-    std::string wanted;
-    if (!DosComponent(last, true, &wanted)) return kNoMoreFiles; // no name can match
+    const std::string& wanted = pattern.wanted;
+    if (wanted.empty()) return kOk;
 
     // Hidden, system and directory entries only when asked for; read-only
     // and archive do not matter.
     const uint8_t refused = (kHidden | kSystem | kDirectory) & ~attrib;
-    std::vector<FindData::Match> found;
     auto consider = [&](const std::string& name, const std::string& host) {
         struct stat st;
         if (!MatchesPattern(wanted, name) || stat(host.c_str(), &st) != 0) return;
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return; // no DOS file
         FindData::Match m = MatchOf(name, host, st);
-        if (!(m.attrib & refused)) found.push_back(std::move(m));
+        if (!(m.attrib & refused)) found->push_back(std::move(m));
     };
     if (!dir.names.empty()) {
         consider(".", dir.host);
         consider("..", dir.host + "/..");
     }
-    for (uint32_t i : listing->by_dos) {
-        const ShortName& entry = listing->names[i];
-        consider(entry.dos, dir.host + "/" + entry.host);
+    if (OneName(wanted)) {
+        // One name: looked up, not matched against every entry.
+        if (const ShortName* entry = listing->Find(wanted))
+            consider(entry->dos, dir.host + "/" + entry->host);
+    } else {
+        for (uint32_t i : listing->by_dos) {
+            const ShortName& entry = listing->names[i];
+            consider(entry.dos, dir.host + "/" + entry.host);
+        }
     }
-    std::reverse(found.begin(), found.end());
-    find->pending = std::move(found);
-    return FindNext(find);
+    std::reverse(found->begin(), found->end());
+    return kOk;
 }
 
-Error FindNext(FindData* find) {
-    struct stat st;
-    // A file deleted since the search began is no longer there to be found.
-    while (!find->pending.empty() && lstat(find->pending.back().host.c_str(), &st) != 0)
-        find->pending.pop_back();
-    if (find->pending.empty()) return kNoMoreFiles;
+// The results of one-name searches (the launcher looks for each row's
+// icon at every redraw), kept while nothing changed in the folders on
+// their way. The kernel reports each change to a watched folder's entries
+// and to the files in it (inotify) as it is made, so a kept result is
+// checked by one read that finds nothing; a search walks the whole path.
+// Where no watch can be set, every search is made anew.
+class Watched {
+  public:
+    static Watched& Get() {
+        static Watched watched;
+        return watched;
+    }
+    bool usable() const { return fd_ >= 0; }
+
+    // Drops every result when anything changed since the last look.
+    void CatchUp() {
+        alignas(inotify_event) char buffer[4096];
+        bool changed = false;
+        while (read(fd_, buffer, sizeof buffer) > 0)
+            changed = true;
+        if (changed) results_.clear();
+    }
+    // Watches the folders from `host` up to the drive's root `root`.
+    bool WatchUp(std::string host, const std::string& root) {
+        constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                      IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
+                                      IN_MOVE_SELF | IN_ONLYDIR;
+        for (;;) {
+            if (inotify_add_watch(fd_, host.c_str(), kChanges) < 0) return false;
+            if (host.size() <= root.size()) return true;
+            host.resize(host.rfind('/'));
+        }
+    }
+    struct Result {
+        Error error;
+        std::vector<FindData::Match> found;
+    };
+    std::unordered_map<std::string, Result>& results() { return results_; }
+
+  private:
+    Watched() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~Watched() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int fd_;
+    std::unordered_map<std::string, Result> results_;
+};
+
+// More one-name searches than a program makes over and over.
+constexpr size_t kKeptResults = 256;
+
+void Take(FindData* find) {
     FindData::Match& m = find->pending.back();
     assert(m.name.size() < sizeof find->name);
     std::memcpy(find->name, m.name.c_str(), m.name.size() + 1);
@@ -94,6 +161,56 @@ Error FindNext(FindData* find) {
     find->wr_date = m.wr_date;
     find->size = m.size;
     find->pending.pop_back();
+}
+
+} // namespace
+
+Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
+    const machine::Image& image = machine::Current();
+    find->pending.clear();
+    Pattern p;
+    if (Error e = ParsePattern(image, pattern, &p)) return e;
+    std::string host;
+    if (!OneName(p.wanted) || !Watched::Get().usable()) {
+        if (Error e = Search(image, p, attrib, &find->pending, &host)) return e;
+        return FindNext(find);
+    }
+    Watched& watched = Watched::Get();
+    std::string key = DriveRoot(image, p.folder.drive);
+    for (const std::string& name : p.folder.names)
+        key += "\\" + name;
+    key += "\\" + p.wanted + "/" + std::to_string(attrib);
+    watched.CatchUp();
+    auto it = watched.results().find(key);
+    if (it == watched.results().end()) {
+        // The folders are watched before the search that is kept, so that
+        // a change made while it runs is reported.
+        std::vector<FindData::Match> found;
+        Error e = Search(image, p, attrib, &found, &host);
+        if (host.empty() || !watched.WatchUp(host, DriveRoot(image, p.folder.drive))) {
+            find->pending = std::move(found);
+            return e ? e : FindNext(find);
+        }
+        watched.CatchUp();
+        found.clear();
+        e = Search(image, p, attrib, &found, &host);
+        if (watched.results().size() >= kKeptResults) watched.results().clear();
+        it = watched.results().emplace(std::move(key), Watched::Result{e, std::move(found)}).first;
+    }
+    if (it->second.error) return it->second.error;
+    find->pending = it->second.found;
+    if (find->pending.empty()) return kNoMoreFiles;
+    Take(find);
+    return kOk;
+}
+
+Error FindNext(FindData* find) {
+    struct stat st;
+    // A file deleted since the search began is no longer there to be found.
+    while (!find->pending.empty() && lstat(find->pending.back().host.c_str(), &st) != 0)
+        find->pending.pop_back();
+    if (find->pending.empty()) return kNoMoreFiles;
+    Take(find);
     return kOk;
 }
 

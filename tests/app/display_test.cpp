@@ -130,6 +130,42 @@ TEST_F(DisplayTest, IconFoundBesideTheEntrysDirectory) {
     EXPECT_EQ(Count(25, 8, 40, 23), 256);
 }
 
+// An icon file is read once and drawn from memory while its size, date and
+// time stay; a changed, removed or new icon file shows at the next redraw.
+TEST_F(DisplayTest, IconsReadAgainOnlyWhenTheirFilesChange) {
+    WriteIcon("EDIT.ICN", 16, 16);
+    SetEntry(0, "Editor", "EDIT.COM", "");
+    dispmode = 8;
+    sel = 0;
+    SetDisplay(0);
+    ASSERT_EQ(Count(25, 8, 40, 23), 256);
+
+    // Other bytes under the same size, date and time: not read again.
+    const auto when = std::filesystem::last_write_time(dir_ / "EDIT.ICN");
+    const IMGHDR hdr{1, 1, 16, 16};
+    std::string clear(reinterpret_cast<const char*>(&hdr), sizeof hdr);
+    clear += std::string(32, '\0');
+    WriteFile("EDIT.ICN", clear);
+    std::filesystem::last_write_time(dir_ / "EDIT.ICN", when);
+    SetDisplay(0);
+    EXPECT_EQ(Count(25, 8, 40, 23), 256);
+    // A later time: the file is read, and its empty picture drawn.
+    std::filesystem::last_write_time(dir_ / "EDIT.ICN", when + std::chrono::seconds(10));
+    SetDisplay(0);
+    EXPECT_EQ(Count(25, 8, 40, 23), 0);
+    // Written again: drawn; gone: the cell is cleared; back: drawn.
+    WriteIcon("EDIT.ICN", 16, 16);
+    SetDisplay(0);
+    EXPECT_EQ(Count(25, 8, 40, 23), 256);
+    std::filesystem::remove(dir_ / "EDIT.ICN");
+    Fill(25, 8, 40, 23);
+    SetDisplay(0);
+    EXPECT_EQ(Count(25, 8, 40, 23), 0);
+    WriteIcon("EDIT.ICN", 8, 8);
+    SetDisplay(0);
+    EXPECT_EQ(Count(25, 8, 32, 15), 64);
+}
+
 TEST_F(DisplayTest, OtherModesShowTheirColumnsAndNoIcons) {
     WriteIcon("A.ICN", 45, 31);
     dispmode = -1;

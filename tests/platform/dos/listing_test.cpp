@@ -98,6 +98,36 @@ TEST_F(ListingTest, ChangesByAnotherProgramAreSeenAtOnce) {
                                                              {"OTHER.TXT", "mixed"}}));
 }
 
+// A search for one name is answered from memory while nothing on its way
+// changed; what another program changes shows at the next search.
+TEST_F(ListingTest, OneNameSearchesSeeChangesAtOnce) {
+    MakeFile("doc/notes.txt", "1");
+    auto size = [](const char* pattern) -> int {
+        dos::FindData f;
+        return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
+    };
+    ASSERT_EQ(size("DOC\\NOTES.TXT"), 1);
+    ASSERT_EQ(size("DOC\\NOTES.TXT"), 1);
+    InAnotherProgram([&] { MakeFile("doc/notes.txt", "12345"); });
+    EXPECT_EQ(size("DOC\\NOTES.TXT"), 5);
+    InAnotherProgram([&] { chmod(Host("doc/notes.txt").c_str(), 0444); });
+    dos::FindData f;
+    ASSERT_EQ(dos::FindFirst("DOC\\NOTES.TXT", 0, &f), dos::kOk);
+    EXPECT_EQ(f.attrib & dos::kReadOnly, dos::kReadOnly);
+    EXPECT_EQ(size("DOC\\OTHER.TXT"), -1);
+    InAnotherProgram([&] { MakeFile("doc/Other.Txt", "ab"); });
+    EXPECT_EQ(size("DOC\\OTHER.TXT"), 2);
+    InAnotherProgram([&] { unlink(Host("doc/notes.txt").c_str()); });
+    EXPECT_EQ(size("DOC\\NOTES.TXT"), -1);
+    // A folder on the way renamed, and another put in its place.
+    InAnotherProgram([&] {
+        rename(Host("doc").c_str(), Host("old").c_str());
+        MakeFile("doc/other.txt", "abc");
+    });
+    EXPECT_EQ(size("DOC\\OTHER.TXT"), 3);
+    EXPECT_EQ(size("OLD\\OTHER.TXT"), 2);
+}
+
 TEST_F(ListingTest, ShortNamesStayWithTheirFiles) {
     MakeFile("long name a.txt", "a");
     MakeFile("long name b.txt", "b");
