@@ -68,10 +68,8 @@ Error Search(const machine::Image& image, const Pattern& pattern, uint8_t attrib
     if (Error e = Walk(image, pattern.folder, Use::kData, &dir)) return e;
     if (!dir.exists || !dir.is_dir) return kPathNotFound;
     *host = dir.host;
-    std::shared_ptr<const Listing> listing;
-    if (Error e = ListFolder(dir.host, &listing)) return e;
     const std::string& wanted = pattern.wanted;
-    if (wanted.empty()) return kOk;
+    if (wanted.empty()) return Listable(dir.host) ? kOk : kAccessDenied;
 
     // Hidden, system and directory entries only when asked for; read-only
     // and archive do not matter.
@@ -88,10 +86,17 @@ Error Search(const machine::Image& image, const Pattern& pattern, uint8_t attrib
         consider("..", dir.host + "/..");
     }
     if (OneName(wanted)) {
-        // One name: looked up, not matched against every entry.
-        if (const ShortName* entry = listing->Find(wanted))
-            consider(entry->dos, dir.host + "/" + entry->host);
+        // One name: looked up as a path is, not matched against every
+        // entry; an entry that leads out of the drive is still found, as
+        // in a listing.
+        DosPath file = pattern.folder;
+        file.names.push_back(wanted);
+        Resolved r;
+        if (!Listable(dir.host)) return kAccessDenied;
+        if (Walk(image, file, Use::kProgram, &r) == kOk && r.exists) consider(wanted, r.host);
     } else {
+        std::shared_ptr<const Listing> listing;
+        if (Error e = ListFolder(dir.host, &listing)) return e;
         for (uint32_t i : listing->by_dos) {
             const ShortName& entry = listing->names[i];
             consider(entry.dos, dir.host + "/" + entry.host);

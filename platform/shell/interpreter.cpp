@@ -265,12 +265,15 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
         std::vector<dos::ShortName> entries;
         if (dos::Resolve(image, folder_path.empty() ? "." : folder_path, dos::Use::kData,
                          &folder) != dos::kOk ||
-            !folder.exists || !folder.is_dir || dos::ListDirectory(folder.host, &entries))
+            !folder.exists || !folder.is_dir ||
+            (files.size() > 1 && dos::ListDirectory(folder.host, &entries)))
             continue;
         for (const std::string& file : files) {
+            // A name with its extension is looked up alone, without the
+            // folder's listing.
             auto named = [&](const dos::ShortName& e) { return e.dos == file; };
             dos::Resolved found;
-            if (std::none_of(entries.begin(), entries.end(), named) ||
+            if ((files.size() > 1 && std::none_of(entries.begin(), entries.end(), named)) ||
                 dos::Resolve(image, folder_path + file, dos::Use::kProgram, &found) != dos::kOk ||
                 !found.exists || found.is_dir)
                 continue;
