@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dos {
 namespace {
@@ -60,16 +61,20 @@ bool OneName(const std::string& wanted) {
            wanted != "..";
 }
 
-// The matches of a search in find-first order; `host` gets the folder's
-// host path.
-Error Search(const machine::Image& image, const Pattern& pattern, uint8_t attrib,
-             std::vector<FindData::Match>* found, std::string* host) {
-    Resolved dir;
-    if (Error e = Walk(image, pattern.folder, Use::kData, &dir)) return e;
-    if (!dir.exists || !dir.is_dir) return kPathNotFound;
-    *host = dir.host;
+// The folder a search looks in.
+Error SearchFolder(const machine::Image& image, const Pattern& pattern, Resolved* dir) {
+    if (Error e = Walk(image, pattern.folder, Use::kData, dir)) return e;
+    return dir->exists && dir->is_dir ? kOk : kPathNotFound;
+}
+
+// The matches of a search in the folder `dir`, in find-first order.
+Error Search(const Resolved& dir, const Pattern& pattern, uint8_t attrib,
+             std::vector<FindData::Match>* found) {
     const std::string& wanted = pattern.wanted;
-    if (wanted.empty()) return Listable(dir.host) ? kOk : kAccessDenied;
+    struct stat dir_st;
+    if (stat(dir.host.c_str(), &dir_st) != 0 || !ReadSearchable(dir_st.st_mode))
+        return kAccessDenied;
+    if (wanted.empty()) return kOk;
 
     // Hidden, system and directory entries only when asked for; read-only
     // and archive do not matter.
@@ -89,11 +94,10 @@ Error Search(const machine::Image& image, const Pattern& pattern, uint8_t attrib
         // One name: looked up as a path is, not matched against every
         // entry; an entry that leads out of the drive is still found, as
         // in a listing.
-        DosPath file = pattern.folder;
-        file.names.push_back(wanted);
-        Resolved r;
-        if (!Listable(dir.host)) return kAccessDenied;
-        if (Walk(image, file, Use::kProgram, &r) == kOk && r.exists) consider(wanted, r.host);
+        std::string host;
+        struct stat st;
+        if (HostEntry(dir.host, dir_st, wanted, &host, &st) == kOk && !host.empty())
+            consider(wanted, dir.host + "/" + host);
     } else {
         std::shared_ptr<const Listing> listing;
         if (Error e = ListFolder(dir.host, &listing)) return e;
@@ -120,24 +124,31 @@ class Watched {
     }
     bool usable() const { return fd_ >= 0; }
 
-    // Drops every result when anything changed since the last look.
-    void CatchUp() {
+    // Drops every result when anything changed since the last look, and
+    // says so.
+    bool CatchUp() {
         alignas(inotify_event) char buffer[4096];
         bool changed = false;
         while (read(fd_, buffer, sizeof buffer) > 0)
             changed = true;
-        if (changed) results_.clear();
+        if (changed) {
+            results_.clear();
+            watching_.clear(); // a folder gone or moved is watched no longer
+        }
+        return changed;
     }
     // Watches the folders from `host` up to the drive's root `root`.
     bool WatchUp(std::string host, const std::string& root) {
         constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                       IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
                                       IN_MOVE_SELF | IN_ONLYDIR;
-        for (;;) {
-            if (inotify_add_watch(fd_, host.c_str(), kChanges) < 0) return false;
-            if (host.size() <= root.size()) return true;
-            host.resize(host.rfind('/'));
+        if (watching_.count(host)) return true;
+        for (std::string folder = host;; folder.resize(folder.rfind('/'))) {
+            if (inotify_add_watch(fd_, folder.c_str(), kChanges) < 0) return false;
+            if (folder.size() <= root.size()) break;
         }
+        watching_.insert(std::move(host));
+        return true;
     }
     struct Result {
         Error error;
@@ -152,6 +163,7 @@ class Watched {
     }
     int fd_;
     std::unordered_map<std::string, Result> results_;
+    std::unordered_set<std::string> watching_; // folders watched up to their roots
 };
 
 // More one-name searches than a program makes over and over.
@@ -174,13 +186,14 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     const machine::Image& image = machine::Current();
     find->pending.clear();
     Pattern p;
+    Resolved dir;
     if (Error e = ParsePattern(image, pattern, &p)) return e;
-    std::string host;
-    if (!OneName(p.wanted) || !Watched::Get().usable()) {
-        if (Error e = Search(image, p, attrib, &find->pending, &host)) return e;
+    Watched& watched = Watched::Get();
+    if (!OneName(p.wanted) || !watched.usable()) {
+        if (Error e = SearchFolder(image, p, &dir)) return e;
+        if (Error e = Search(dir, p, attrib, &find->pending)) return e;
         return FindNext(find);
     }
-    Watched& watched = Watched::Get();
     std::string key = DriveRoot(image, p.folder.drive);
     for (const std::string& name : p.folder.names)
         key += "\\" + name;
@@ -189,16 +202,17 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     auto it = watched.results().find(key);
     if (it == watched.results().end()) {
         // The folders are watched before the search that is kept, so that
-        // a change made while it runs is reported.
-        std::vector<FindData::Match> found;
-        Error e = Search(image, p, attrib, &found, &host);
-        if (host.empty() || !watched.WatchUp(host, DriveRoot(image, p.folder.drive))) {
-            find->pending = std::move(found);
-            return e ? e : FindNext(find);
+        // a change made while it runs is reported; when one changed since
+        // the folder was walked, it is walked again.
+        Error e = SearchFolder(image, p, &dir);
+        const std::string root = DriveRoot(image, p.folder.drive);
+        if (e == kOk && !watched.WatchUp(dir.host, root)) {
+            if (Error e = Search(dir, p, attrib, &find->pending)) return e;
+            return FindNext(find);
         }
-        watched.CatchUp();
-        found.clear();
-        e = Search(image, p, attrib, &found, &host);
+        if (watched.CatchUp()) e = SearchFolder(image, p, &dir);
+        std::vector<FindData::Match> found;
+        if (e == kOk) e = Search(dir, p, attrib, &found);
         if (watched.results().size() >= kKeptResults) watched.results().clear();
         it = watched.results().emplace(std::move(key), Watched::Result{e, std::move(found)}).first;
     }

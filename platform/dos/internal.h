@@ -26,6 +26,14 @@ struct DosPath {
 Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out);
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out);
 
+// Whether a folder's mode lets its owner read and search it; DOS goes by
+// that whoever asks (root included), as it is to the palmtop's user.
+bool ReadSearchable(mode_t mode);
+// The host name of the entry of `folder` (whose stat is `folder_st`) that
+// DOS knows as `name`, "" when there is none, and its lstat.
+Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
+                std::string* host, struct stat* st);
+
 // Whether the owner may read and search a host folder; DOS goes by that
 // whoever asks, as with Writable().
 bool Listable(const std::string& folder);

@@ -11,13 +11,6 @@ namespace dos {
 
 namespace {
 
-// A folder its owner may not read and search is closed to DOS whoever asks
-// (root included), as it is to the palmtop's user.
-bool ReadSearchable(mode_t mode) {
-    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
-    return (mode & kReadSearch) == kReadSearch;
-}
-
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -48,10 +41,15 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
     }
 }
 
-// The host name of the entry of `folder` (whose stat is `folder_st`) that
-// DOS knows as `name`, "" when there is none, and its lstat. A host name
-// that is the DOS name in upper or in lower case is the one (ShortNames
-// gives it its plain name), which spares reading the folder.
+} // namespace
+
+bool ReadSearchable(mode_t mode) {
+    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
+    return (mode & kReadSearch) == kReadSearch;
+}
+
+// A host name that is the DOS name in upper or in lower case is the one
+// (ShortNames gives it its plain name), which spares reading the folder.
 Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
                 std::string* host, struct stat* st) {
     host->clear();
@@ -67,8 +65,6 @@ Error HostEntry(const std::string& folder, const struct stat& folder_st, const s
     if (!host->empty() && lstat((folder + "/" + *host).c_str(), st) != 0) return kPathNotFound;
     return kOk;
 }
-
-} // namespace
 
 bool Listable(const std::string& folder) {
     struct stat st;
