@@ -54,6 +54,12 @@ struct Listing {
 // with such a change, as they are given only to new entries.
 Error FolderListing(const std::string& folder, const struct stat& st,
                     std::shared_ptr<const Listing>* out);
+// The host name of the entry DOS knows as `name` in the host folder whose
+// stat is `st`, "" when there is none: from this program's listing, from
+// what the root folder keeps of a big folder in its present state, or from
+// a new listing.
+Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
+               std::string* host);
 // The same for a folder not yet looked at; kAccessDenied when it cannot be
 // read (Listable).
 Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out);

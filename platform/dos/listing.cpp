@@ -26,6 +26,9 @@ namespace {
 // More folders than a program works in at once; past it the cache starts
 // afresh, so a walk over a whole drive does not hold every listing.
 constexpr size_t kCachedFolders = 64;
+// Folders of this many entries and more have their irregular names kept in
+// the root folder, as reading them costs more than reading that.
+constexpr size_t kIndexedEntries = 256;
 
 std::string& StoreFolder() {
     static std::string folder = [] {
@@ -61,10 +64,20 @@ std::string ReadAll(const std::string& path) {
     return text;
 }
 
-// The kept aliases: the folder's path, then alias and host name in turn,
-// each ended by a null byte (a host name may hold any other byte).
-KeptNames LoadKept(const std::string& folder) {
-    KeptNames kept;
+// What the root folder keeps of a folder: the aliases its long host names
+// were given, and for a big folder the names of every entry that is not
+// found by its DOS name in upper or lower case, with the state of the
+// folder (its stamp) they were taken from, so that a program can tell a
+// name is missing without reading the folder.
+struct Kept {
+    KeptNames names;   // by host name
+    std::string stamp; // "" when the names are not known to be all
+};
+
+// The folder's path, the stamp, then DOS name and host name in turn, each
+// ended by a null byte (a host name may hold any other byte).
+Kept LoadKept(const std::string& folder) {
+    Kept kept;
     if (StoreFolder().empty()) return kept;
     const std::string text = ReadAll(StoreFile(folder));
     std::vector<std::string_view> fields;
@@ -74,10 +87,26 @@ KeptNames LoadKept(const std::string& folder) {
         fields.emplace_back(text.data() + at, end - at);
         at = end + 1;
     }
-    if (fields.empty() || fields[0] != folder) return kept; // another folder's file
-    for (size_t i = 1; i + 1 < fields.size(); i += 2)
-        kept.emplace(std::string(fields[i + 1]), std::string(fields[i]));
+    if (fields.size() < 2 || fields[0] != folder) return kept; // another folder's file
+    kept.stamp = fields[1];
+    for (size_t i = 2; i + 1 < fields.size(); i += 2)
+        kept.names.emplace(std::string(fields[i + 1]), std::string(fields[i]));
     return kept;
+}
+
+// The state of a folder that any change to its entries changes.
+std::string StampOf(const struct stat& st) {
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, "%ju %ju %jd %ld", static_cast<uintmax_t>(st.st_dev),
+                  static_cast<uintmax_t>(st.st_ino), static_cast<intmax_t>(st.st_mtim.tv_sec),
+                  st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+// An entry a lookup by the upper- or lower-case spelling of its DOS name
+// does not find.
+bool Irregular(const std::string& host, const std::string& dos) {
+    return host != dos && host != Lower(dos);
 }
 
 // An entry whose DOS name is not its host name in upper case got an alias.
@@ -91,13 +120,13 @@ bool Aliased(const ShortName& n) {
     return false;
 }
 
-// Writes the folder's aliases in one step (a reader finds the old file or
-// the new one), dropping those of files that are gone. False when the
-// palmtop's root cannot keep them.
-bool SaveKept(const std::string& folder, const std::vector<ShortName>& names) {
-    std::string text = folder + '\0';
-    for (const ShortName& n : names)
-        if (Aliased(n)) text += n.dos + '\0' + n.host + '\0';
+// Writes what is kept of a folder in one step (a reader finds the old file
+// or the new one), dropping the names of files that are gone. False when
+// the palmtop's root cannot keep them.
+bool SaveKept(const std::string& folder, const KeptNames& names, const std::string& stamp) {
+    std::string text = folder + '\0' + stamp + '\0';
+    for (const auto& [host, dos] : names)
+        text += dos + '\0' + host + '\0';
     mkdir(StoreFolder().c_str(), 0777);
     const std::string file = StoreFile(folder);
     const std::string temp = file + "." + std::to_string(getpid());
@@ -107,6 +136,14 @@ bool SaveKept(const std::string& folder, const std::vector<ShortName>& names) {
     ok = close(fd) == 0 && ok && std::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     return ok;
+}
+
+// The names of a listing that are kept: the irregular ones.
+KeptNames KeptOf(const std::vector<ShortName>& names) {
+    KeptNames kept;
+    for (const ShortName& n : names)
+        if (!n.dos.empty() && Irregular(n.host, n.dos)) kept.emplace(n.host, n.dos);
+    return kept;
 }
 
 // Whether an alias in `names` is not the one kept for its host name.
@@ -131,21 +168,29 @@ Error HostNames(const std::string& folder, std::vector<std::string>* names) {
     return kOk;
 }
 
-// Reads a folder and gives its new long names their aliases. Aliases are
-// given under the machine lock, on a second reading of the folder and of
-// the kept names, so two programs never give one alias twice and neither
-// drops the other's.
-Error Read(const std::string& folder, Listing* listing) {
+// Reads a folder (whose stat is `st`) and gives its new long names their
+// aliases. Aliases are given under the machine lock, on a second reading of
+// the folder and of the kept names, so two programs never give one alias
+// twice and neither drops the other's. A big folder's irregular names are
+// kept with its stamp once its state has settled (`settled`).
+Error Read(const std::string& folder, const struct stat& st, bool settled, Listing* listing) {
     std::vector<std::string> hosts;
     if (Error e = HostNames(folder, &hosts)) return e;
-    KeptNames kept = LoadKept(folder);
-    listing->names = ShortNames(std::move(hosts), kept);
-    if (!StoreFolder().empty() && GivesNew(listing->names, kept)) {
+    Kept kept = LoadKept(folder);
+    listing->names = ShortNames(std::move(hosts), kept.names);
+    const bool big = listing->names.size() >= kIndexedEntries;
+    const std::string stamp = StampOf(st);
+    if (!StoreFolder().empty() &&
+        (GivesNew(listing->names, kept.names) || (big && settled && kept.stamp != stamp))) {
         machine::Locked lock(machine::Current());
         if (Error e = HostNames(folder, &hosts)) return e;
         kept = LoadKept(folder);
-        listing->names = ShortNames(std::move(hosts), kept);
-        if (GivesNew(listing->names, kept)) SaveKept(folder, listing->names);
+        listing->names = ShortNames(std::move(hosts), kept.names);
+        // The stamp holds only when nothing changed since `st` was taken.
+        struct stat now;
+        const bool same = settled && big && stat(folder.c_str(), &now) == 0 && StampOf(now) == stamp;
+        if (GivesNew(listing->names, kept.names) || (same && kept.stamp != stamp))
+            SaveKept(folder, KeptOf(listing->names), same ? stamp : "");
     }
     listing->by_dos.resize(listing->names.size());
     for (uint32_t i = 0; i < listing->by_dos.size(); ++i)
@@ -227,23 +272,59 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
     machine::Locked lock(machine::Current());
     auto& cache = Cache();
     std::vector<Cached*> held(edits.size(), nullptr);
+    // The kept names of big folders that are of their state before the
+    // change, to be brought to the state after it.
+    std::vector<Kept> indexed(edits.size());
     for (size_t i = 0; i < edits.size(); ++i) {
         struct stat st;
+        if (stat(edits[i].folder.c_str(), &st) != 0) continue;
         auto it = cache.find(edits[i].folder);
-        if (it != cache.end() && stat(edits[i].folder.c_str(), &st) == 0 &&
-            Current(it->second, st) && it->second.listing.use_count() == 1)
+        if (it != cache.end() && Current(it->second, st) && it->second.listing.use_count() == 1)
             held[i] = &it->second;
+        if (StoreFolder().empty()) continue;
+        indexed[i] = LoadKept(edits[i].folder);
+        if (indexed[i].stamp != StampOf(st)) indexed[i].stamp.clear();
     }
     const Error e = change();
     for (size_t i = 0; i < edits.size() && e == kOk; ++i) {
         struct stat st;
+        const bool known = stat(edits[i].folder.c_str(), &st) == 0;
+        if (!indexed[i].stamp.empty()) {
+            // What DOS puts in is named by its own name in lower case; what
+            // it takes out leaves the kept names, if it was one of them.
+            KeptNames& names = indexed[i].names;
+            if (!edits[i].removed.empty()) names.erase(edits[i].removed);
+            const bool regular = edits[i].added.empty() ||
+                                 !Irregular(edits[i].added, edits[i].added_dos);
+            SaveKept(edits[i].folder, names, known && regular ? StampOf(st) : "");
+        }
         if (!held[i]) continue;
-        if (stat(edits[i].folder.c_str(), &st) == 0 && Apply(*held[i]->listing, edits[i]))
+        if (known && Apply(*held[i]->listing, edits[i]))
             held[i]->mtime = st.st_mtim;
         else
             cache.erase(edits[i].folder);
     }
     return e;
+}
+
+Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
+               std::string* host) {
+    host->clear();
+    auto it = Cache().find(folder);
+    if (it == Cache().end() || !Current(it->second, st)) {
+        // A big folder whose kept names are of its present state: the name
+        // is one of them or none of the folder's.
+        const Kept kept = LoadKept(folder);
+        if (!kept.stamp.empty() && kept.stamp == StampOf(st)) {
+            for (const auto& [kept_host, dos] : kept.names)
+                if (dos == name) *host = kept_host;
+            return kOk;
+        }
+    }
+    std::shared_ptr<const Listing> listing;
+    if (Error e = FolderListing(folder, st, &listing)) return e;
+    if (const ShortName* n = listing->Find(name)) *host = n->host;
+    return kOk;
 }
 
 const ShortName* Listing::Find(std::string_view dos_name) const {
@@ -262,12 +343,13 @@ Error FolderListing(const std::string& folder, const struct stat& st,
     }
     timespec now;
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    auto listing = std::make_shared<Listing>();
-    if (Error e = Read(folder, listing.get())) return e;
-    *out = listing;
     // A folder changed in the clock's current tick may change again
     // unseen: its listing is read anew until the tick has passed.
-    if (!Settled(st.st_mtim, now)) {
+    const bool settled = Settled(st.st_mtim, now);
+    auto listing = std::make_shared<Listing>();
+    if (Error e = Read(folder, st, settled, listing.get())) return e;
+    *out = listing;
+    if (!settled) {
         if (it != cache.end()) cache.erase(it);
         return kOk;
     }

@@ -59,9 +59,7 @@ Error HostEntry(const std::string& folder, const struct stat& folder_st, const s
             *host = *spelling;
             return kOk;
         }
-    std::shared_ptr<const Listing> listing;
-    if (Error e = FolderListing(folder, folder_st, &listing)) return e;
-    if (const ShortName* n = listing->Find(name)) *host = n->host;
+    if (Error e = FindName(folder, folder_st, name, host)) return e;
     if (!host->empty() && lstat((folder + "/" + *host).c_str(), st) != 0) return kPathNotFound;
     return kOk;
 }
@@ -102,16 +100,6 @@ Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out)
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !ReadSearchable(st.st_mode)) return kAccessDenied;
     return FolderListing(folder, st, out);
-}
-
-Error ListDirectory(const std::string& folder, std::vector<ShortName>* names) {
-    std::shared_ptr<const Listing> listing;
-    Error e = ListFolder(folder, &listing);
-    names->clear();
-    if (e == kOk)
-        for (const ShortName& n : listing->names)
-            if (!n.dos.empty()) names->push_back(n);
-    return e;
 }
 
 std::string Resolved::Full() const {

@@ -255,26 +255,15 @@ Interpreter::Found Interpreter::FindProgram(std::string_view name, std::string* 
             at = semi + 1;
         }
     }
-    // One look at each folder, in which .COM comes before .EXE and .BAT. A
+    // Each folder in turn, in which .COM comes before .EXE and .BAT. A
     // program file is usually a link to an installed program outside the
     // drive, which only the lookup for running it may follow.
     const machine::Image& image = machine::Current();
     for (const std::string& dir : dirs) {
         const std::string folder_path = dir + std::string(where);
-        dos::Resolved folder;
-        std::vector<dos::ShortName> entries;
-        if (dos::Resolve(image, folder_path.empty() ? "." : folder_path, dos::Use::kData,
-                         &folder) != dos::kOk ||
-            !folder.exists || !folder.is_dir ||
-            (files.size() > 1 && dos::ListDirectory(folder.host, &entries)))
-            continue;
         for (const std::string& file : files) {
-            // A name with its extension is looked up alone, without the
-            // folder's listing.
-            auto named = [&](const dos::ShortName& e) { return e.dos == file; };
             dos::Resolved found;
-            if ((files.size() > 1 && std::none_of(entries.begin(), entries.end(), named)) ||
-                dos::Resolve(image, folder_path + file, dos::Use::kProgram, &found) != dos::kOk ||
+            if (dos::Resolve(image, folder_path + file, dos::Use::kProgram, &found) != dos::kOk ||
                 !found.exists || found.is_dir)
                 continue;
             *path = found.Full();

@@ -128,6 +128,44 @@ TEST_F(ListingTest, OneNameSearchesSeeChangesAtOnce) {
     EXPECT_EQ(size("OLD\\OTHER.TXT"), 2);
 }
 
+// A big folder's names not found by their upper- or lower-case spelling are
+// kept with the folder's state, so a program with no listing of its own can
+// tell a name is missing; a change made another way than through DOS is
+// never taken for that state, and DOS's own changes keep it.
+TEST_F(ListingTest, BigFoldersKnownWithoutBeingRead) {
+    for (int i = 0; i < 300; ++i)
+        MakeFile("big/f" + std::to_string(1000 + i) + ".txt", "f");
+    MakeFile("big/Mixed One.txt", "long");
+    MakeFile("big/ReadMe.Txt", "mixed");
+    Settle();
+    ASSERT_EQ(Names("BIG\\").size(), 302u);
+    // A program of its own, without this one's listings.
+    auto fresh = [&](const std::function<void()>& look) {
+        InAnotherProgram([&] {
+            dos::KeepShortNamesIn(base_ + "/names");
+            look();
+        });
+    };
+    fresh([] {
+        if (!Exists("BIG\\README.TXT") || !Exists("BIG\\MIXEDO~1.TXT") || !Exists("BIG\\F1000.TXT") ||
+            Exists("BIG\\NONE.TXT") || Exists("BIG\\MIXEDO~2.TXT"))
+            _exit(1);
+    });
+    int h;
+    ASSERT_EQ(dos::Open("BIG\\NEW.TXT", dos::kCreate, &h), dos::kOk);
+    dos::Close(h);
+    ASSERT_EQ(dos::Delete("BIG\\README.TXT"), dos::kOk);
+    fresh([] {
+        if (!Exists("BIG\\NEW.TXT") || Exists("BIG\\README.TXT") || !Exists("BIG\\MIXEDO~1.TXT"))
+            _exit(1);
+    });
+    InAnotherProgram([&] { MakeFile("big/Other.Txt", "other"); });
+    fresh([] {
+        if (!Exists("BIG\\OTHER.TXT") || !Exists("BIG\\NEW.TXT")) _exit(1);
+    });
+    EXPECT_TRUE(Exists("BIG\\OTHER.TXT"));
+}
+
 TEST_F(ListingTest, ShortNamesStayWithTheirFiles) {
     MakeFile("long name a.txt", "a");
     MakeFile("long name b.txt", "b");
@@ -231,18 +269,12 @@ TEST_F(ListingTest, EachNameLeadsToItsFile) {
                 listing += "[" + name + "]";
             }
         SCOPED_TRACE(listing);
-        std::vector<dos::ShortName> names;
-        ASSERT_EQ(dos::ListDirectory(Host(folder), &names), dos::kOk);
-        for (const dos::ShortName& n : names) {
-            int h;
-            ASSERT_EQ(dos::Open((folder + "\\" + n.dos).c_str(), dos::kRead, &h), dos::kOk)
-                << n.dos;
-            char buffer[64];
-            size_t got = 0;
-            dos::Read(h, buffer, sizeof buffer, &got);
-            dos::Close(h);
-            EXPECT_EQ(std::string(buffer, got), n.host) << n.dos;
-        }
+        // Each file holds its host name: every DOS name opens its own file.
+        const std::map<std::string, std::string> names = Names(folder + "\\");
+        std::set<std::string> opened;
+        for (const auto& [dos_name, bytes] : names)
+            EXPECT_TRUE(opened.insert(bytes).second) << dos_name << " opens " << bytes;
+        EXPECT_EQ(opened.size(), static_cast<size_t>(std::count(listing.begin(), listing.end(), '[')));
         for (const char* absent : {"README~9.TXT", "NOTHERE.TXT", "LONGNA~7.TXT"})
             EXPECT_FALSE(Exists(folder + "\\" + absent)) << absent;
     }
