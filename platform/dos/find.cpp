@@ -116,6 +116,9 @@ Error Search(const Resolved& dir, const Pattern& pattern, uint8_t attrib,
 // and to the files in it (inotify) as it is made, so a kept result is
 // checked by one read that finds nothing; a search walks the whole path.
 // Where no watch can be set, every search is made anew.
+// The size of a folder of some two thousand entries.
+constexpr off_t kWatchedSize = 64 * 1024;
+
 class Watched {
   public:
     static Watched& Get() {
@@ -144,7 +147,12 @@ class Watched {
                                       IN_MOVE_SELF | IN_ONLYDIR;
         if (watching_.count(host)) return true;
         for (std::string folder = host;; folder.resize(folder.rfind('/'))) {
-            if (inotify_add_watch(fd_, folder.c_str(), kChanges) < 0) return false;
+            // The kernel marks every entry it holds of a folder a watch is
+            // put on: a folder of thousands (its size tells) is not watched.
+            struct stat st;
+            if (stat(folder.c_str(), &st) != 0 || st.st_size > kWatchedSize ||
+                inotify_add_watch(fd_, folder.c_str(), kChanges) < 0)
+                return false;
             if (folder.size() <= root.size()) break;
         }
         watching_.insert(std::move(host));

@@ -215,8 +215,10 @@ TEST_F(ListingTest, ProgramsGivingNamesAtOnceAgree) {
         if (pid == 0) {
             std::FILE* out = std::fopen((seen + std::to_string(p)).c_str(), "w");
             for (int i = 0; i < kFiles; ++i) {
+                // Put in place whole, so that no one reads it half written.
                 const std::string host = "shared stem " + std::to_string(i * kPrograms + p);
-                MakeFile(host, host);
+                std::ofstream(base_ + "/" + host) << host;
+                std::rename((base_ + "/" + host).c_str(), Host(host).c_str());
                 for (const auto& [dos_name, bytes] : Names(""))
                     std::fprintf(out, "%s=%s\n", dos_name.c_str(), bytes.c_str());
             }
