@@ -71,16 +71,17 @@ bool HelpRows(int first, std::vector<std::string>* rows) {
     const int64_t size = file.Size();
     if (size < 0 || size != index.size) index = PageIndex{size, {{0, 0}}};
     // Reading starts at the last known page at or before the first row.
-    const size_t known = std::min(static_cast<size_t>(std::max(first, 0) / kPageRows),
-                                  index.pages.size() - 1);
+    const size_t known =
+        std::min(static_cast<size_t>(std::max(first, 0) / kPageRows), index.pages.size() - 1);
     if (!file.SeekTo(index.pages[known].offset)) return false;
     int row = index.pages[known].row;
     std::string line;
-    for (int64_t at_line = file.Tell(); rows->size() < kPageRows && at_line >= 0 &&
-                                        file.ReadLine(line, kLineMax);
+    for (int64_t at_line = file.Tell();
+         rows->size() < kPageRows && at_line >= 0 && file.ReadLine(line, kLineMax);
          at_line = file.Tell()) {
         // An empty line is one empty row.
-        const int line_rows = std::max<int>(1, static_cast<int>((line.size() + kRowChars - 1) / kRowChars));
+        const int line_rows =
+            std::max<int>(1, static_cast<int>((line.size() + kRowChars - 1) / kRowChars));
         while (index.pages.size() * kPageRows < static_cast<size_t>(row + line_rows))
             index.pages.push_back({at_line, row});
         size_t at = 0;

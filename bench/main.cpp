@@ -19,9 +19,8 @@ class Keeping : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                us[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) *
-                    1e6;
+                us[run.benchmark_name()] = run.GetAdjustedRealTime() /
+                                           benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
     }
     std::map<std::string, double> us;
 };
@@ -45,7 +44,8 @@ void Targets(const std::map<std::string, double>& us) {
         }
     std::printf("  a key in the icon layouts, slowest (%s)  %6.1f us   < 50      %s\n",
                 which.c_str(), worst, Verdict(worst >= 0 && worst < 50));
-    const double small = at("BM_LookupInFolder/files:100"), big = at("BM_LookupInFolder/files:50000");
+    const double small = at("BM_LookupInFolder/files:100"),
+                 big = at("BM_LookupInFolder/files:50000");
     std::printf("  a lower-case name among 50,000 files / among 100    %5.2f       <= 2      %s\n",
                 big / small, Verdict(small > 0 && big / small <= 2));
     const double early = at("BM_HelpPage/line:10"), deep = at("BM_HelpPage/line:100000");

@@ -36,7 +36,8 @@ std::string Folder(int files) {
 // One lower-case host file found by its DOS name, its folder read or not.
 void BM_LookupInFolder(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
-    const std::string path = "C:\\" + Folder(files) + "\\F" + std::to_string(1000000 + files / 2).substr(1) + ".TXT";
+    const std::string path =
+        "C:\\" + Folder(files) + "\\F" + std::to_string(1000000 + files / 2).substr(1) + ".TXT";
     for (auto _ : state) {
         uint8_t attrib;
         if (dos::GetAttributes(path.c_str(), &attrib) != dos::kOk) std::abort();
@@ -52,7 +53,8 @@ void BM_HelpPage(benchmark::State& state) {
         written = true;
         std::string text;
         for (int n = 0; n < 100020; ++n)
-            text += "Line " + std::to_string(n) + " of the help file, as long as help lines are\r\n";
+            text +=
+                "Line " + std::to_string(n) + " of the help file, as long as help lines are\r\n";
         bench::MakeFile("KESTREL/kestrel.hlp", text);
     }
     if (dos::ChangeDir("C:\\KESTREL") != dos::kOk) std::abort();

@@ -44,7 +44,7 @@ struct Listing {
     // As read, in byte order of the host names, then with the entries this
     // program added since at the end and those it removed left empty.
     std::vector<ShortName> names;
-    std::vector<uint32_t> by_dos; // indexes into names
+    std::vector<uint32_t> by_dos;                           // indexes into names
     const ShortName* Find(std::string_view dos_name) const; // null when none is
 };
 

@@ -114,8 +114,7 @@ bool Aliased(const ShortName& n) {
     if (n.dos.size() != n.host.size()) return true;
     for (size_t i = 0; i < n.dos.size(); ++i) {
         char c = n.host[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != n.dos[i])
-            return true;
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != n.dos[i]) return true;
     }
     return false;
 }
@@ -188,7 +187,8 @@ Error Read(const std::string& folder, const struct stat& st, bool settled, Listi
         listing->names = ShortNames(std::move(hosts), kept.names);
         // The stamp holds only when nothing changed since `st` was taken.
         struct stat now;
-        const bool same = settled && big && stat(folder.c_str(), &now) == 0 && StampOf(now) == stamp;
+        const bool same =
+            settled && big && stat(folder.c_str(), &now) == 0 && StampOf(now) == stamp;
         if (GivesNew(listing->names, kept.names) || (same && kept.stamp != stamp))
             SaveKept(folder, KeptOf(listing->names), same ? stamp : "");
     }
@@ -294,8 +294,8 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
             // it takes out leaves the kept names, if it was one of them.
             KeptNames& names = indexed[i].names;
             if (!edits[i].removed.empty()) names.erase(edits[i].removed);
-            const bool regular = edits[i].added.empty() ||
-                                 !Irregular(edits[i].added, edits[i].added_dos);
+            const bool regular =
+                edits[i].added.empty() || !Irregular(edits[i].added, edits[i].added_dos);
             SaveKept(edits[i].folder, names, known && regular ? StampOf(st) : "");
         }
         if (!held[i]) continue;
@@ -313,11 +313,32 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
     auto it = Cache().find(folder);
     if (it == Cache().end() || !Current(it->second, st)) {
         // A big folder whose kept names are of its present state: the name
-        // is one of them or none of the folder's.
-        const Kept kept = LoadKept(folder);
-        if (!kept.stamp.empty() && kept.stamp == StampOf(st)) {
-            for (const auto& [kept_host, dos] : kept.names)
-                if (dos == name) *host = kept_host;
+        // is one of them or none of the folder's. A state has one set of
+        // them, so those read once serve while the folder stays in it.
+        struct Known {
+            std::string stamp;
+            std::unordered_map<std::string, std::string> by_dos;
+        };
+        static std::unordered_map<std::string, Known> known;
+        const std::string stamp = StampOf(st);
+        auto k = known.find(folder);
+        if (k == known.end() || k->second.stamp != stamp) {
+            Kept kept = LoadKept(folder);
+            if (kept.stamp.empty() || kept.stamp != stamp)
+                k = known.end();
+            else {
+                if (known.size() >= kCachedFolders) known.clear();
+                Known& entry = known[folder];
+                entry.stamp = stamp;
+                entry.by_dos.clear();
+                for (auto& [kept_host, dos] : kept.names)
+                    entry.by_dos.emplace(dos, kept_host);
+                k = known.find(folder);
+            }
+        }
+        if (k != known.end()) {
+            auto n = k->second.by_dos.find(name);
+            if (n != k->second.by_dos.end()) *host = n->second;
             return kOk;
         }
     }

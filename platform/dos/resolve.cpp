@@ -55,7 +55,8 @@ Error HostEntry(const std::string& folder, const struct stat& folder_st, const s
     host->clear();
     const std::string lower = Lower(name);
     for (const std::string* spelling : {&name, &lower})
-        if ((spelling == &name || lower != name) && lstat((folder + "/" + *spelling).c_str(), st) == 0) {
+        if ((spelling == &name || lower != name) &&
+            lstat((folder + "/" + *spelling).c_str(), st) == 0) {
             *host = *spelling;
             return kOk;
         }

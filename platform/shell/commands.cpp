@@ -142,8 +142,7 @@ void Interpreter::Cd(std::string_view args) {
     std::string cwd;
     if (word.empty() || (word.size() == 2 && word[1] == ':')) {
         int drive = word.empty() ? dos::GetDrive() : std::toupper(word[0]) - 'A';
-        if (dos::GetCurrentDir(drive, &cwd) != dos::kOk)
-            return Say(kInvalidDriveText);
+        if (dos::GetCurrentDir(drive, &cwd) != dos::kOk) return Say(kInvalidDriveText);
         return Say(cwd + "\r\n");
     }
     dos::Error e = dos::ChangeDir(word.c_str());

@@ -147,8 +147,8 @@ TEST_F(ListingTest, BigFoldersKnownWithoutBeingRead) {
         });
     };
     fresh([] {
-        if (!Exists("BIG\\README.TXT") || !Exists("BIG\\MIXEDO~1.TXT") || !Exists("BIG\\F1000.TXT") ||
-            Exists("BIG\\NONE.TXT") || Exists("BIG\\MIXEDO~2.TXT"))
+        if (!Exists("BIG\\README.TXT") || !Exists("BIG\\MIXEDO~1.TXT") ||
+            !Exists("BIG\\F1000.TXT") || Exists("BIG\\NONE.TXT") || Exists("BIG\\MIXEDO~2.TXT"))
             _exit(1);
     });
     int h;
@@ -171,7 +171,8 @@ TEST_F(ListingTest, ShortNamesStayWithTheirFiles) {
     MakeFile("long name b.txt", "b");
     MakeFile("long name c.txt", "c");
     using Map = std::map<std::string, std::string>;
-    ASSERT_EQ(Names(""), (Map{{"LONGNA~1.TXT", "a"}, {"LONGNA~2.TXT", "b"}, {"LONGNA~3.TXT", "c"}}));
+    ASSERT_EQ(Names(""),
+              (Map{{"LONGNA~1.TXT", "a"}, {"LONGNA~2.TXT", "b"}, {"LONGNA~3.TXT", "c"}}));
 
     // The middle one deleted: the others keep their names and files.
     ASSERT_EQ(dos::Delete("LONGNA~2.TXT"), dos::kOk);
@@ -181,7 +182,8 @@ TEST_F(ListingTest, ShortNamesStayWithTheirFiles) {
     MakeFile("long name 0.txt", "0");
     MakeFile("edited.tmp", "c2");
     ASSERT_EQ(rename(Host("edited.tmp").c_str(), Host("long name c.txt").c_str()), 0);
-    EXPECT_EQ(Names(""), (Map{{"LONGNA~1.TXT", "a"}, {"LONGNA~2.TXT", "0"}, {"LONGNA~3.TXT", "c2"}}));
+    EXPECT_EQ(Names(""),
+              (Map{{"LONGNA~1.TXT", "a"}, {"LONGNA~2.TXT", "0"}, {"LONGNA~3.TXT", "c2"}}));
 
     // Read-only files, and files in a read-only folder, keep theirs too.
     MakeFile("ro/long name a.txt", "ra");
@@ -256,11 +258,25 @@ TEST_F(ListingTest, ProgramsGivingNamesAtOnceAgree) {
 // Every name a folder's listing gives opens the file it names, found by the
 // short way or by the listing: case twins, long names, names like aliases.
 TEST_F(ListingTest, EachNameLeadsToItsFile) {
-    const std::vector<std::string> pool = {
-        "readme.txt", "ReadMe.txt",   "README.TXT", "Readme.TXT", "longname1.txt",
-        "longna~1.txt", "LONGNA~2.TXT", "Long File Name.txt", "long file name.txt", "x",
-        "X",          "a.b.c",        "name.",      ".hidden",    "PROG.EXE",
-        "prog.exe",   "Prog.Exe",     "my documents", "MYDOCU~1"};
+    const std::vector<std::string> pool = {"readme.txt",
+                                           "ReadMe.txt",
+                                           "README.TXT",
+                                           "Readme.TXT",
+                                           "longname1.txt",
+                                           "longna~1.txt",
+                                           "LONGNA~2.TXT",
+                                           "Long File Name.txt",
+                                           "long file name.txt",
+                                           "x",
+                                           "X",
+                                           "a.b.c",
+                                           "name.",
+                                           ".hidden",
+                                           "PROG.EXE",
+                                           "prog.exe",
+                                           "Prog.Exe",
+                                           "my documents",
+                                           "MYDOCU~1"};
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         const std::string folder = "r" + std::to_string(round);
@@ -276,7 +292,8 @@ TEST_F(ListingTest, EachNameLeadsToItsFile) {
         std::set<std::string> opened;
         for (const auto& [dos_name, bytes] : names)
             EXPECT_TRUE(opened.insert(bytes).second) << dos_name << " opens " << bytes;
-        EXPECT_EQ(opened.size(), static_cast<size_t>(std::count(listing.begin(), listing.end(), '[')));
+        EXPECT_EQ(opened.size(),
+                  static_cast<size_t>(std::count(listing.begin(), listing.end(), '[')));
         for (const char* absent : {"README~9.TXT", "NOTHERE.TXT", "LONGNA~7.TXT"})
             EXPECT_FALSE(Exists(folder + "\\" + absent)) << absent;
     }

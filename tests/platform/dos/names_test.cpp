@@ -77,8 +77,8 @@ TEST(ShortNames, KeptAliasesStayNewOnesTakeTheLowestFreeNumber) {
     const dos::KeptNames kept = {{"long name a.txt", "LONGNA~1.TXT"},
                                  {"long name c.txt", "LONGNA~3.TXT"},
                                  {"gone long.txt", "GONELO~1.TXT"}};
-    auto m = Aliases({"long name c.txt", "long name a.txt", "long name b.txt", "long name d.txt"},
-                     kept);
+    auto m =
+        Aliases({"long name c.txt", "long name a.txt", "long name b.txt", "long name d.txt"}, kept);
     EXPECT_EQ(m["long name a.txt"], "LONGNA~1.TXT");
     EXPECT_EQ(m["long name b.txt"], "LONGNA~2.TXT");
     EXPECT_EQ(m["long name c.txt"], "LONGNA~3.TXT");

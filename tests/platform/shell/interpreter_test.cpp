@@ -212,7 +212,10 @@ TEST_F(InterpreterTest, TenThousandFilesEachListedOnce) {
         std::ofstream(Host(name)) << i;
     }
     for (int n = 1; n <= kFiles / 10; ++n)
-        expected.push_back((n < 10 ? "LONGNA~" : n < 100 ? "LONGN~" : n < 1000 ? "LONG~" : "LON~") +
+        expected.push_back((n < 10     ? "LONGNA~"
+                            : n < 100  ? "LONGN~"
+                            : n < 1000 ? "LONG~"
+                                       : "LON~") +
                            std::to_string(n) + ".TXT");
     std::sort(expected.begin(), expected.end());
     std::istringstream listing(Run("DIR /B"));
