@@ -110,15 +110,15 @@ Error Search(const Resolved& dir, const Pattern& pattern, uint8_t attrib,
     return kOk;
 }
 
+// The size of a folder of some two thousand entries.
+constexpr off_t kWatchedSize = 64 * 1024;
+
 // The results of one-name searches (the launcher looks for each row's
 // icon at every redraw), kept while nothing changed in the folders on
 // their way. The kernel reports each change to a watched folder's entries
 // and to the files in it (inotify) as it is made, so a kept result is
 // checked by one read that finds nothing; a search walks the whole path.
 // Where no watch can be set, every search is made anew.
-// The size of a folder of some two thousand entries.
-constexpr off_t kWatchedSize = 64 * 1024;
-
 class Watched {
   public:
     static Watched& Get() {

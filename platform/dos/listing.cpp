@@ -119,9 +119,9 @@ bool Aliased(const ShortName& n) {
     return false;
 }
 
-// Writes what is kept of a folder in one step (a reader finds the old file
-// or the new one), dropping the names of files that are gone. False when
-// the palmtop's root cannot keep them.
+// Writes what is kept of a folder, dropping the names of files that are
+// gone; a reader finds the old file, none, or the new one, never a part.
+// False when the palmtop's root cannot keep them.
 bool SaveKept(const std::string& folder, const KeptNames& names, const std::string& stamp) {
     std::string text = folder + '\0' + stamp + '\0';
     for (const auto& [host, dos] : names)
@@ -132,7 +132,12 @@ bool SaveKept(const std::string& folder, const KeptNames& names, const std::stri
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = close(fd) == 0 && ok && std::rename(temp.c_str(), file.c_str()) == 0;
+    ok = close(fd) == 0 && ok;
+    // The old file goes first: a file system may write a file renamed over
+    // another through to the disk at once. A reader meanwhile finds none,
+    // which only means reading the folder itself.
+    if (ok) unlink(file.c_str());
+    ok = ok && std::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     return ok;
 }
