@@ -12,9 +12,12 @@ bootstrap:
 	@scripts/bootstrap
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPALMTOP_SANITIZE=$(SANITIZE)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPALMTOP_SANITIZE=$(SANITIZE) -DPALMTOP_WERROR=ON
 
+# The project's own builds stop on warnings, in a build folder configured
+# by hand too.
 configure: bootstrap $(BUILD)/CMakeCache.txt
+	@grep -q '^PALMTOP_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DPALMTOP_WERROR=ON >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

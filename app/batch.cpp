@@ -3,8 +3,10 @@
 #include "app/entries.h"
 #include "app/keynames.h"
 #include "app/textfile.h"
+#include "platform/dos/dos.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -45,7 +47,24 @@ std::string DirectoryLines(std::string_view dir) {
     return lines;
 }
 
-std::string CommandLines(const char* program) {
+// A command line of an entry or of the extension table as the batch file
+// holds it. A batch file started without CALL takes the place of the one
+// that started it, so the launch batch file would never come back to its
+// last lines: a line whose command is a batch file, found as the command
+// interpreter will find it from `folder`, gets CALL before it.
+std::string CommandLine(std::string_view line, std::string_view folder) {
+    std::string_view rest;
+    std::string word(dos::CommandWord(line, &rest));
+    UpperCase(word.data());
+    const char* search = std::getenv("PATH");
+    std::string found;
+    if (word.empty() || word == "CALL" ||
+        dos::FindProgram(word, search ? search : "", folder, &found) != dos::ProgramKind::kBatch)
+        return std::string(line);
+    return "CALL " + std::string(line);
+}
+
+std::string CommandLines(const char* program, std::string_view folder) {
     std::string lines;
     if (program[0] == '#') {
         const uint16_t code = GetKeyVal(program + 1);
@@ -56,9 +75,12 @@ std::string CommandLines(const char* program) {
             std::snprintf(line, sizeof line, "kestrel /k %s\n", program + 1);
         return std::string(line) + "100\n";
     }
-    for (const char* c = program; *c; ++c)
-        lines += *c == ';' ? '\n' : *c;
-    return lines + "\n";
+    for (std::string_view rest = program;;) {
+        const size_t semi = rest.find(';');
+        lines += CommandLine(rest.substr(0, semi), folder) + "\n";
+        if (semi == std::string_view::npos) return lines;
+        rest.remove_prefix(semi + 1);
+    }
 }
 
 } // namespace
@@ -103,7 +125,7 @@ std::string EntryBatch(int entry) {
     std::string text = BatchHeader();
     if (spark) text += SparkLine(f[entry]);
     if (d[entry][0] != '\0') text += DirectoryLines(d[entry]);
-    text += CommandLines(p[entry]);
+    text += CommandLines(p[entry], d[entry]);
     text += ReturnLines();
     if (spark) text += SparkLine(f_def);
     const char* name = std::strrchr(exefile, '\\');
@@ -116,13 +138,13 @@ std::string EntryBatch(int entry) {
 std::string FileBatch(int entry, std::string_view command) {
     std::string text = BatchHeader() + FolderLines(datafile);
     const size_t percent = command.find('%');
-    text += command.substr(0, percent);
+    std::string line(command.substr(0, percent));
     if (percent != std::string_view::npos) {
-        text += datafile;
-        text += t[entry];
-        text += command.substr(percent + 1);
+        line += datafile;
+        line += t[entry];
+        line += command.substr(percent + 1);
     }
-    text += "\n" + ReturnLines();
+    text += CommandLine(line, datafile) + "\n" + ReturnLines();
     char restart[3 * kLongName + 64];
     std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i %i %i\n", exefile, datafile, entry,
                   RestartLetter(), old_file, dispmode, old_mode, old_sel);

@@ -74,6 +74,17 @@ void KeepReturnFile() {
     if (n == 0 || old_file[n - 1] == '\\') CopyText(old_file, kDefaultMenu);
 }
 
+// The listed directory as DOS resolves it, for the title: "C:\\..\\DOC\\"
+// lists C:\\DOC\\ and says so. A path that does not resolve stays as given.
+std::string ResolvedListPath() {
+    std::string path = datafile;
+    if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':') path.pop_back();
+    std::string full;
+    if (dos::FullPath(path.c_str(), &full) != dos::kOk) return datafile;
+    if (full.back() != '\\') full += '\\';
+    return full;
+}
+
 std::string SelectedPath() {
     return std::string(datafile) + t[sel];
 }
@@ -87,7 +98,10 @@ void SetProps(int16_t attrib) {
     if (std::strcmp(name, t[sel]) != 0) {
         const std::string from = SelectedPath();
         const std::string to = std::string(datafile) + name;
-        if (dos::Rename(from.c_str(), to.c_str()) != dos::kOk)
+        // A name, not a path: no folder, drive or wildcard in it, so the
+        // entry never moves out of the folder listed.
+        if (std::strpbrk(name, "\\/:*?") != nullptr ||
+            dos::Rename(from.c_str(), to.c_str()) != dos::kOk)
             MsgBox("Properties", "Error renaming |%s| to %s", nullptr, "OK", from.c_str(),
                    to.c_str());
         else
@@ -147,7 +161,7 @@ void ReadDirectory(int16_t before) {
         MsgBox("Kestrel", "Directory contains more than %i files.|The rest is ignored.", nullptr,
                "OK", kSlots - 1);
     SortItems();
-    CopyText(ftitle, std::string("Directory ") + datafile);
+    CopyText(ftitle, "Directory " + ResolvedListPath());
     if (sel < 0) sel = 0;
     SetDisplay(0);
     SetTitle(ftitle);

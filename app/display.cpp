@@ -174,7 +174,11 @@ void DispIcon(int16_t s, int16_t ps) {
             continue;
         const CachedIcon& icon = IconOf(name, found);
         if (icon.image.empty()) continue;
+        // A larger picture is cut to the cell: it never reaches the
+        // neighbouring rows, the title line or the key bar.
+        SetClip(x, y, x + kIconW, ps + kIconBelow);
         PutImg(x, y, kRuleReplace, reinterpret_cast<const IMGHDR*>(icon.image.data()));
+        SetClip(0, 0, kListRight, 199);
         return;
     }
     ClrBlock(x, y, x + kIconW, ps + kIconBelow, 0);

@@ -222,6 +222,7 @@ void DefineKey() {
 }
 
 void EditTitle() {
+    if (!FitsInputBox(ftitle, "Title")) return;
     ShowFKeys(MenuKeyLabels);
     // The box hands its field back also when cancelled: only an accepted
     // title replaces the menu's.
@@ -240,6 +241,14 @@ std::string InputRoom(const char* text) {
     // Blanks alone would be kept as one blank.
     if (!room.empty() && room.size() < MSGBOX_INPMAX - 1) room.resize(MSGBOX_INPMAX - 1, ' ');
     return room;
+}
+
+bool FitsInputBox(const char* text, const char* caption) {
+    const size_t n = std::strlen(text);
+    if (n < MSGBOX_INPMAX) return true;
+    MsgBox(caption, "Too long to edit here:|%d characters, the box holds %d.", nullptr, "OK",
+           static_cast<int>(n), MSGBOX_INPMAX - 1);
+    return false;
 }
 
 void EditFlags() {

@@ -38,5 +38,8 @@ void EditFlags();
 // field takes as long a text as a box can show, not just the present one.
 // An empty text stays empty.
 std::string InputRoom(const char* text);
+// Whether `text` fits a message box's input field whole; when it does not,
+// says so in a box titled `caption`: a text is never cut by editing it.
+bool FitsInputBox(const char* text, const char* caption);
 
 } // namespace kestrel

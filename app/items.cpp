@@ -52,6 +52,7 @@ void WriteItems() {
 }
 
 void SetFilename() {
+    if (!FitsInputBox(datafile, "Name")) return;
     char name[kLongName];
     CopyText(name, datafile);
     ShowFKeys(MenuKeyLabels);

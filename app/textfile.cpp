@@ -3,28 +3,11 @@
 #include "platform/dos/dos.h"
 
 namespace kestrel {
-namespace {
-
-// The new version of file `name` while it is written: in the same
-// directory, so it can be renamed over the old one, with the extension
-// "$$$" of DOS's scratch files.
-std::string ScratchName(std::string_view name) {
-    const size_t last = name.find_last_of("\\/:");
-    const size_t start = last == std::string_view::npos ? 0 : last + 1;
-    const size_t dot = name.find('.', start);
-    const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-    // A file that is itself named so gets another scratch name.
-    return std::string(name.substr(0, dot)) + (ext == "$$$" ? ".$$1" : ".$$$");
-}
-
-} // namespace
 
 TextFile::~TextFile() {
-    if (!temp_.empty()) {
-        Drop();
-        return;
-    }
-    if (!fresh_.empty()) failed_ = true; // overwritten and never finished
+    // A file being written and never finished: a scratch file is dropped
+    // by closing it, an overwritten one deleted.
+    if (!target_.empty() || !fresh_.empty()) failed_ = true;
     Close();
 }
 
@@ -37,11 +20,7 @@ bool TextFile::OpenRead(const char* name) {
 bool TextFile::Create(const char* name) {
     Close();
     failed_ = false;
-    temp_ = ScratchName(name);
-    if (dos::Open(temp_.c_str(), dos::kCreate | dos::kText, &handle_) != dos::kOk) {
-        temp_.clear();
-        return false;
-    }
+    if (dos::CreateScratch(name, dos::kCreate | dos::kText, &handle_) != dos::kOk) return false;
     target_ = name;
     return true;
 }
@@ -61,11 +40,14 @@ bool TextFile::ReadLine(std::string& line, size_t max) {
     line.clear();
     if (handle_ < 0) return false;
     char piece[128];
+    size_t length;
     bool any = false;
     // DOS hands a long line over in pieces; only the last ends with "\n".
-    while (dos::ReadLine(handle_, piece, sizeof piece) == dos::kOk) {
+    // A NUL byte stays in the line: the fields copied out of it end there,
+    // and the line still ends only at its own line break.
+    while (dos::ReadLine(handle_, piece, sizeof piece, &length) == dos::kOk) {
         any = true;
-        std::string_view text = piece;
+        std::string_view text(piece, length);
         const bool end = !text.empty() && text.back() == '\n';
         if (end) text.remove_suffix(1);
         if (line.size() < max) line += text.substr(0, max - line.size());
@@ -101,26 +83,20 @@ void TextFile::Write(std::string_view text) {
 
 bool TextFile::Close() {
     if (handle_ < 0) return !failed_;
-    if (!temp_.empty() && dos::Commit(handle_) != dos::kOk) failed_ = true;
-    if (dos::Close(handle_) != dos::kOk) failed_ = true;
+    if (!target_.empty()) {
+        // Closing a scratch file without putting it in place drops it.
+        if (failed_)
+            dos::Close(handle_);
+        else if (dos::CloseReplacing(handle_, target_.c_str()) != dos::kOk)
+            failed_ = true;
+        target_.clear();
+    } else if (dos::Close(handle_) != dos::kOk) {
+        failed_ = true;
+    }
     handle_ = -1;
     if (failed_ && !fresh_.empty()) dos::Delete(fresh_.c_str());
     fresh_.clear();
-    if (temp_.empty()) return !failed_;
-    if (failed_ || dos::Replace(temp_.c_str(), target_.c_str()) != dos::kOk) {
-        Drop();
-        return false;
-    }
-    temp_.clear();
-    return true;
-}
-
-void TextFile::Drop() {
-    if (handle_ >= 0) dos::Close(handle_);
-    handle_ = -1;
-    dos::Delete(temp_.c_str());
-    temp_.clear();
-    failed_ = true;
+    return !failed_;
 }
 
 } // namespace kestrel

@@ -47,12 +47,10 @@ class TextFile {
     bool Close();
 
   private:
-    void Drop();
-
     int handle_ = -1;
     bool failed_ = false;
-    std::string target_, temp_; // the file being replaced and its new version
-    std::string fresh_;         // the file being overwritten
+    std::string target_; // the file a scratch file being written will replace
+    std::string fresh_;  // the file being overwritten
 };
 
 } // namespace kestrel

@@ -1,7 +1,9 @@
 // Batch files: any bytes as a batch file, read line by line as the
 // interpreter reads them, each line expanded with arguments and variables,
-// and a GOTO to the label the first line names.
+// taken apart into its pipe's commands and their redirections, and a GOTO
+// to the label the first line names.
 #include "platform/shell/batch.h"
+#include "platform/shell/redirect.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (lines == 0) first = line;
         shell::ExpandLine(line, batch, env);
         shell::SplitArguments(line);
+        for (std::string_view part : shell::PipeParts(line)) {
+            std::string command;
+            shell::Redirection redirection;
+            // Taking redirections out never adds to a command.
+            if (shell::TakeRedirections(part, &command, &redirection) &&
+                command.size() + redirection.input.size() + redirection.output.size() > part.size())
+                std::abort();
+        }
         if (lines > static_cast<int>(size)) std::abort(); // every line moves on
     }
     batch.offset = 0;

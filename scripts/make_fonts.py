@@ -208,9 +208,22 @@ def double(glyph):
     return [[b for b in row for _ in range(2)] for row in glyph]
 
 
+# The console font gives the solid triangles of 10h, 11h, 1Eh and 1Fh the
+# glyphs of the arrows 1Ah, 1Bh, 18h and 19h; these are code page 437's.
+TRIANGLES_8X8 = {
+    0x10: [0x80, 0xE0, 0xF8, 0xFE, 0xF8, 0xE0, 0x80, 0x00],
+    0x11: [0x02, 0x0E, 0x3E, 0xFE, 0x3E, 0x0E, 0x02, 0x00],
+    0x1E: [0x00, 0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x00, 0x00],
+    0x1F: [0x00, 0xFF, 0xFF, 0x7E, 0x3C, 0x18, 0x00, 0x00],
+}
+
+
 def font_8x8(vga, fallback):
     glyphs = []
     for code in range(256):
+        if code in TRIANGLES_8X8:
+            glyphs.append([[r >> (7 - x) & 1 for x in range(8)] for r in TRIANGLES_8X8[code]])
+            continue
         g = lookup(vga, code)
         if g is None:
             g = lookup(fallback, code)

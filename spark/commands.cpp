@@ -42,7 +42,7 @@ static_assert(kUsage.size() == 19);
 constexpr const char* kThanks = "\n\n\n\n\n\n\n"
                                 "          Special  Thanks to "
                                 "\n\n\n\n\n\n\n"
-                                "          The palmtop project team, makers of kestrel and spark "
+                                "          Makers of kestrel and spark "
                                 "\n\n\n\n\n\n\n\n\n";
 
 // The character at pos, or the terminator when the word is shorter.

@@ -15,9 +15,10 @@ dos::Error LoadText(const char* path, std::vector<std::string>* lines) {
     std::string line;
     bool open_line = false;
     char piece[256];
+    size_t length;
     dos::Error e;
-    while ((e = dos::ReadLine(handle, piece, sizeof piece)) == dos::kOk) {
-        for (const char* c = piece; *c; ++c) {
+    while ((e = dos::ReadLine(handle, piece, sizeof piece, &length)) == dos::kOk) {
+        for (const char* c = piece; c < piece + length; ++c) {
             if (*c == '\n') {
                 lines->push_back(line);
                 line.clear();

@@ -42,8 +42,13 @@ bool InWritableFolder(const Resolved& r) {
 }
 
 Error GetAttributes(const char* path, uint8_t* attrib) {
+    const machine::Image& image = machine::Current();
+    if (DeviceAt(image, path, nullptr) != Device::kNone) {
+        *attrib = 0; // a device has no entry, and so no attributes
+        return kOk;
+    }
     Resolved r;
-    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (!r.exists) return kFileNotFound;
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0) return FromErrno(errno);

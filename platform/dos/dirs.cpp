@@ -12,53 +12,42 @@
 
 namespace dos {
 
-namespace {
+Error ReplacedFile(const Resolved& to, std::string* target) {
+    if (to.is_dir || !Writable(to.host)) return kAccessDenied;
+    // Resolving kept the file a link leads to on the drive.
+    char* real = realpath(to.host.c_str(), nullptr);
+    if (!real) return FromErrno(errno);
+    *target = real;
+    free(real);
+    return kOk;
+}
 
-// Rename and Replace: `replace` lets a file take the place of another.
-Error Move(const char* from, const char* to, bool replace) {
+Error Rename(const char* from, const char* to) {
     const machine::Image& image = machine::Current();
     Resolved old_name, new_name;
     if (Error e = Resolve(image, from, Use::kData, &old_name)) return e;
     if (!old_name.exists) return kFileNotFound;
-    if (old_name.names.empty()) return kAccessDenied; // a root has no name
-    if (replace && old_name.is_dir) return kAccessDenied;
+    if (old_name.names.empty()) return kAccessDenied;                        // a root has no name
+    if (DeviceAt(image, to, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     if (Error e = Resolve(image, to, Use::kData, &new_name)) return e;
     if (new_name.drive != old_name.drive) return kNotSameDevice;
-    std::string target = new_name.host;
     if (new_name.exists) {
         // Both names lead to one entry: another spelling of the same name.
-        if (new_name.host == old_name.host) return kOk;
-        if (!replace || new_name.is_dir || !Writable(new_name.host)) return kAccessDenied;
-        // Resolving kept the file a link leads to on the drive.
-        char* real = realpath(new_name.host.c_str(), nullptr);
-        if (!real) return FromErrno(errno);
-        target = real;
-        free(real);
+        return new_name.host == old_name.host ? kOk : kAccessDenied;
     }
     if (!InWritableFolder(old_name) || !InWritableFolder(new_name)) return kAccessDenied;
     std::vector<FolderEdit> edits = {Entry(old_name, false)};
-    if (!new_name.exists) {
-        FolderEdit added = Entry(new_name, true);
-        if (added.folder == edits[0].folder) {
-            edits[0].added = std::move(added.added);
-            edits[0].added_dos = std::move(added.added_dos);
-        } else {
-            edits.push_back(std::move(added));
-        }
+    FolderEdit added = Entry(new_name, true);
+    if (added.folder == edits[0].folder) {
+        edits[0].added = std::move(added.added);
+        edits[0].added_dos = std::move(added.added_dos);
+    } else {
+        edits.push_back(std::move(added));
     }
     return ChangeFolders(edits, [&] {
-        return std::rename(old_name.host.c_str(), target.c_str()) == 0 ? kOk : FromErrno(errno);
+        return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk
+                                                                              : FromErrno(errno);
     });
-}
-
-} // namespace
-
-Error Rename(const char* from, const char* to) {
-    return Move(from, to, false);
-}
-
-Error Replace(const char* from, const char* to) {
-    return Move(from, to, true);
 }
 
 Error Delete(const char* path) {
@@ -71,8 +60,10 @@ Error Delete(const char* path) {
 }
 
 Error MakeDir(const char* path) {
+    const machine::Image& image = machine::Current();
+    if (DeviceAt(image, path, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     Resolved r;
-    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.exists || !InWritableFolder(r)) return kAccessDenied;
     return ChangeFolders({Entry(r, true)},
                          [&] { return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno); });
@@ -152,6 +143,31 @@ DateTime GetDateTime() {
                     static_cast<uint8_t>(tm.tm_mday),         static_cast<uint8_t>(tm.tm_wday),
                     static_cast<uint8_t>(tm.tm_hour),         static_cast<uint8_t>(tm.tm_min),
                     static_cast<uint8_t>(tm.tm_sec)};
+}
+
+Error SetDateTime(const DateTime& when) {
+    std::tm tm{};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    tm.tm_isdst = -1;
+    const std::tm asked = tm;
+    const std::time_t t = std::mktime(&tm);
+    // mktime carries a 31st of April into May: such a day does not exist.
+    if (when.year < 1980 || when.year > 2099 || t == static_cast<std::time_t>(-1) ||
+        tm.tm_mday != asked.tm_mday || tm.tm_mon != asked.tm_mon || tm.tm_hour != asked.tm_hour ||
+        tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec)
+        return kInvalidFunction;
+    machine::Image& image = machine::Current();
+    // A fixed clock stays fixed, at the new time; the host's runs on from it.
+    if (image.fixed_clock)
+        image.fixed_clock = t;
+    else
+        image.clock_offset = t - std::time(nullptr);
+    return kOk;
 }
 
 } // namespace dos

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -48,9 +49,13 @@ inline constexpr uint8_t kArchive = 0x20;
 
 // ---- File handles ----------------------------------------------------------
 
-// Handles 0 to 4 are DOS's standard devices and are not given out here (a
-// program writes its console output with the C library); files get 5 to 19,
-// so at most 15 are open at a time.
+// Handles 0 to 4 are DOS's standard devices: standard input, output and
+// error (the host's descriptors 0 to 2, which a started program inherits),
+// AUX and PRN. Open gives out 5 to 19, so at most 15 files are open at a
+// time.
+inline constexpr int kStdIn = 0;
+inline constexpr int kStdOut = 1;
+inline constexpr int kStdErr = 2;
 inline constexpr int kFirstHandle = 5;
 inline constexpr int kHandles = 20;
 
@@ -68,8 +73,19 @@ enum OpenMode : unsigned {
 // An OpenMode, with kText or not. A missing file gives kFileNotFound for
 // kRead and kReadWrite; a directory, or a read-only file for anything but
 // kRead, gives kAccessDenied; a 16th open file kTooManyOpenFiles.
+//
+// The devices NUL, CON, PRN, AUX, LPT1-LPT3, COM1-COM4 and CLOCK$ are in every
+// folder that exists, with any extension (NUL.TXT is NUL). CON is the
+// console: it reads a line from the keyboard (Ctrl+Z gives end of file) and
+// writes to the screen. Nothing is attached to the others: what is written
+// to them is dropped and reading gives end of file.
 Error Open(const char* path, unsigned mode, int* handle);
 Error Close(int handle);
+// A second handle, the lowest free one, for what `handle` has open.
+Error Duplicate(int handle, int* copy);
+// Makes `target` a copy of `handle`, closing what it had open: how
+// standard input and output are redirected for the programs started next.
+Error ForceDuplicate(int handle, int target);
 
 // Reads up to `count` bytes; *done is 0 at the end of the file.
 Error Read(int handle, void* buffer, size_t count, size_t* done);
@@ -78,9 +94,12 @@ Error Read(int handle, void* buffer, size_t count, size_t* done);
 // up to and including the line end, which comes back as a single "\n" for
 // both CR LF and LF (a lone CR is kept). A line longer than the buffer comes
 // in pieces; only its last piece ends with "\n". A Ctrl+Z (1Ah) ends the
-// file, as DOS text files do. The buffer is always terminated. kEndOfFile
-// when nothing was left to read; kInvalidFunction for a size below 2.
-Error ReadLine(int handle, char* buffer, size_t size);
+// file, as DOS text files do. The buffer is always terminated; a NUL byte
+// is a character of the line like any other, and *length (when given)
+// counts what was stored, so a reader can see past it to the line end.
+// kEndOfFile when nothing was left to read; kInvalidFunction for a size
+// below 2.
+Error ReadLine(int handle, char* buffer, size_t size, size_t* length = nullptr);
 
 // Writes `count` bytes (*done, when given, counts those of the buffer).
 Error Write(int handle, const void* buffer, size_t count, size_t* done = nullptr);
@@ -92,6 +111,19 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position = nullpt
 
 // Writes the file's data through to the disk.
 Error Commit(int handle);
+
+// The new version of file `path` while it is written, to take its place in
+// one step: a file made new beside it (never one that exists, never through
+// a link) under a host name no DOS name reaches, so no listing shows it, no
+// user file is in its way, and one a crash leaves behind stays out of
+// sight. `mode` is kCreate with or without kText. Close drops the file.
+Error CreateScratch(const char* path, unsigned mode, int* handle);
+// Writes a CreateScratch file through to the disk, closes it and puts it in
+// place of file `path` in one step: whoever opens `path` finds the old file
+// or the new one, never a part. A read-only `path` or a directory is not
+// replaced (kAccessDenied); when `path` is a link on the drive, the file it
+// leads to is. On any failure the scratch file is gone and `path` as it was.
+Error CloseReplacing(int handle, const char* path);
 
 // ---- Directory search ------------------------------------------------------
 
@@ -133,11 +165,6 @@ Error FindNext(FindData* find);
 // Renames or moves a file or directory on one drive; the new name must not
 // exist (kAccessDenied), except as another spelling of the same name.
 Error Rename(const char* from, const char* to);
-// Renames file `from` to `to` on one drive, putting it in place of a file
-// `to` in one step: whoever opens `to` finds the old file or the new one,
-// never a part. A read-only `to` or a directory is not replaced
-// (kAccessDenied); when `to` is a link, the file it leads to is.
-Error Replace(const char* from, const char* to);
 Error Delete(const char* path); // a file; a read-only one is refused
 Error MakeDir(const char* path);
 // An empty directory that is not the current directory of its drive.
@@ -179,7 +206,27 @@ struct DateTime {
 // The machine's local date and time (a run with a fixed clock sees that).
 DateTime GetDateTime();
 
+// Sets the machine's clock, which every program of the palmtop sees from
+// then on; kInvalidFunction for a date or time that does not exist (DOS
+// takes years 1980 to 2099).
+Error SetDateTime(const DateTime& when);
+
 // ---- Programs --------------------------------------------------------------
+
+// The command word of a command line, as the command interpreter takes it:
+// behind blanks, ",", ";", "=" and the "@" of a batch line, up to a blank
+// or one of "+/<>|,;="; *rest gets what follows it.
+std::string_view CommandWord(std::string_view line, std::string_view* rest);
+
+enum class ProgramKind { kNone, kProgram, kBatch };
+// The file a command word names, found as the command interpreter finds it:
+// a word with an extension names a .COM, .EXE or .BAT file only; without
+// one, .COM, .EXE and .BAT are tried in that order in each folder. A word
+// with a drive or folder is looked for there only, any other in `folder`
+// (the current directory when empty) and then in each folder of `search`,
+// a PATH value. *found gets the file's full DOS path.
+ProgramKind FindProgram(std::string_view name, std::string_view search, std::string_view folder,
+                        std::string* found);
 
 // Starts a DOS program without waiting: `program` is a DOS path to a host
 // executable (an ELF file or a "#!" script), usually a symbolic link to an

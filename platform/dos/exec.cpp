@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -70,9 +71,14 @@ Error StartProgram(const std::string& file, const std::string& cwd, char* const*
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
     volatile int failure = 0; // written by the child, in the caller's memory
+    const pid_t parent = getpid();
     const pid_t child = vfork();
     if (child == 0) {
         setpgid(0, 0);
+        // A program runs only while whoever started it does, as under DOS:
+        // when the interpreter ends, for whatever reason, so do its programs.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(128 + SIGKILL);
         // The exec ends every handler; what is ignored would pass on. Set
         // through the kernel's own call: the C library's refuses the signals
         // it keeps for itself, which a caller may still ignore.

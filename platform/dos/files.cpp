@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/machine/keyboard.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -10,18 +13,87 @@
 namespace dos {
 namespace {
 
+constexpr char kCtrlZ = 0x1A;
+
 struct OpenFile {
     int fd = -1;
+    Device device = Device::kNone;
     bool text = false;
     bool writable = false;
+    std::string scratch; // the host path of a CreateScratch file
+    bool open() const { return fd >= 0 || device != Device::kNone; }
 };
 
-// The program's handle table, as DOS keeps one per program.
-OpenFile files[kHandles];
+// The program's handle table, as DOS keeps one per program. Handles 0 to 2
+// are the host's descriptors 0 to 2, which a started program inherits as
+// its own; AUX (3) and PRN (4) have nothing attached.
+OpenFile files[kHandles] = {
+    {0, Device::kNone, false, false, {}}, {1, Device::kNone, false, true, {}},
+    {2, Device::kNone, false, true, {}},  {-1, Device::kNul, false, true, {}},
+    {-1, Device::kNul, false, true, {}},
+};
 
 OpenFile* Lookup(int handle) {
-    if (handle < kFirstHandle || handle >= kHandles || files[handle].fd < 0) return nullptr;
+    if (handle < 0 || handle >= kHandles || !files[handle].open()) return nullptr;
     return &files[handle];
+}
+
+// A host descriptor above the standard ones, which stay the handles 0 to 2
+// that a started program inherits.
+int AboveStandard(int fd) {
+    if (fd < 0 || fd > kStdErr) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, kStdErr + 1);
+    close(fd);
+    return moved;
+}
+
+// The console as a file: a line read from the palmtop's keyboard, echoed
+// as it is typed; Ctrl+Z gives end of file, as CON does, after the line
+// typed before it. The line read and not yet taken is kept for the next read.
+// The echo goes to standard error, the console that DOS never redirects.
+std::string console_line;
+bool console_end = false;
+
+void Echo(std::string_view text) {
+    (void)!write(kStdErr, text.data(), text.size());
+}
+
+size_t ReadConsole(char* out, size_t count) {
+    machine::Image& image = machine::Current();
+    while (console_line.empty()) {
+        if (console_end) {
+            console_end = false;
+            return 0;
+        }
+        std::string line;
+        for (;;) {
+            const char c = static_cast<char>(machine::WaitKey(image) & 0xFF);
+            if (c == kCtrlZ) {
+                Echo("^Z\r\n");
+                if (line.empty()) return 0;
+                console_end = true;
+                break;
+            }
+            if (c == '\r') {
+                Echo("\r\n");
+                break;
+            }
+            if (c == '\b') {
+                if (!line.empty()) {
+                    line.pop_back();
+                    Echo("\b \b");
+                }
+                continue;
+            }
+            line += c;
+            Echo(std::string_view(&c, 1));
+        }
+        console_line = line + "\r\n";
+    }
+    const size_t n = std::min(count, console_line.size());
+    console_line.copy(out, n);
+    console_line.erase(0, n);
+    return n;
 }
 
 // Takes a file's bytes one at a time through a small buffer and, when done,
@@ -56,6 +128,30 @@ class ByteReader {
     int error_ = 0;
 };
 
+// The first free handle from `from` on; kHandles when there is none.
+int FreeSlot(int from) {
+    int slot = from;
+    while (slot < kHandles && files[slot].open())
+        ++slot;
+    return slot;
+}
+
+// Closes a handle's file; a scratch file goes with it.
+Error CloseFile(OpenFile* f) {
+    const int rc = f->fd >= 0 ? close(f->fd) : 0;
+    const int error = errno;
+    if (!f->scratch.empty()) unlink(f->scratch.c_str());
+    *f = OpenFile{};
+    return rc == 0 ? kOk : FromErrno(error);
+}
+
+// A second handle on a file: it never drops a scratch file by closing.
+OpenFile Twin(const OpenFile& f) {
+    OpenFile twin = f;
+    twin.scratch.clear();
+    return twin;
+}
+
 Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
     *written = 0;
     while (*written < count) {
@@ -73,13 +169,20 @@ Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
 Error Open(const char* path, unsigned mode, int* handle) {
     const unsigned access = mode & kAccessMask;
     if (mode & ~(kAccessMask | kText)) return kInvalidFunction;
-    int slot = kFirstHandle;
-    while (slot < kHandles && files[slot].fd >= 0)
-        ++slot;
+    const int slot = FreeSlot(kFirstHandle);
     if (slot == kHandles) return kTooManyOpenFiles;
 
+    const machine::Image& image = machine::Current();
+    if (const Device device = DeviceAt(image, path, nullptr); device != Device::kNone) {
+        // The console writes to standard error, which is the console
+        // whatever standard output now names; the others need no host file.
+        const int fd = device == Device::kCon ? fcntl(kStdErr, F_DUPFD_CLOEXEC, kStdErr + 1) : -1;
+        files[slot] = {fd, device, (mode & kText) != 0, access != kRead, {}};
+        *handle = slot;
+        return kOk;
+    }
     Resolved r;
-    if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.is_dir) return kAccessDenied;
     int flags = O_CLOEXEC | (access == kRead ? O_RDONLY : O_RDWR);
     if (!r.exists) {
@@ -93,21 +196,100 @@ Error Open(const char* path, unsigned mode, int* handle) {
     if (access == kAppend) flags |= O_APPEND;
     int fd = -1;
     auto open_file = [&] {
-        fd = open(r.host.c_str(), flags, 0666);
+        fd = AboveStandard(open(r.host.c_str(), flags, 0666));
         return fd < 0 ? FromErrno(errno) : kOk;
     };
     if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) return e;
-    files[slot] = {fd, (mode & kText) != 0, access != kRead};
+    files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}};
     *handle = slot;
     return kOk;
+}
+
+Error CreateScratch(const char* path, unsigned mode, int* handle) {
+    if ((mode & ~kText) != kCreate) return kInvalidFunction;
+    const int slot = FreeSlot(kFirstHandle);
+    if (slot == kHandles) return kTooManyOpenFiles;
+    const machine::Image& image = machine::Current();
+    // A device is no file to put in place: no file takes its name.
+    if (DeviceAt(image, path, nullptr) != Device::kNone) return kAccessDenied;
+    Resolved r;
+    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
+    if (r.is_dir || !InWritableFolder(r)) return kAccessDenied;
+    const std::string folder = r.host.substr(0, r.host.rfind('/') + 1);
+    // O_EXCL creates the file or fails, whatever stands under the name, a
+    // link included; a name taken only means trying the next.
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "%d-%u", static_cast<int>(getpid()), serial++);
+        std::string host = folder + std::string(kScratchPrefix) + tail;
+        const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return FromErrno(errno);
+        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host)};
+        *handle = slot;
+        return kOk;
+    }
+    return kAccessDenied;
 }
 
 Error Close(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
-    int rc = close(f->fd);
+    return CloseFile(f);
+}
+
+Error CloseReplacing(int handle, const char* path) {
+    OpenFile* f = Lookup(handle);
+    if (!f || f->scratch.empty()) return kInvalidHandle;
+    Resolved r;
+    Error e = DeviceAt(machine::Current(), path, nullptr) != Device::kNone
+                  ? kAccessDenied
+                  : Resolve(machine::Current(), path, Use::kData, &r);
+    std::string target = r.host;
+    if (!e && r.exists) e = ReplacedFile(r, &target);
+    if (!e && fsync(f->fd) != 0) e = FromErrno(errno);
+    if (const int rc = close(f->fd); !e && rc != 0) e = FromErrno(errno);
+    if (!e && std::rename(f->scratch.c_str(), target.c_str()) != 0) e = FromErrno(errno);
+    if (e) unlink(f->scratch.c_str());
     *f = OpenFile{};
-    return rc == 0 ? kOk : FromErrno(errno);
+    return e;
+}
+
+Error Duplicate(int handle, int* copy) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    const int slot = FreeSlot(0);
+    if (slot == kHandles) return kTooManyOpenFiles;
+    OpenFile twin = Twin(*f);
+    if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
+        return FromErrno(errno);
+    files[slot] = twin;
+    *copy = slot;
+    return kOk;
+}
+
+Error ForceDuplicate(int handle, int target) {
+    OpenFile* f = Lookup(handle);
+    if (!f || target < 0 || target >= kHandles) return kInvalidHandle;
+    if (handle == target) return kOk;
+    OpenFile twin = Twin(*f);
+    if (target <= kStdErr) {
+        // The host descriptor itself, so that programs started from now on
+        // inherit it; a device without a host file gives /dev/null there.
+        int from = f->fd >= 0 ? f->fd : open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (from < 0) return FromErrno(errno);
+        int rc = dup2(from, target);
+        if (f->fd < 0) close(from);
+        if (rc < 0) return FromErrno(errno);
+        twin.fd = target;
+    } else {
+        if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
+            return FromErrno(errno);
+        if (files[target].fd >= 0) close(files[target].fd);
+    }
+    files[target] = twin;
+    return kOk;
 }
 
 Error Read(int handle, void* buffer, size_t count, size_t* done) {
@@ -115,6 +297,11 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
     *done = 0;
     if (!f) return kInvalidHandle;
     char* out = static_cast<char*>(buffer);
+    if (f->device == Device::kCon) {
+        *done = ReadConsole(out, count);
+        return kOk;
+    }
+    if (f->fd < 0) return kOk; // nothing attached: end of file
     while (*done < count) {
         ssize_t n = read(f->fd, out + *done, count - *done);
         if (n < 0 && errno == EINTR) continue;
@@ -125,15 +312,29 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
     return kOk;
 }
 
-Error ReadLine(int handle, char* buffer, size_t size) {
+Error ReadLine(int handle, char* buffer, size_t size, size_t* length) {
+    if (length) *length = 0;
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (size < 2) return kInvalidFunction;
+    if (f->fd < 0 || f->device == Device::kCon) {
+        // A device, a byte at a time: there is nothing to move back to.
+        size_t n = 0, got = 1;
+        while (n + 1 < size && got == 1 && (n == 0 || buffer[n - 1] != '\n')) {
+            Read(handle, buffer + n, 1, &got);
+            if (got == 1 && buffer[n] == '\r') continue; // CR LF comes back as "\n"
+            if (got == 1 && buffer[n] == kCtrlZ) break;
+            n += got;
+        }
+        buffer[n] = 0;
+        if (length) *length = n;
+        return n ? kOk : kEndOfFile;
+    }
     ByteReader in(f->fd);
     size_t n = 0;
     while (n + 1 < size) {
         int c = in.Peek();
-        if (c < 0 || c == 0x1A) break;
+        if (c < 0 || c == kCtrlZ) break;
         in.Take();
         if (c == '\r' && in.Peek() == '\n') {
             in.Take();
@@ -143,6 +344,7 @@ Error ReadLine(int handle, char* buffer, size_t size) {
         if (c == '\n') break;
     }
     buffer[n] = 0;
+    if (length) *length = n;
     if (in.error()) return FromErrno(in.error());
     return n ? kOk : kEndOfFile;
 }
@@ -155,6 +357,10 @@ Error Write(int handle, const void* buffer, size_t count, size_t* done) {
     if (!f) return kInvalidHandle;
     if (!f->writable) return kAccessDenied;
     const char* data = static_cast<const char*>(buffer);
+    if (f->fd < 0) { // nothing attached: taken and gone
+        *done = count;
+        return kOk;
+    }
     if (!f->text) return WriteAll(f->fd, data, count, done);
     std::string text;
     text.reserve(count + count / 8);
@@ -194,6 +400,10 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
     if (!f) return kInvalidHandle;
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < kFromStart || origin > kFromEnd) return kInvalidFunction;
+    if (f->device != Device::kNone) { // a device has no position
+        if (position) *position = 0;
+        return kOk;
+    }
     off_t at = lseek(f->fd, offset, kWhence[origin]);
     if (at < 0) return errno == EINVAL ? kInvalidFunction : FromErrno(errno); // before the start
     if (position) *position = at;
@@ -203,6 +413,7 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
 Error Commit(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
+    if (f->device != Device::kNone) return kOk;
     return fsync(f->fd) == 0 ? kOk : FromErrno(errno);
 }
 

@@ -68,8 +68,8 @@ Error SearchFolder(const machine::Image& image, const Pattern& pattern, Resolved
 }
 
 // The matches of a search in the folder `dir`, in find-first order.
-Error Search(const Resolved& dir, const Pattern& pattern, uint8_t attrib,
-             std::vector<FindData::Match>* found) {
+Error Search(const machine::Image& image, const Resolved& dir, const Pattern& pattern,
+             uint8_t attrib, std::vector<FindData::Match>* found) {
     const std::string& wanted = pattern.wanted;
     struct stat dir_st;
     if (stat(dir.host.c_str(), &dir_st) != 0 || !ReadSearchable(dir_st.st_mode))
@@ -79,9 +79,21 @@ Error Search(const Resolved& dir, const Pattern& pattern, uint8_t attrib,
     // Hidden, system and directory entries only when asked for; read-only
     // and archive do not matter.
     const uint8_t refused = (kHidden | kSystem | kDirectory) & ~attrib;
+    const std::string root = DriveRoot(image, dir.drive);
     auto consider = [&](const std::string& name, const std::string& host) {
-        struct stat st;
-        if (!MatchesPattern(wanted, name) || stat(host.c_str(), &st) != 0) return;
+        struct stat st, own;
+        if (!MatchesPattern(wanted, name) || lstat(host.c_str(), &own) != 0) return;
+        if (!S_ISLNK(own.st_mode)) {
+            st = own;
+        } else if (stat(host.c_str(), &st) != 0) {
+            return;
+        } else if (LeadsOut(host, root)) {
+            // Nothing of the outside shows: a link out (a program's, most
+            // often) is listed by its kind with its own date and size 0.
+            own.st_mode = (st.st_mode & S_IFMT) | (own.st_mode & ~S_IFMT);
+            own.st_size = 0;
+            st = own;
+        }
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return; // no DOS file
         FindData::Match m = MatchOf(name, host, st);
         if (!(m.attrib & refused)) found->push_back(std::move(m));
@@ -193,13 +205,20 @@ void Take(FindData* find) {
 Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     const machine::Image& image = machine::Current();
     find->pending.clear();
+    // A device is found by its own name, in every folder that exists.
+    std::string device;
+    if (DeviceAt(image, pattern, &device) != Device::kNone) {
+        find->pending.assign(1, FindData::Match{device, "/dev/null", 0, 0, 0, 0});
+        PackTime(machine::Now(image), &find->pending[0].wr_date, &find->pending[0].wr_time);
+        return FindNext(find);
+    }
     Pattern p;
     Resolved dir;
     if (Error e = ParsePattern(image, pattern, &p)) return e;
     Watched& watched = Watched::Get();
     if (!OneName(p.wanted) || !watched.usable()) {
         if (Error e = SearchFolder(image, p, &dir)) return e;
-        if (Error e = Search(dir, p, attrib, &find->pending)) return e;
+        if (Error e = Search(image, dir, p, attrib, &find->pending)) return e;
         return FindNext(find);
     }
     std::string key = DriveRoot(image, p.folder.drive);
@@ -215,12 +234,12 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
         Error e = SearchFolder(image, p, &dir);
         const std::string root = DriveRoot(image, p.folder.drive);
         if (e == kOk && !watched.WatchUp(dir.host, root)) {
-            if (Error e = Search(dir, p, attrib, &find->pending)) return e;
+            if (Error e = Search(image, dir, p, attrib, &find->pending)) return e;
             return FindNext(find);
         }
         if (watched.CatchUp()) e = SearchFolder(image, p, &dir);
         std::vector<FindData::Match> found;
-        if (e == kOk) e = Search(dir, p, attrib, &found);
+        if (e == kOk) e = Search(image, dir, p, attrib, &found);
         if (watched.results().size() >= kKeptResults) watched.results().clear();
         it = watched.results().emplace(std::move(key), Watched::Result{e, std::move(found)}).first;
     }

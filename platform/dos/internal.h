@@ -34,6 +34,15 @@ bool ReadSearchable(mode_t mode);
 Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
                 std::string* host, struct stat* st);
 
+// DOS's character devices, by what they do: NUL and the ports with nothing
+// attached take what is written and give end of file; CON is the console.
+enum class Device { kNone, kNul, kCon };
+// The device a DOS file name (its last component) names, whatever its
+// extension; *device_name, when given, gets the device's own name.
+Device DeviceNamed(std::string_view name, std::string* device_name);
+// The device a DOS path names: a device name in a folder that exists.
+Device DeviceAt(const machine::Image& image, std::string_view path, std::string* device_name);
+
 // Whether the owner may read and search a host folder; DOS goes by that
 // whoever asks, as with Writable().
 bool Listable(const std::string& folder);
@@ -82,6 +91,20 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
 
 // The host folder of a drive, "" when none is mounted.
 std::string DriveRoot(const machine::Image& image, int drive);
+
+// The host file that a file moved or written in place of the existing
+// entry `to` lands in: the file itself, or for a link on the drive the file
+// it leads to. kAccessDenied for a directory or a read-only file.
+Error ReplacedFile(const Resolved& to, std::string* target);
+
+// Host names beginning so are the DOS layer's own scratch files: no DOS
+// name reaches them (a DOS name never begins with a dot) and no listing
+// shows them.
+inline constexpr std::string_view kScratchPrefix = ".palmtop-scratch-";
+
+// Whether an existing host path, links followed, lies outside the drive
+// folder `root`.
+bool LeadsOut(const std::string& host, const std::string& root);
 
 // The DOS error for a failed host call.
 Error FromErrno(int error);

@@ -160,13 +160,15 @@ bool GivesNew(const std::vector<ShortName>& names, const KeptNames& kept) {
     return false;
 }
 
-// The host names of a folder's entries, "." and ".." left out.
+// The host names of a folder's entries, "." and ".." and scratch files left
+// out.
 Error HostNames(const std::string& folder, std::vector<std::string>* names) {
     names->clear();
     DIR* dir = opendir(folder.c_str());
     if (!dir) return kAccessDenied;
     while (const dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+            !std::string_view(e->d_name).starts_with(kScratchPrefix))
             names->emplace_back(e->d_name);
     closedir(dir);
     return kOk;

@@ -141,6 +141,10 @@ Error ParsePath(const machine::Image& image, std::string_view path, bool wildcar
     return valid ? kOk : kPathNotFound;
 }
 
+bool LeadsOut(const std::string& host, const std::string& root) {
+    return !Inside(RealPath(host), root);
+}
+
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out) {
     const std::string root = DriveRoot(image, path.drive);
     out->drive = path.drive;

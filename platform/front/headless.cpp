@@ -62,19 +62,24 @@ bool Ended(pid_t pid, int* status) {
     return true;
 }
 
-[[noreturn]] void RunInterpreter(int out_fd, int err_fd, const std::optional<std::string>& line,
-                                 PromptState* state) {
+[[noreturn]] void RunInterpreter(int console_fd, const std::optional<std::string>& line,
+                                 PromptState* state, pid_t runner) {
     // A session of its own holds the interpreter and every program it starts,
     // so the runner can end them all; no one reads the host's terminal.
     setsid();
-    dup2(out_fd, STDOUT_FILENO);
-    dup2(err_fd, STDERR_FILENO);
-    close(out_fd);
-    close(err_fd);
+    // Whatever ends the runner ends the interpreter, and with it each
+    // program it runs (they are bound to it alike).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != runner) _exit(128 + SIGKILL);
+    // The DOS console is one device: standard output and standard error of
+    // every program reach it through one pipe, in the order written.
+    dup2(console_fd, STDOUT_FILENO);
+    dup2(console_fd, STDERR_FILENO);
+    close(console_fd);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     close(null);
-    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE})
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE, SIGBUS})
         signal(signo, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -199,8 +204,8 @@ bool Pump(int from, int to, machine::Console& console) {
 int RunHeadless(const HeadlessRun& run) {
     machine::Image& img = machine::Current();
     const OneCpu one_cpu;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
         std::perror("palmtop: pipe");
         return 2;
     }
@@ -226,6 +231,7 @@ int RunHeadless(const HeadlessRun& run) {
 
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::fflush(nullptr);
+    const pid_t runner = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         std::perror("palmtop: fork");
@@ -233,16 +239,13 @@ int RunHeadless(const HeadlessRun& run) {
     }
     if (pid == 0) {
         close(out[0]);
-        close(err[0]);
-        RunInterpreter(out[1], err[1], run.command_line, state);
+        RunInterpreter(out[1], run.command_line, state, runner);
     }
     running_session = pid;
     static const bool ends_at_exit = std::atexit(EndRunningSession) == 0;
     (void)ends_at_exit;
     close(out[1]);
-    close(err[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
-    fcntl(err[0], F_SETFL, O_NONBLOCK);
     int wanted = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     // The futex of waiting readers cannot be polled: a thread turns it into
@@ -262,10 +265,9 @@ int RunHeadless(const HeadlessRun& run) {
     });
 
     machine::Console console(img);
-    bool out_open = true, err_open = true;
+    bool out_open = true;
     auto drain = [&] {
         if (out_open) out_open = Pump(out[0], STDOUT_FILENO, console);
-        if (err_open) err_open = Pump(err[0], STDERR_FILENO, console);
     };
     KeyFeed feed(img, run.keys, run.advance_clock,
                  [&](const std::string& path, std::string* error) {
@@ -279,10 +281,8 @@ int RunHeadless(const HeadlessRun& run) {
     int ended_status = -1;
     const timespec display_step{0, kDisplayStepNs};
     while (status < 0) {
-        pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0},
-                        {err_open ? err[0] : -1, POLLIN, 0},
-                        {wanted, POLLIN, 0}};
-        int n = ppoll(fds, 3, run.display ? &display_step : nullptr, &waiting);
+        pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0}, {wanted, POLLIN, 0}};
+        int n = ppoll(fds, 2, run.display ? &display_step : nullptr, &waiting);
         if (n < 0 && errno != EINTR) break;
         drain();
         if (stop_signal) {
@@ -293,7 +293,7 @@ int RunHeadless(const HeadlessRun& run) {
             status = ended_status;
             break;
         }
-        if (fds[2].revents) {
+        if (fds[1].revents) {
             uint64_t count;
             (void)!read(wanted, &count, sizeof count);
             // Everything the waiting program wrote is on the screen by now.
@@ -328,7 +328,6 @@ int RunHeadless(const HeadlessRun& run) {
     for (const std::string& error : feed.errors())
         std::fprintf(stderr, "palmtop: %s\n", error.c_str());
     close(out[0]);
-    close(err[0]);
     close(wanted);
     munmap(state, sizeof(PromptState));
     sigprocmask(SIG_SETMASK, &waiting, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/machine/image.h"
 
 #include "platform/machine/console.h"
+#include "platform/machine/text_mode.h"
 
 #include "platform/gfx/service.h"
 
@@ -55,6 +56,54 @@ std::nullptr_t Refuse(const std::string& path, const char* why, std::string* err
     return nullptr;
 }
 
+// Puts back to start-up values what in an image with a right header no
+// machine of ours could hold, so it is never run as it is: the names of the
+// values put back, "" when all were sound.
+std::string Repair(Image& img) {
+    std::string repaired;
+    auto note = [&](const char* what) {
+        repaired += (repaired.empty() ? "" : ", ") + std::string(what);
+    };
+    switch (img.model) {
+    case Model::None:
+    case Model::Hp95:
+    case Model::Hp100:
+    case Model::Hp200: break;
+    default:
+        Configure(img, Config{});
+        note("model");
+    }
+    if (!KnownVideoMode(Bda(img, bda::kVideoMode))) {
+        Bda(img, bda::kVideoMode) = kVideoCga;
+        note("video mode");
+    }
+    uint16_t head, tail;
+    std::memcpy(&head, &Bda(img, bda::kKbdHead), 2);
+    std::memcpy(&tail, &Bda(img, bda::kKbdTail), 2);
+    auto in_ring = [](uint16_t p) {
+        return p >= bda::kKbdBuf && p < bda::kKbdBufEnd && (p - bda::kKbdBuf) % 2 == 0;
+    };
+    if (!in_ring(head) || !in_ring(tail)) {
+        PutW(img, bda::kKbdHead, bda::kKbdBuf);
+        PutW(img, bda::kKbdTail, bda::kKbdBuf);
+        note("keyboard ring");
+    }
+    if (img.dos.current_drive >= kDrives) {
+        img.dos.current_drive = 2;
+        note("current drive");
+    }
+    bool folders_lost = false;
+    for (int d = 0; d < kDrives; ++d)
+        if (!std::memchr(img.dos.cwd[d], 0, kDosPathMax) ||
+            !std::memchr(img.dos.root[d], 0, kHostPathMax)) {
+            std::strcpy(img.dos.cwd[d], "\\");
+            img.dos.root[d][0] = '\0';
+            folders_lost = true;
+        }
+    if (folders_lost) note("drive folders");
+    return repaired;
+}
+
 // The private image of a program started outside any palmtop: a PC.
 Image* PrivatePc() {
     static Image* pc = CreateAnonymous(Config{Model::None, false, false});
@@ -68,6 +117,7 @@ Image& Current() {
     if (const char* path = std::getenv("PALMTOP_MACHINE"); path && *path) {
         std::string error;
         if (Image* img = OpenFile(path, &error)) {
+            if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
             current = img;
             on_palmtop = true;
             return *current;
@@ -198,6 +248,7 @@ bool CreateFile(const std::string& path, const Config& config, std::string* erro
 }
 
 Image* OpenFile(const std::string& path, std::string* error) {
+    if (error) error->clear();
     int fd = open(path.c_str(), O_RDWR);
     if (fd < 0) return Refuse(path, std::strerror(errno), error);
     struct Head {
@@ -219,7 +270,10 @@ Image* OpenFile(const std::string& path, std::string* error) {
     if (!why && p == MAP_FAILED) why = std::strerror(errno);
     close(fd);
     if (why) return Refuse(path, why, error);
-    return static_cast<Image*>(p);
+    auto* img = static_cast<Image*>(p);
+    if (const std::string repaired = Repair(*img); !repaired.empty() && error)
+        *error = "palmtop: " + path + ": impossible values put back to start-up ones: " + repaired;
+    return img;
 }
 
 void CloseFile(Image* image) {
@@ -229,7 +283,8 @@ void CloseFile(Image* image) {
 
 
 std::time_t Now(const Image& image) {
-    return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock) : std::time(nullptr);
+    return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock)
+                             : std::time(nullptr) + static_cast<std::time_t>(image.clock_offset);
 }
 
 } // namespace machine

@@ -15,7 +15,7 @@
 namespace machine {
 
 inline constexpr char kMagic[8] = {'P', 'A', 'L', 'M', 'T', 'O', 'P', '\x1a'};
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;
 
 enum class Model : uint16_t { None = 0, Hp95 = 95, Hp100 = 100, Hp200 = 200 };
 
@@ -113,6 +113,7 @@ struct Image {
     uint8_t has_graphics;
     uint8_t has_sysmgr;
     int64_t fixed_clock; // seconds since the epoch that programs see; 0: host time
+    int64_t clock_offset; // seconds DATE and TIME moved the host time by
 
     pthread_mutex_t lock; // "interrupts disabled"; made anew at every boot
     uint32_t key_seq;     // futex word: bumped when a key is stored
@@ -158,7 +159,12 @@ void DestroyAnonymous(Image* image);
 
 // Creates a fresh image file; the file appears complete or not at all.
 bool CreateFile(const std::string& path, const Config& config, std::string* error);
-// Maps an existing image file; a file that is no image is left untouched.
+// Maps an existing image file; a file that is no image is refused (null,
+// *error says why) and left untouched. In an image whose header is right,
+// values no machine could hold (an unknown model or video mode, a keyboard
+// ring pointer outside the ring, a drive folder without its end) are put
+// back to start-up ones before anything runs on them, and *error names
+// them.
 Image* OpenFile(const std::string& path, std::string* error);
 // Changes reach the file through the page cache: the next run sees them
 // at once, and the kernel writes them out in its own time (the palmtop's

@@ -51,6 +51,7 @@ void UpdateSerial(Image& img) {
 
 void SetVideoMode(Image& img, uint8_t al) {
     uint8_t mode = al & ~kVideoNoClear;
+    if (!machine::KnownVideoMode(mode)) return;
     Bda(img, bda::kVideoMode) = mode;
     if (mode == kVideoGraphics) {
         std::memset(&img.plane, 0, sizeof img.plane);

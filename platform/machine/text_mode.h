@@ -26,6 +26,12 @@ inline constexpr uint8_t kVideoCga = 3;
 inline constexpr uint8_t kVideoMda = 7;
 inline constexpr uint8_t kVideoGraphics = 6;
 
+// The modes of the PC BIOS for CGA and MDA, 00h to 07h: the display can
+// show no others, and setting one leaves the mode as it was.
+constexpr bool KnownVideoMode(uint8_t mode) {
+    return mode <= kVideoMda;
+}
+
 // A zoom code the table lacks shows the full 80 x 25.
 constexpr TextMode TextModeFor(uint8_t zoom) {
     for (const TextMode& m : kTextModes)

@@ -67,9 +67,9 @@ bool IsLabel(std::string_view line) {
 std::string ExpandLine(std::string_view line, const BatchFile& batch, const Environment& env) {
     std::string out;
     for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        char next = i + 1 < line.size() ? line[i + 1] : '\0';
-        if (c != '%' || next == '\0') {
+        const char c = line[i];
+        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (c != '%') {
             out += c;
         } else if (next == '%') {
             out += '%';
@@ -81,9 +81,7 @@ std::string ExpandLine(std::string_view line, const BatchFile& batch, const Envi
         } else if (size_t close = line.find('%', i + 1); close != std::string_view::npos) {
             out += env.Get(line.substr(i + 1, close - i - 1));
             i = close;
-        } else {
-            out += c;
-        }
+        } // else a lone %, which DOS drops
     }
     return out;
 }

@@ -50,8 +50,8 @@ bool GotoLabel(BatchSource& source, BatchFile& batch, std::string_view label);
 bool IsLabel(std::string_view line);
 
 // A batch line with its % references replaced: %% is a %, %0 to %9 the
-// arguments (after SHIFT), %NAME% the variable's value. A % without a
-// closing one is kept as it is.
+// arguments (after SHIFT), %NAME% the variable's value (nothing when it is
+// not set). A % without a closing one is dropped, as DOS drops it.
 std::string ExpandLine(std::string_view line, const BatchFile& batch, const Environment& env);
 
 // Splits an argument text at DOS's delimiters: blanks, tabs, ",", ";", "=".

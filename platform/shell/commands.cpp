@@ -6,12 +6,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace shell {
 namespace {
 
 constexpr const char* kMissingParameter = "Required parameter missing\r\n";
-constexpr const char* kFileNotFound = "File not found\r\n";
 constexpr char kCtrlZ = '\x1a';
 
 // The words of a command's arguments and the letters of its switches
@@ -106,23 +106,93 @@ std::string MapName(std::string_view name, std::string_view pattern) {
     return extension.empty() ? result : result + "." + extension;
 }
 
-dos::Error CopyFile(const std::string& from, const std::string& to, bool append) {
-    int in, out;
+// Copies `from` to the end of the open `out`. A text copy (/A) stops at
+// the first Ctrl+Z of the source, as DOS's text copies do.
+dos::Error CopyInto(const std::string& from, int out, bool text) {
+    int in;
     if (dos::Error e = dos::Open(from.c_str(), dos::kRead, &in)) return e;
-    if (dos::Error e = dos::Open(to.c_str(), append ? dos::kAppend : dos::kCreate, &out)) {
-        dos::Close(in);
-        return e;
-    }
     char buffer[4096];
     dos::Error e = dos::kOk;
     for (size_t got = 0; e == dos::kOk;) {
         e = dos::Read(in, buffer, sizeof buffer, &got);
         if (e != dos::kOk || got == 0) break;
-        e = dos::Write(out, buffer, got);
+        const char* end =
+            text ? static_cast<const char*>(std::memchr(buffer, kCtrlZ, got)) : nullptr;
+        e = dos::Write(out, buffer, end ? static_cast<size_t>(end - buffer) : got);
+        if (end) break;
     }
     dos::Close(in);
-    dos::Close(out);
     return e;
+}
+
+// Opens a copy's target; `onto_first`: the first source is the target
+// (COPY A+B), which the others are added to, after its text in a text copy.
+dos::Error OpenTarget(const std::string& to, bool onto_first, bool text, int* out) {
+    if (!onto_first) return dos::Open(to.c_str(), dos::kCreate, out);
+    if (dos::Error e = dos::Open(to.c_str(), dos::kReadWrite, out)) return e;
+    int64_t end = 0;
+    dos::Seek(*out, 0, dos::kFromEnd, &end);
+    if (text) {
+        // Where the text ends: at its first Ctrl+Z, if it has one.
+        dos::Seek(*out, 0, dos::kFromStart);
+        char buffer[4096];
+        size_t got = 0;
+        for (int64_t at = 0; dos::Read(*out, buffer, sizeof buffer, &got) == dos::kOk && got;
+             at += static_cast<int64_t>(got)) {
+            if (const void* z = std::memchr(buffer, kCtrlZ, got)) {
+                end = at + (static_cast<const char*>(z) - buffer);
+                break;
+            }
+        }
+    }
+    return dos::Seek(*out, end, dos::kFromStart);
+}
+
+// COPY's words: the sources joined by "+", then the target; /A and /B
+// count for the file before them and all after, until the next switch.
+struct CopyName {
+    std::string name;
+    char mode = 0; // 'A', 'B', or 0 when no switch said
+};
+
+bool ParseCopy(std::string_view args, std::vector<CopyName>* sources, CopyName* target,
+               std::string* bad_switch) {
+    std::vector<CopyName> words;
+    std::vector<bool> joined; // whether a "+" joins the word to the one before
+    bool plus = false;
+    char mode = 0;
+    size_t i = 0;
+    while (i < args.size()) {
+        const char c = args[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == ';') {
+            ++i;
+        } else if (c == '+') {
+            plus = true;
+            ++i;
+        } else if (c == '/') {
+            const char s = i + 1 < args.size() ? static_cast<char>(std::toupper(args[i + 1])) : 0;
+            if (s != 'A' && s != 'B' && s != 'V') {
+                *bad_switch = std::string(1, s);
+                return false;
+            }
+            if (s != 'V') {
+                mode = s;
+                if (!words.empty()) words.back().mode = s;
+            }
+            i += 2;
+        } else {
+            const size_t end = std::min(args.find_first_of(" \t,;+/", i), args.size());
+            words.push_back({std::string(args.substr(i, end - i)), mode});
+            joined.push_back(plus && words.size() > 1);
+            plus = false;
+            i = end;
+        }
+    }
+    size_t n = 0;
+    while (n < words.size() && (n == 0 || joined[n]))
+        sources->push_back(words[n++]);
+    if (n < words.size()) *target = words[n];
+    return true;
 }
 
 __attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
@@ -152,79 +222,260 @@ void Interpreter::Cd(std::string_view args) {
         Say("Invalid directory\r\n");
 }
 
-// DIR lists in find-first order, which is the order of the DOS names.
+namespace {
+
+// DIR's switches: /W /B /P /S /L, /A with the attributes a file must have
+// (or, after "-", not have), /O with the sort keys (N E S D G, "-" reverses
+// one). A switch after "-" (/-P) takes back one that DIRCMD gave.
+struct DirOptions {
+    bool wide = false, bare = false, pause = false, sub = false, lower = false;
+    bool all = false;         // /A: hidden and system files too
+    std::string want, refuse; // attribute letters of /A
+    std::string order;        // sort keys of /O, lower case when reversed
+};
+
+bool ParseDirSwitches(std::string_view text, std::vector<std::string>* words, DirOptions* o,
+                      char* bad) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == ';') {
+            ++i;
+            continue;
+        }
+        if (c != '/') {
+            const size_t end = std::min(text.find_first_of(" \t,;/", i), text.size());
+            words->emplace_back(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        ++i;
+        const bool off = i < text.size() && text[i] == '-';
+        if (off) ++i;
+        const char letter = i < text.size() ? static_cast<char>(std::toupper(text[i])) : ' ';
+        ++i;
+        if (i < text.size() && text[i] == ':') ++i;
+        const size_t end = std::min(text.find_first_of(" \t,;/", i), text.size());
+        const std::string value = Upper(text.substr(i, end - i));
+        i = end;
+        switch (letter) {
+        case 'W': o->wide = !off; break;
+        case 'B': o->bare = !off; break;
+        case 'P': o->pause = !off; break;
+        case 'S': o->sub = !off; break;
+        case 'L': o->lower = !off; break;
+        case 'A':
+            o->all = !off;
+            o->want.clear();
+            o->refuse.clear();
+            for (size_t k = 0; k < value.size(); ++k) {
+                const bool minus = value[k] == '-';
+                if (minus && ++k == value.size()) break;
+                if (std::string_view("DHSRA").find(value[k]) == std::string_view::npos) {
+                    *bad = 'A';
+                    return false;
+                }
+                (minus ? o->refuse : o->want) += value[k];
+            }
+            break;
+        case 'O': {
+            o->order.clear();
+            if (off) break;
+            for (size_t k = 0; k < value.size(); ++k) {
+                const bool minus = value[k] == '-';
+                if (minus && ++k == value.size()) break;
+                if (std::string_view("NESDG").find(value[k]) == std::string_view::npos) {
+                    *bad = 'O';
+                    return false;
+                }
+                o->order += minus ? static_cast<char>(std::tolower(value[k])) : value[k];
+            }
+            if (o->order.empty()) o->order = "GN"; // /O alone: by name, folders first
+            break;
+        }
+        default: *bad = letter; return false;
+        }
+    }
+    return true;
+}
+
+bool HasAttributes(const dos::FindData& f, const DirOptions& o) {
+    auto has = [&f](char letter) {
+        switch (letter) {
+        case 'D': return (f.attrib & dos::kDirectory) != 0;
+        case 'H': return (f.attrib & dos::kHidden) != 0;
+        case 'S': return (f.attrib & dos::kSystem) != 0;
+        case 'R': return (f.attrib & dos::kReadOnly) != 0;
+        default: return (f.attrib & dos::kArchive) != 0;
+        }
+    };
+    return std::all_of(o.want.begin(), o.want.end(), has) &&
+           std::none_of(o.refuse.begin(), o.refuse.end(), has);
+}
+
+// Compares two entries by /O's keys in turn; < 0 when a comes first.
+int Compare(const dos::FindData& a, const dos::FindData& b, const std::string& order) {
+    auto split = [](const char* name) {
+        std::string_view n = name;
+        const size_t dot = n == "." || n == ".." ? std::string_view::npos : n.find('.');
+        return std::pair(n.substr(0, dot), dot == std::string_view::npos ? "" : n.substr(dot + 1));
+    };
+    for (char key : order) {
+        int c = 0;
+        switch (std::toupper(key)) {
+        case 'N': c = split(a.name).first.compare(split(b.name).first); break;
+        case 'E': c = split(a.name).second.compare(split(b.name).second); break;
+        case 'S': c = a.size < b.size ? -1 : a.size > b.size; break;
+        case 'D': {
+            const uint32_t ta = uint32_t{a.wr_date} << 16 | a.wr_time;
+            const uint32_t tb = uint32_t{b.wr_date} << 16 | b.wr_time;
+            c = ta < tb ? -1 : ta > tb;
+            break;
+        }
+        default: // G: folders first
+            c = static_cast<int>((b.attrib & dos::kDirectory) != 0) -
+                static_cast<int>((a.attrib & dos::kDirectory) != 0);
+            break;
+        }
+        if (std::islower(static_cast<unsigned char>(key))) c = -c;
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+// DIR lists in find-first order, which is the order of the DOS names,
+// unless /O sorts it. The switches in DIRCMD come first, as if typed.
 void Interpreter::Dir(std::string_view args) {
     std::vector<std::string> words;
-    std::string switches;
-    ParseArgs(args, &words, &switches);
-    bool wide = false, bare = false;
-    for (char s : switches) {
-        if (s == 'W')
-            wide = true;
-        else if (s == 'B')
-            bare = true;
-        else
-            return Say(std::string("Invalid switch - /") + s + "\r\n");
-    }
+    DirOptions o;
+    char bad = 0;
+    std::vector<std::string> ignored;
+    if (!ParseDirSwitches(env_.Get("DIRCMD"), &ignored, &o, &bad) ||
+        !ParseDirSwitches(args, &words, &o, &bad))
+        return Say(std::string("Invalid switch - /") + bad + "\r\n");
     std::string pattern = FilesOf(words.empty() ? "*.*" : words[0]);
     std::string dir, name;
     SplitPath(pattern, &dir, &name);
     // "DIR NAME" means NAME.*, as in DOS.
-    if (name.find('.') == std::string::npos) pattern += ".*";
+    if (name.find('.') == std::string::npos) name += ".*";
 
     char drive = dir.size() >= 2 && dir[1] == ':' ? static_cast<char>(std::toupper(dir[0]))
                                                   : static_cast<char>('A' + dos::GetDrive());
     std::string full;
     dos::Error where = dos::FullPath((dir + ".").c_str(), &full);
     if (where == dos::kInvalidDrive) return Say(kInvalidDriveText);
-    if (!bare) {
-        Say(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
-        if (where == dos::kOk) Say(" Directory of " + full + "\r\n\r\n");
-    }
-    std::vector<dos::FindData> found;
-    if (where != dos::kOk || Matches(pattern, dos::kDirectory, &found) != dos::kOk)
-        return Say(kFileNotFound);
 
-    uint64_t bytes = 0;
-    int column = 0;
-    for (const dos::FindData& f : found) {
-        std::string_view n = f.name;
-        bool is_dir = f.attrib & dos::kDirectory;
-        bool dots = n == "." || n == "..";
-        if (!is_dir) bytes += f.size;
-        size_t dot = dots ? std::string_view::npos : n.find('.');
-        std::string base(n.substr(0, dot));
-        std::string ext(dot == std::string_view::npos ? "" : n.substr(dot + 1));
-        if (bare) {
-            if (!dots) Say(std::string(n) + "\r\n");
-        } else if (wide) {
-            Say(Printf("%-16s", (is_dir ? "[" + std::string(n) + "]" : std::string(n)).c_str()));
-            if (++column % 5 == 0) Say("\r\n");
-        } else {
-            int hour = f.wr_time >> 11, minute = f.wr_time >> 5 & 0x3F;
-            std::string size = is_dir ? " <DIR>    " : Printf("%10u", f.size);
-            Say(Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
-                       size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
-                       ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute,
-                       hour < 12 ? 'a' : 'p'));
+    // /P: a screen of 23 lines, then a key.
+    int lines = 0;
+    std::string folder = full;
+    auto line = [&](const std::string& text) {
+        Say(text);
+        if (!o.pause || text.find('\n') == std::string::npos) return;
+        lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        if (lines < 23) return;
+        lines = 0;
+        Say("Press any key to continue . . .");
+        ReadKey(*out_);
+        Say("\r\n\r\n(continuing " + folder + ")\r\n");
+    };
+    auto shown = [&o](std::string text) { return o.lower ? Lower(std::move(text)) : text; };
+
+    if (!o.bare) line(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
+    const uint8_t search = o.all ? dos::kDirectory | dos::kHidden | dos::kSystem : dos::kDirectory;
+    size_t files_total = 0;
+    uint64_t bytes_total = 0;
+    int folders_listed = 0;
+    std::vector<std::string> folders{full};
+    for (size_t next = 0; where == dos::kOk && next < folders.size(); ++next) {
+        folder = folders[next];
+        const std::string prefix = folder.back() == '\\' ? folder : folder + "\\";
+        std::vector<dos::FindData> found, listed;
+        Matches(prefix + name, search, &found);
+        for (const dos::FindData& f : found)
+            if (HasAttributes(f, o)) listed.push_back(f);
+        if (!o.order.empty())
+            std::stable_sort(listed.begin(), listed.end(), [&o](const auto& a, const auto& b) {
+                return Compare(a, b, o.order) < 0;
+            });
+        if (o.sub) {
+            // The folders below, in find-first order, listed after this one.
+            std::vector<dos::FindData> below;
+            Matches(prefix + "*.*", dos::kDirectory | (o.all ? dos::kHidden | dos::kSystem : 0),
+                    &below);
+            size_t at = next + 1;
+            for (const dos::FindData& f : below)
+                if ((f.attrib & dos::kDirectory) && std::string_view(f.name) != "." &&
+                    std::string_view(f.name) != "..")
+                    folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(at++),
+                                   prefix + f.name);
         }
+        if (listed.empty()) continue;
+        ++folders_listed;
+        if (!o.bare) line(" Directory of " + folder + "\r\n\r\n");
+        uint64_t bytes = 0;
+        int column = 0;
+        for (const dos::FindData& f : listed) {
+            std::string_view n = f.name;
+            bool is_dir = f.attrib & dos::kDirectory;
+            bool dots = n == "." || n == "..";
+            if (!is_dir) bytes += f.size;
+            size_t dot = dots ? std::string_view::npos : n.find('.');
+            std::string base = shown(std::string(n.substr(0, dot)));
+            std::string ext =
+                shown(dot == std::string_view::npos ? "" : std::string(n.substr(dot + 1)));
+            if (o.bare) {
+                if (!dots) line(shown((o.sub ? prefix : std::string()) + std::string(n)) + "\r\n");
+            } else if (o.wide) {
+                std::string cell =
+                    is_dir ? "[" + shown(std::string(n)) + "]" : shown(std::string(n));
+                Say(Printf("%-16s", cell.c_str()));
+                if (++column % 5 == 0) line("\r\n");
+            } else {
+                int hour = f.wr_time >> 11, minute = f.wr_time >> 5 & 0x3F;
+                std::string size = is_dir ? " <DIR>    " : Printf("%10u", f.size);
+                line(Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
+                            size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
+                            ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute,
+                            hour < 12 ? 'a' : 'p'));
+            }
+        }
+        files_total += listed.size();
+        bytes_total += bytes;
+        if (o.bare) continue;
+        if (o.wide && column % 5 != 0) line("\r\n");
+        line(Printf("%9zu file(s)%11llu bytes\r\n", listed.size(),
+                    static_cast<unsigned long long>(bytes)));
+        if (o.sub) line("\r\n");
     }
-    if (bare) return;
-    if (wide && column % 5 != 0) Say("\r\n");
+    if (folders_listed == 0) {
+        if (!o.bare && where == dos::kOk && !o.sub) line(" Directory of " + full + "\r\n\r\n");
+        return Say(kFileNotFoundText);
+    }
+    if (o.bare) return;
+    if (o.sub)
+        line(Printf("Total files listed:\r\n%9zu file(s)%11llu bytes\r\n", files_total,
+                    static_cast<unsigned long long>(bytes_total)));
     uint64_t free_bytes = 0, total = 0;
     dos::GetDiskFree(drive - 'A', &free_bytes, &total);
-    Say(Printf("%9zu file(s)%11llu bytes\r\n", found.size(),
-               static_cast<unsigned long long>(bytes)));
-    Say(Printf("%28llu bytes free\r\n", static_cast<unsigned long long>(free_bytes)));
+    line(Printf("%28llu bytes free\r\n", static_cast<unsigned long long>(free_bytes)));
 }
 
 void Interpreter::Type(std::string_view args) {
     std::string_view rest;
     std::string file(FirstWord(args, &rest));
     if (file.empty()) return Say(kMissingParameter);
+    out_->Flush(); // the file may be CON, which echoes what is typed
     int handle;
     dos::Error e = dos::Open(file.c_str(), dos::kRead, &handle);
-    if (e == dos::kFileNotFound || e == dos::kPathNotFound) return Say(kFileNotFound);
+    if (e == dos::kFileNotFound || e == dos::kPathNotFound) return Say(kFileNotFoundText);
     if (e != dos::kOk) return Say(std::string(dos::ErrorText(e)) + "\r\n");
     char buffer[4096];
     size_t got = 0;
@@ -238,50 +489,102 @@ void Interpreter::Type(std::string_view args) {
 }
 
 // COPY SOURCE [TARGET]: files to a directory, to names made from a
-// pattern, or several files into one.
+// pattern, or several files into one: A+B (or a pattern of several files)
+// into one target, or onto A when no target is given. Combining copies as
+// text (/A) unless /B says otherwise: each source up to its Ctrl+Z, and a
+// Ctrl+Z after the whole. A single copy is binary unless /A says so.
 void Interpreter::Copy(std::string_view args) {
-    std::vector<std::string> words;
-    std::string switches;
-    ParseArgs(args, &words, &switches);
-    for (char s : switches)
-        if (s != 'A' && s != 'B' && s != 'V')
-            return Say(std::string("Invalid switch - /") + s + "\r\n");
-    if (words.empty()) return Say(kMissingParameter);
+    std::vector<CopyName> sources;
+    CopyName target;
+    std::string bad;
+    if (!ParseCopy(args, &sources, &target, &bad)) return Say("Invalid switch - /" + bad + "\r\n");
+    if (sources.empty()) return Say(kMissingParameter);
+    out_->Flush(); // a source may be CON, which echoes what is typed
 
-    std::string source = FilesOf(words[0]);
-    std::string from_dir, from_name;
-    SplitPath(source, &from_dir, &from_name);
-    std::vector<dos::FindData> found;
-    if (Matches(source, 0, &found) != dos::kOk) {
-        Say(kFileNotFound);
+    std::vector<std::string> froms; // every source file, with its folder
+    std::vector<char> mode_from;
+    const bool several = sources.size() > 1;
+    std::string from_name;
+    for (const CopyName& source : sources) {
+        std::string pattern = FilesOf(source.name), dir;
+        SplitPath(pattern, &dir, &from_name);
+        std::vector<dos::FindData> found;
+        Matches(pattern, 0, &found);
+        for (const dos::FindData& f : found) {
+            froms.push_back(dir + f.name);
+            mode_from.push_back(source.mode);
+        }
+    }
+    if (froms.empty()) {
+        Say(kFileNotFoundText);
         return Say(Printf("%9d file(s) copied\r\n", 0));
     }
     std::string to_dir, to_name;
-    if (words.size() > 1) {
-        std::string target = words[1];
-        if (IsDirectory(target) && target.back() != '\\' && target.back() != ':') target += "\\";
-        SplitPath(target, &to_dir, &to_name);
+    if (!target.name.empty()) {
+        std::string name = target.name;
+        if (IsDirectory(name) && name.back() != '\\' && name.back() != ':') name += "\\";
+        SplitPath(name, &to_dir, &to_name);
     }
-    bool into_one = !to_name.empty() && !HasWildcards(to_name);
+    auto same = [](const std::string& a, const std::string& b) {
+        std::string full_a, full_b;
+        return dos::FullPath(a.c_str(), &full_a) == dos::kOk &&
+               dos::FullPath(b.c_str(), &full_b) == dos::kOk && full_a == full_b;
+    };
+    const bool combine = several || (!to_name.empty() && !HasWildcards(to_name) &&
+                                     (froms.size() > 1 || HasWildcards(from_name)));
+    const bool list = several || HasWildcards(from_name);
+    auto text = [combine](char mode) { return mode == 'A' || (mode == 0 && combine); };
     int copied = 0;
-    for (const dos::FindData& f : found) {
-        std::string from = from_dir + f.name;
-        std::string to =
-            to_dir + (to_name.empty() ? std::string(f.name) : MapName(f.name, to_name));
-        if (HasWildcards(from_name)) Say(from + "\r\n");
-        std::string full_from, full_to;
-        if (dos::FullPath(from.c_str(), &full_from) == dos::kOk &&
-            dos::FullPath(to.c_str(), &full_to) == dos::kOk && full_from == full_to) {
-            Say("File cannot be copied onto itself\r\n");
+    if (!combine) {
+        for (const std::string& from : froms) {
+            std::string_view name = std::string_view(from).substr(from.find_last_of("\\:") + 1);
+            std::string to =
+                to_dir + (to_name.empty() ? std::string(name) : MapName(name, to_name));
+            if (list) Say(from + "\r\n");
+            if (same(from, to)) {
+                Say("File cannot be copied onto itself\r\n");
+                continue;
+            }
+            int out;
+            dos::Error e = dos::Open(to.c_str(), dos::kCreate, &out);
+            if (e == dos::kOk) {
+                e = CopyInto(from, out, text(sources[0].mode));
+                if (e == dos::kOk && text(target.mode ? target.mode : sources[0].mode))
+                    e = dos::Write(out, &kCtrlZ, 1);
+                dos::Close(out);
+            }
+            if (e != dos::kOk) {
+                Say(std::string(dos::ErrorText(e)) + "\r\n");
+                break;
+            }
+            ++copied;
+        }
+        return Say(Printf("%9d file(s) copied\r\n", copied));
+    }
+
+    // All into one: the target named, or else the first source.
+    const std::string to = to_name.empty() ? froms[0] : to_dir + to_name;
+    const bool onto_first = same(froms[0], to);
+    const bool text_to = text(target.mode ? target.mode : mode_from[0]);
+    int out;
+    if (dos::Error e = OpenTarget(to, onto_first, text(mode_from[0]), &out)) {
+        Say(std::string(dos::ErrorText(e)) + "\r\n");
+        return Say(Printf("%9d file(s) copied\r\n", 0));
+    }
+    dos::Error e = dos::kOk;
+    for (size_t i = 0; i < froms.size() && e == dos::kOk; ++i) {
+        if (list) Say(froms[i] + "\r\n");
+        if (i == 0 && onto_first) continue;
+        if (same(froms[i], to)) {
+            Say("Content of destination lost before copy\r\n");
             continue;
         }
-        if (dos::Error e = CopyFile(from, to, into_one && copied > 0)) {
-            Say(std::string(dos::ErrorText(e)) + "\r\n");
-            break;
-        }
-        ++copied;
+        e = CopyInto(froms[i], out, text(mode_from[i]));
     }
-    Say(Printf("%9d file(s) copied\r\n", copied));
+    if (e == dos::kOk && text_to) e = dos::Write(out, &kCtrlZ, 1);
+    dos::Close(out);
+    if (e != dos::kOk) Say(std::string(dos::ErrorText(e)) + "\r\n");
+    Say(Printf("%9d file(s) copied\r\n", e == dos::kOk ? 1 : 0));
 }
 
 void Interpreter::Del(std::string_view args) {
@@ -295,14 +598,15 @@ void Interpreter::Del(std::string_view args) {
     if (name == "*.*" || name == "????????.???") {
         Say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
         char answer;
-        do
-            answer = static_cast<char>(std::toupper(ReadKey(out_) & 0xFF));
-        while (answer != 'Y' && answer != 'N');
+        do {
+            if (!InputKey(&answer)) answer = 'N'; // the end of a redirected input deletes nothing
+            answer = static_cast<char>(std::toupper(static_cast<unsigned char>(answer)));
+        } while (answer != 'Y' && answer != 'N');
         Say(std::string(1, answer) + "\r\n");
         if (answer == 'N') return;
     }
     std::vector<dos::FindData> found;
-    if (Matches(pattern, 0, &found) != dos::kOk) return Say(kFileNotFound);
+    if (Matches(pattern, 0, &found) != dos::kOk) return Say(kFileNotFoundText);
     for (const dos::FindData& f : found)
         if (dos::Delete((dir + f.name).c_str()) != dos::kOk) Say("Access denied\r\n");
 }
@@ -339,6 +643,60 @@ void Interpreter::Rd(std::string_view args) {
         Say("Attempt to remove current directory - " + dir + "\r\n");
     else if (e != dos::kOk)
         Say("Invalid path, not directory,\r\nor directory not empty\r\n");
+}
+
+// FOR %V IN (set) DO command: the command once for each item of the set,
+// with %V replaced by it; an item with wildcards stands for the files it
+// matches, in find-first order, each with the folder the item gives.
+void Interpreter::For(std::string_view args) {
+    std::string_view text = TrimLeft(args), rest;
+    std::string_view var = FirstWord(text, &rest);
+    if (var.size() != 2 || var[0] != '%') return Say(kSyntaxErrorText);
+    std::string_view in = FirstWord(rest, &rest);
+    rest = TrimLeft(rest);
+    if (!SameText(in, "IN") || rest.empty() || rest[0] != '(') return Say(kSyntaxErrorText);
+    const size_t close = rest.find(')');
+    if (close == std::string_view::npos) return Say(kSyntaxErrorText);
+    const std::vector<std::string> set = SplitArguments(rest.substr(1, close - 1));
+    std::string_view command;
+    if (!SameText(FirstWord(rest.substr(close + 1), &command), "DO") || Trim(command).empty())
+        return Say(kSyntaxErrorText);
+    command = TrimLeft(command);
+    std::string_view ignored;
+    if (SameText(FirstWord(command, &ignored), "FOR")) return Say("FOR cannot be nested\r\n");
+
+    std::vector<std::string> items;
+    for (const std::string& item : set) {
+        if (!HasWildcards(item)) {
+            items.push_back(item);
+            continue;
+        }
+        std::string dir, name;
+        SplitPath(item, &dir, &name);
+        std::vector<dos::FindData> found;
+        Matches(item, 0, &found);
+        for (const dos::FindData& f : found)
+            items.push_back(dir + f.name);
+    }
+    for (const std::string& item : items) {
+        if (exit_) return;
+        std::string line;
+        for (size_t i = 0; i < command.size(); ++i) {
+            if (command.compare(i, 2, var) == 0) {
+                line += item;
+                ++i;
+            } else {
+                line += command[i];
+            }
+        }
+        const unsigned starts = batch_starts_;
+        Execute(line);
+        if (batch_starts_ == starts) continue;
+        // A CALLed batch file runs to its end before the next item; one
+        // started without CALL ends the FOR, as it ends its caller.
+        if (!called_) return;
+        RunStarted();
+    }
 }
 
 } // namespace shell

@@ -4,11 +4,14 @@
 // CALL, the internal commands with DOS's messages, and programs found in
 // the current directory and on the PATH (.COM, .EXE, .BAT) and started
 // through the DOS exec service, their exit status becoming the ERRORLEVEL.
+// Any command line may redirect standard input and output and be a pipe.
 #pragma once
 
+#include "platform/dos/dos.h"
 #include "platform/shell/batch.h"
 #include "platform/shell/environment.h"
 #include "platform/shell/output.h"
+#include "platform/shell/redirect.h"
 
 #include <functional>
 #include <string>
@@ -17,12 +20,15 @@
 
 namespace shell {
 
-// DOS's answer to a drive letter with no drive behind it.
+// DOS's messages that more than one command gives: a drive letter with no
+// drive behind it, no file found, a line that makes no sense.
 inline constexpr const char* kInvalidDriveText = "Invalid drive specification\r\n";
+inline constexpr const char* kFileNotFoundText = "File not found\r\n";
+inline constexpr const char* kSyntaxErrorText = "Syntax error\r\n";
 
 class Interpreter {
   public:
-    Interpreter(Output& out, BatchSource& source) : out_(out), source_(source) {}
+    Interpreter(Output& out, BatchSource& source) : console_(out), out_(&out), source_(source) {}
 
     Environment& env() { return env_; }
     int errorlevel() const { return errorlevel_; }
@@ -33,8 +39,8 @@ class Interpreter {
     // when there is one, then the prompt until EXIT. Returns the ERRORLEVEL.
     int Boot(const std::string* command_line);
 
-    // Runs a command line as if typed, with the batch files it starts, to
-    // their end or to EXIT.
+    // Runs a command line as if typed (its first 127 characters, as DOS
+    // keeps them), with the batch files it starts, to their end or to EXIT.
     void RunLine(std::string_view line);
 
     // Prompts, reads a line from the keyboard and runs it, until EXIT.
@@ -51,16 +57,37 @@ class Interpreter {
     };
     static const Command kCommands[];
 
-    enum class Found { kNone, kProgram, kBatch };
+    // The standard handles a redirection replaced, to put back after it.
+    struct Saved {
+        int input = -1, output = -1;
+        Output* out = nullptr;
+    };
 
+    // What DATE and TIME show, read and say.
+    struct Clock {
+        std::string (*current)(const dos::DateTime& now);
+        bool (*parse)(std::string_view text, dos::DateTime* when);
+        const char* ask;
+        const char* invalid;
+    };
+
+    static const Command* Internal(std::string_view upper_word, bool* joined);
     void Execute(std::string_view line);
+    void Redirected(const std::string& command, const Redirection& redirection);
+    bool Redirect(const Redirection& redirection, Saved* saved);
+    void Restore(Saved* saved);
+    bool PipeFile(std::string* path);
+    void RunCommand(std::string_view line);
+    void RunStarted();
     void RunBatches();
     void BatchStep();
+    bool BatchBroken();
     void EndBatch();
     void StartBatch(const std::string& path, std::string_view name, std::string_view args,
                     bool call);
-    Found FindProgram(std::string_view name, std::string* path);
     void External(std::string_view name, std::string_view args, bool call);
+    bool InputKey(char* key);
+    std::string ReadInput();
     std::string Prompt();
     void Say(std::string_view text);
 
@@ -86,12 +113,28 @@ class Interpreter {
     void Ren(std::string_view args);
     void Md(std::string_view args);
     void Rd(std::string_view args);
+    void For(std::string_view args);
+    void SetClock(std::string_view args, const Clock& clock);
+    void Date(std::string_view args);
+    void Time(std::string_view args);
+    void Vol(std::string_view args);
+    void Break(std::string_view args);
+    void Verify(std::string_view args);
+    void LoadHigh(std::string_view args);
+    void Ctty(std::string_view args);
 
-    Output& out_;
+    Output& console_;
+    Output* out_;                           // the console, or the file output is redirected to
+    HandleOutput redirected_{dos::kStdOut}; // standard output while it is redirected
     BatchSource& source_;
     Environment env_;
     std::vector<BatchFile> batches_; // the CALL chain; the last one runs
+    unsigned batch_starts_ = 0;
+    bool called_ = false;        // whether the batch file started last was CALLed
+    int input_redirections_ = 0; // while above 0, standard input is a file
     bool echo_ = true;
+    bool break_ = false;
+    bool verify_ = false;
     bool exit_ = false;
     int errorlevel_ = 0;
 };

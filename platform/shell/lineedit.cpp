@@ -12,11 +12,18 @@ constexpr uint8_t kEsc = 0x1B;
 
 } // namespace
 
-uint16_t ReadKey(Output& out) {
+bool KeyWaiting(uint16_t* key) {
     pc::Regs r;
     r.ax = 0x0100;
     pc::Int86(0x16, r);
-    if (r.flags & pc::kFlagZero) out.Flush(); // no key yet: the wait begins
+    *key = r.ax;
+    return !(r.flags & pc::kFlagZero);
+}
+
+uint16_t ReadKey(Output& out) {
+    uint16_t key;
+    if (!KeyWaiting(&key)) out.Flush(); // no key yet: the wait begins
+    pc::Regs r;
     r.ax = 0x0000;
     pc::Int86(0x16, r);
     return r.ax;

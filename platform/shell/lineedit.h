@@ -11,6 +11,9 @@
 
 namespace shell {
 
+// Whether a key waits in the keyboard buffer; *key gets it, left there.
+bool KeyWaiting(uint16_t* key);
+
 // Waits for a key through int 16h, once what `out` holds is shown.
 uint16_t ReadKey(Output& out);
 

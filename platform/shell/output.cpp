@@ -1,5 +1,7 @@
 #include "platform/shell/output.h"
 
+#include "platform/dos/dos.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +28,10 @@ void FdOutput::Flush() {
         text.remove_prefix(static_cast<size_t>(n));
     }
     held_.clear();
+}
+
+void HandleOutput::Write(std::string_view text) {
+    dos::Write(handle_, text.data(), text.size()); // a full disk drops the rest, as in DOS
 }
 
 } // namespace shell

@@ -31,4 +31,14 @@ class FdOutput : public Output {
     std::string held_;
 };
 
+// A DOS handle: standard output once it is redirected to a file or device.
+class HandleOutput : public Output {
+  public:
+    explicit HandleOutput(int handle) : handle_(handle) {}
+    void Write(std::string_view text) override;
+
+  private:
+    int handle_;
+};
+
 } // namespace shell

@@ -2,6 +2,7 @@
 
 #include "launcher_fixture.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace kestrel {
@@ -102,6 +103,44 @@ TEST_F(BatchTest, EntryBatchLineByLine) {
         CopyText(batchfile, c.batch);
         EXPECT_EQ(EntryBatch(4), c.text);
     }
+}
+
+// A command that is a batch file, as the command interpreter finds it from
+// the entry's directory and the PATH, gets CALL before it; no other line
+// changes.
+TEST_F(BatchTest, ABatchFileCommandIsCalled) {
+    MakeFile("DOC/TEST.BAT", "");
+    MakeFile("DOC/TOOL.COM", "");
+    MakeFile("DOC/TOOL.BAT", "");
+    MakeFile("BIN/ONPATH.BAT", "");
+    const char* const path = std::getenv("PATH");
+    const std::string host_path = path ? path : "";
+    setenv("PATH", "C:\\NONE;C:\\BIN", 1);
+    const struct {
+        const char *program, *directory, *lines;
+    } cases[] = {
+        {"TEST.BAT", "C:\\DOC", "CALL TEST.BAT\n"},
+        {"TEST X Y", "C:\\DOC", "CALL TEST X Y\n"},
+        {"test>out.txt", "C:\\DOC", "CALL test>out.txt\n"},
+        {"@TEST", "\\DOC", "CALL @TEST\n"},
+        {"TOOL", "C:\\DOC", "TOOL\n"}, // the .COM comes first
+        {"TOOL.BAT", "C:\\DOC", "CALL TOOL.BAT\n"},
+        {"ONPATH;EDIT.COM;  CALL TEST", "C:\\DOC", "CALL ONPATH\nEDIT.COM\n  CALL TEST\n"},
+        {"call test", "C:\\DOC", "call test\n"},
+        {"TEST", "", "TEST\n"}, // not in the launcher's own directory
+        {"C:\\DOC\\TEST", "", "CALL C:\\DOC\\TEST\n"},
+        {"NOTHERE.BAT", "C:\\DOC", "NOTHERE.BAT\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        SetEntry(4, "Notes", c.program, c.directory);
+        sel = 4;
+        const std::string folder =
+            c.directory[0] ? std::string(c.directory[0] == 'C' ? "C:\n" : "") + "cd \\DOC\n" : "";
+        EXPECT_EQ(EntryBatch(4), "@echo off\ncls\n" + folder + c.lines +
+                                     "C:\ncd \\BIN\nKESTREL.EXE menu.dat 4 1 menu.dat 2\n");
+    }
+    setenv("PATH", host_path.c_str(), 1);
 }
 
 TEST_F(BatchTest, LauncherInARootDirectory) {

@@ -110,6 +110,23 @@ TEST_F(DirectoryTest, ListingColumnsAndOrder) {
     EXPECT_STREQ(title, " Kestrel V1.3 - Directory C:\\DOC\\");
 }
 
+TEST_F(DirectoryTest, TheTitleShowsThePathAsResolved) {
+    LayOutDoc();
+    const struct {
+        const char *given, *listed;
+    } cases[] = {
+        {"C:\\..\\..\\..\\", "C:\\"},
+        {"c:\\doc\\sub\\..\\", "C:\\DOC\\"},
+        {"C:\\DOC\\.\\SUB\\", "C:\\DOC\\SUB\\"},
+        {"C:\\DOC\\", "C:\\DOC\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        List(c.given);
+        EXPECT_EQ(std::string(ftitle), std::string("Directory ") + c.listed);
+    }
+}
+
 TEST_F(DirectoryTest, MoreThan101EntriesAreCutWithAMessage) {
     MakeDir("BIG");
     for (int i = 0; i < 100; ++i) {
@@ -354,6 +371,24 @@ TEST_F(PropertiesTest, AFailedRenameIsReportedAndTheAttributesGoToTheOldName) {
     EXPECT_STREQ(p[sel], "...s.");
     EXPECT_EQ(Attributes("C:\\DOC\\NEW.TXT"), dos::kSystem);
     EXPECT_EQ(fs::file_size(dir_ / "DOC/notes.txt"), 1234u);
+}
+
+TEST_F(PropertiesTest, ANewNameWithAPathOrWildcardIsRefusedWithTheRenameMessage) {
+    for (const char* name : {"..\\moved.bat", "SUB\\moved.bat", "sub/moved.bat", "C:moved.bat",
+                             "\\moved.bat", "mo*.bat", "mo?ed.bat"}) {
+        SCOPED_TRACE(name);
+        List("C:\\DOC\\");
+        std::vector<uint16_t> keys = key::Type(name);
+        // The Enter confirms the message; without one it would be left over.
+        keys.insert(keys.end(), {key::F(10), key::Enter});
+        Props("new.txt", keys);
+        EXPECT_STREQ(t[sel], "new.txt");
+        EXPECT_TRUE(fs::exists(dir_ / "DOC/new.txt"));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "moved.bat"));
+    EXPECT_FALSE(fs::exists(dir_ / "MOVED.BAT"));
+    EXPECT_FALSE(fs::exists(dir_ / "DOC/SUB/moved.bat"));
+    EXPECT_FALSE(fs::exists(dir_ / "DOC/SUB/MOVED.BAT"));
 }
 
 TEST_F(PropertiesTest, AFailedAttributeChangeIsReportedAndTheTextStays) {

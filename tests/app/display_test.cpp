@@ -117,6 +117,18 @@ TEST_F(DisplayTest, IconBesideTheRowOrAClearedCell) {
     EXPECT_EQ(Count(20, 6, 24, 9), 4 * 5);
 }
 
+TEST_F(DisplayTest, AnIconLargerThanItsCellIsCutToIt) {
+    // Row 0 at y 20: its cell is 25..69 x 8..38.
+    WriteIcon("BIG.ICN", 200, 200);
+    SetEntry(0, "Big", "BIG.COM", "");
+    dispmode = 7;
+    sel = 0;
+    SetDisplay(0);
+    EXPECT_EQ(Count(25, 8, 69, 38), 45 * 31);
+    EXPECT_EQ(Count(70, 8, 79, 38), 0) << "right of the cell";
+    EXPECT_EQ(Count(25, 39, 79, 199), 0) << "below the cell";
+}
+
 TEST_F(DisplayTest, TwoIconColumnsWhereRowsAreClose) {
     WriteIcon("A.ICN", 8, 8);
     SetEntry(0, "Even", "A.COM", "");

@@ -312,6 +312,23 @@ TEST_F(EditingTest, TitleChangedOnlyWhenAccepted) {
     EXPECT_EQ(modified, 1);
 }
 
+TEST_F(EditingTest, ATitleOrMenuPathLongerThanTheBoxIsNeverCut) {
+    // Both hold 79 characters; the box 59. F10 ends the message.
+    const std::string long_title(70, 'T'), long_path = "C:\\" + std::string(66, 'D') + ".DAT";
+    Menu(long_title + "^0\r\nA^^a^0^0\r\n");
+    CopyText(datafile, long_path);
+    With({key::F(10)}, [] { EditTitle(); });
+    EXPECT_EQ(std::string(ftitle), long_title);
+    With({key::F(10)}, [] { SetFilename(); });
+    EXPECT_EQ(std::string(datafile), long_path);
+    EXPECT_EQ(modified, 0);
+    // One that fits comes back whole, though the label leaves fewer cells.
+    CopyText(ftitle, std::string(59, 'S'));
+    With({key::F(10)}, [] { EditTitle(); });
+    EXPECT_EQ(std::string(ftitle), std::string(59, 'S'));
+    EXPECT_EQ(modified, 1);
+}
+
 TEST_F(EditingTest, DefaultSettingsThroughTheScratchEntry) {
     MenuOf(101);
     ASSERT_STREQ(t[100], "E100");

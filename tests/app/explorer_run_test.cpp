@@ -117,6 +117,19 @@ TEST_F(ExplorerRunTest, EnterOpensAFileThroughTheTableAndComesBackOnIt) {
     EXPECT_EQ(RowInk(Shot("menu.png"), 4, kSizeX + 50, kSizeX + 89), 0);
 }
 
+// A batch file opened through a BAT row runs CALLed and comes back.
+TEST_F(ExplorerRunTest, ABatchFileOpenedThroughTheTableComesBackOnIt) {
+    ExampleMenu();
+    File(C("KESTREL/KST_EXT.DAT"), "TXT=memo %\r\nBAT=%\r\n");
+    File(C("DOC/RUN.BAT"), "@memo from-run %0\r\n");
+    EXPECT_EQ(Run("End F7 End Enter" + Shoot("back.png") + "F10"), 0);
+    EXPECT_EQ(Bat("ksexe.bat"), "@echo off\r\ncls\r\nC:\r\ncd \\DOC\r\nCALL C:\\DOC\\run.bat\r\n"
+                                "C:\r\ncd \\KESTREL\r\n"
+                                "C:\\KESTREL\\KESTREL.EXE C:\\DOC\\ 3 1 MENU.DAT -2 2 4\r\n");
+    EXPECT_EQ(Slurp(Log()), "MEMO from-run C:\\DOC\\run.bat in " + DocHost() + "\n");
+    EXPECT_EQ(ListingPointer(Shot("back.png")), 3);
+}
+
 TEST_F(ExplorerRunTest, AFileInARootDirectory) {
     File(C("KESTREL/menu.dat"), Sep("Root^0\r\nX.COM^C:\\^Root^0^0\r\n"));
     File(C("KESTREL/KST_EXT.DAT"), "TXT=memo %\r\n");

@@ -61,6 +61,7 @@ TEST_F(ExtensionsTest, TheBatchFileOfAnOpenedFile) {
 }
 
 TEST_F(ExtensionsTest, TheCommandAndTheFoldersLines) {
+    WriteFile("DOC/RUN.BAT", ""); // a batch file opened as a command is CALLed
     const struct {
         const char* dir;
         const char* name;
@@ -74,6 +75,8 @@ TEST_F(ExtensionsTest, TheCommandAndTheFoldersLines) {
         {"C:\\DOC\\SUB\\", "..", "dir %", "C:\ncd \\DOC\\SUB\ndir C:\\DOC\\SUB\\..\n"},
         {"C:\\", "top.txt", "memo %", "C:\ncd \\\nmemo C:\\top.txt\n"},
         {"\\DOC\\", "notes.txt", "memo %", "cd \\DOC\nmemo \\DOC\\notes.txt\n"},
+        {"C:\\DOC\\", "run.bat", "%", "C:\ncd \\DOC\nCALL C:\\DOC\\run.bat\n"},
+        {"C:\\DOC\\", "run.bat", "call %", "C:\ncd \\DOC\ncall C:\\DOC\\run.bat\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -37,6 +37,27 @@ TEST_F(LauncherRunTest, EnterLaunchesThroughTheBatchFileAndComesBackOnTheEntry) 
     EXPECT_EQ(Err(), "");
 }
 
+// An entry whose program is a batch file: CALLed, it comes back to the
+// launch batch file, which restores the defaults and restarts the launcher.
+TEST_F(LauncherRunTest, ABatchFileEntryComesBackOnTheEntry) {
+    File(C("KESTREL/menu.dat"), Sep("Main^203\r\nA.COM^^One^0^0\r\n"
+                                    "TEST.BAT^C:\\DOC^Test^0^242\r\n"));
+    File(C("DOC/TEST.BAT"), "@echo off\r\nedit from-test\r\n");
+    EXPECT_EQ(Run("Down Enter shot " + base_ + "/back.png F10"), 0);
+    EXPECT_EQ(Slurp(C("KESTREL/ksexe.bat")), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\n"
+                                             "cd \\DOC\r\nCALL TEST.BAT\r\nC:\r\n"
+                                             "cd \\KESTREL\r\nspark g4 pw lf\r\n"
+                                             "KESTREL.EXE menu.dat 1 1 menu.dat 2\r\n");
+    EXPECT_EQ(Slurp(Log()), "EDIT from-test in " + fs::canonical(C("DOC")).string() + "\n");
+    // Back with the pointer on row 1 (y 21) and nowhere else.
+    const std::vector<uint8_t> shot = Shot("back.png");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_GT(Ink(shot, 12, 21, 21, 31), 0);
+    EXPECT_EQ(Ink(shot, 12, 10, 21, 20) + Ink(shot, 12, 32, 21, 189), 0);
+    EXPECT_EQ(Slurp(C("KESTREL/ksex1.bat")), "@echo off\r\ncls\r\nspark g4 pw lf\r\ncls\r\n");
+    EXPECT_EQ(Err(), "");
+}
+
 TEST_F(LauncherRunTest, TheNextLaunchWritesTheOtherBatchFile) {
     ExampleMenu();
     EXPECT_EQ(Run("End Enter Enter F10"), 0);

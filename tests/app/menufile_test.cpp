@@ -115,6 +115,32 @@ TEST_F(MenuFileTest, OverlongHandWrittenLinesAreCutNotSplit) {
     EXPECT_STREQ(t[1], "second");
 }
 
+TEST_F(MenuFileTest, ANulByteCutsItsFieldAndNoOtherLine) {
+    // In the title, in an entry, and in the extension table: the lines
+    // after the damaged one stay whole, and saving keeps them.
+    const std::string nul(1, '\0');
+    WriteFile("menu.dat",
+              Sep("Ti" + nul + "tle^1\r\nA^^fi" + nul + "rst^0^5\r\nB^^second^0^6\r\n"));
+    ASSERT_TRUE(LoadMenu(Path("menu.dat").c_str()));
+    EXPECT_STREQ(ftitle, "Ti");
+    EXPECT_EQ(f_def, 1);
+    ASSERT_EQ(items, 1);
+    EXPECT_STREQ(t[0], "fi");
+    EXPECT_EQ(f[0], 5);
+    EXPECT_STREQ(p[1], "B");
+    EXPECT_STREQ(t[1], "second");
+    EXPECT_EQ(f[1], 6);
+    ASSERT_TRUE(SaveMenu(Path("menu.dat").c_str()));
+    EXPECT_EQ(ReadFile("menu.dat"), Sep("Ti^1\r\nA^^fi^0^5\r\nB^^second^0^6\r\n"));
+
+    WriteFile("KST_EXT.DAT", "txt=me" + nul + "mo %\r\nbat=%\r\n");
+    ASSERT_TRUE(LoadExtTable(Path("KST_EXT.DAT").c_str()));
+    ASSERT_EQ(items, 1);
+    EXPECT_STREQ(p[0], "me");
+    EXPECT_STREQ(t[1], "BAT");
+    EXPECT_STREQ(p[1], "%");
+}
+
 TEST_F(MenuFileTest, LineEndsOfEitherKindAndNoneAtTheEnd) {
     WriteFile("menu.dat", Sep("T^1\nA^^a^0^0\nB^^b^0^5"));
     ASSERT_TRUE(LoadMenu(Path("menu.dat").c_str()));

@@ -198,6 +198,39 @@ TEST_F(SafeSaveTest, MenuFile) {
     }
 }
 
+TEST_F(SafeSaveTest, WhatStandsUnderADosScratchNameIsLeftAlone) {
+    // NAME.$$$ is a name a user may give a file, or a link to one elsewhere.
+    const std::filesystem::path outside = dir_.parent_path() / (dir_.filename().string() + "-out");
+    std::filesystem::create_directories(outside);
+    WriteFile(Home("menu.dat"), kMenu);
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link leading out" : "a file of the user's");
+        const std::filesystem::path scratch = HostPath(Home("MENU.$$$"));
+        std::filesystem::remove(scratch);
+        std::ofstream(outside / "victim.txt") << "victim";
+        if (link)
+            std::filesystem::create_symlink(outside / "victim.txt", scratch);
+        else
+            std::ofstream(scratch) << "mine";
+        ReadItems();
+        CopyText(t[0], link ? "Linked" : "Mine");
+        modified = 1;
+        {
+            KeyScript script(*img_, {key::Enter});
+            WriteItems();
+            EXPECT_EQ(script.Left(), 1u) << "a message was shown";
+        }
+        EXPECT_EQ(modified, 0);
+        EXPECT_EQ(std::filesystem::symlink_status(HostPath(Home("menu.dat"))).type(),
+                  std::filesystem::file_type::regular);
+        EXPECT_NE(ReadFile(Home("menu.dat")).find(link ? "Linked" : "Mine"), std::string::npos);
+        EXPECT_EQ(std::filesystem::is_symlink(scratch), link);
+        EXPECT_EQ(ReadFile(Home("MENU.$$$")), link ? "victim" : "mine");
+        EXPECT_EQ(HomeFiles(), (std::set<std::string>{"MENU.$$$", "menu.dat"}));
+    }
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(SafeSaveTest, NewMenuFileUnderAFault) {
     for (Fault fault : {Fault::WriteProtectedFolder, Fault::FullDisk}) {
         SCOPED_TRACE(Name(fault));

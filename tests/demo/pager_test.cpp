@@ -16,6 +16,10 @@ TEST_F(PagerFiles, LinesAsTheViewerShowsThem) {
     ASSERT_EQ(view::LoadText("C:\\TEXT.TXT", &lines), dos::kOk);
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two     col", "three", "", long_line,
                                                "last without end"}));
+    // A NUL byte is a character of its line, shown as DOS shows it: blank.
+    MakeFile("ZERO.TXT", std::string("a\0b\r\nc", 6));
+    ASSERT_EQ(view::LoadText("ZERO.TXT", &lines), dos::kOk);
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string("a\0b", 3), "c"}));
     MakeFile("EMPTY.TXT");
     ASSERT_EQ(view::LoadText("EMPTY.TXT", &lines), dos::kOk);
     EXPECT_TRUE(lines.empty());

@@ -145,6 +145,8 @@ TEST_F(WordsTest, ThanksScreenRestoresTheDisplayItFound) {
     const std::string contributor =
         r.err.substr(head.size(), r.err.size() - head.size() - tail.size());
     EXPECT_EQ(contributor.find('\n'), std::string::npos);
+    // The screen is 40 columns wide: the line fits, no word is cut.
+    EXPECT_LT(contributor.size(), 40u) << contributor;
     EXPECT_EQ(r.key_waits, 1);
     EXPECT_EQ(Bda(spark::kVideoModeOff), 2);
     EXPECT_EQ(Bda(spark::kZoomOff), 0x84);

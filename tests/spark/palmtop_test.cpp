@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace spark_test {
 namespace {
@@ -50,9 +51,33 @@ TEST_F(PalmtopTest, WordsAreConfirmedOnTheConsole) {
 TEST_F(PalmtopTest, ARejectedWordWaitsForAKeyAndSetsTheErrorlevel) {
     const RunResult r = Run("spark X1", "Enter");
     EXPECT_EQ(r.status, 239);
-    EXPECT_EQ(r.err, Rejected("X1", 'X'));
+    EXPECT_EQ(r.out.rfind(Rejected("X1", 'X'), 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
     // Without a key the run cannot go on: the program is ended.
     EXPECT_EQ(Run("spark X1").status, 124);
+}
+
+TEST_F(PalmtopTest, ConfirmationsAndMessagesShowInTheOrderWritten) {
+    // Standard output and standard error are one console.
+    const struct {
+        const char* line;
+        std::vector<std::string> in_order;
+    } cases[] = {
+        {"spark PW PX LO", {Confirmed("PW"), Rejected("PX", 'X'), Confirmed("LO")}},
+        {"spark PW ^", {Confirmed("PW"), "Special  Thanks to"}},
+        {"spark PW D\\none\\r.txt", {Confirmed("PW"), "Can not open"}},
+        {"spark PW A1", {Confirmed("PW"), "Zoom 1 not allowed in MDA mode"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const RunResult r = Run(c.line, "Enter");
+        EXPECT_EQ(r.err, "");
+        size_t at = 0;
+        for (const std::string& text : c.in_order) {
+            at = r.out.find(text, at);
+            ASSERT_NE(at, std::string::npos) << text << " not next in: " << r.out;
+        }
+    }
 }
 
 TEST_F(PalmtopTest, SettingsOutlastTheRunAndReportsAppend) {
@@ -72,7 +97,7 @@ TEST_F(PalmtopTest, AnotherMachineIsRefused) {
         SCOPED_TRACE(model);
         const RunResult r = Run("spark PF", "", model);
         EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, "\n \n Not a HP Palmtop   Sorry. \n \n");
+        EXPECT_EQ(r.out.rfind("\n \n Not a HP Palmtop   Sorry. \n \n", 0), 0u) << r.out;
     }
 }
 

@@ -14,8 +14,9 @@
 namespace {
 
 constexpr int kSlotStep = 50;
-// Slot arrays are sized in 16-bit byte counts.
-constexpr int kMaxSlots = 0xFFFF / sizeof(char*) / kSlotStep * kSlotStep;
+// As many slots as StrAlloc counts, on any host.
+constexpr int kMaxSlots = INT16_MAX / kSlotStep * kSlotStep;
+static_assert(kMaxSlots == 32750);
 
 constexpr int kScrollUp = 2, kScrollDown = 3;
 
@@ -170,7 +171,9 @@ int IhLbAddString(IHLISTBOX* d, const IHLBUPD* pUpd, bool Add, bool Dsp) {
         if (d->StrCount + 1 > d->StrAlloc) {
             const int slots = d->StrAlloc + kSlotStep;
             void* grown =
-                slots <= kMaxSlots ? PalRealloc(d->Strings, slots * sizeof(char*)) : nullptr;
+                slots <= kMaxSlots
+                    ? PalReallocArray(d->Strings, static_cast<uint16_t>(slots), sizeof(char*))
+                    : nullptr;
             if (!grown) {
                 PalFree(copy);
                 return 0;
@@ -217,7 +220,8 @@ int IhLbDelString(IHLISTBOX* d, const IHLBUPD* pUpd) {
                 PalFree(d->Strings);
                 d->Strings = nullptr;
                 d->StrAlloc = 0;
-            } else if (void* shrunk = PalRealloc(d->Strings, slots * sizeof(char*))) {
+            } else if (void* shrunk = PalReallocArray(d->Strings, static_cast<uint16_t>(slots),
+                                                      sizeof(char*))) {
                 d->Strings = static_cast<char**>(shrunk);
                 d->StrAlloc = I16(slots);
             }

@@ -2,6 +2,7 @@
 
 #include "toolkit/misc/palinit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +67,12 @@ void* PalMalloc(uint16_t size) {
 
 void* PalRealloc(void* p, uint16_t size) {
     return Retry(size, [&] { return Resize(p, size); });
+}
+
+void* PalReallocArray(void* p, uint16_t count, size_t each) {
+    const size_t size = count * each;
+    return Retry(static_cast<uint16_t>(std::min<size_t>(size, UINT16_MAX)),
+                 [&] { return Resize(p, size); });
 }
 
 char* PalStrdup(const char* s) {

@@ -14,6 +14,11 @@ extern PALMEMFAIL pPalMemFail;
 void* PalMalloc(uint16_t size);
 // On null, p is unchanged and still the caller's.
 void* PalRealloc(void* p, uint16_t size);
+// A block of `count` elements of `each` bytes: a count, not a byte size,
+// is what the 16-bit limit applies to, so an array of pointers holds as
+// many on a host with wide pointers as on the palmtop. On null, p is
+// unchanged and still the caller's.
+void* PalReallocArray(void* p, uint16_t count, size_t each);
 char* PalStrdup(const char* s);
 void PalFree(void* p);
 PALMEMFAIL SetPalMemFail(PALMEMFAIL NewFun);

@@ -202,6 +202,9 @@ int MsgBox(const char* Title, const char* Fmt, char* Inp, const char* Btns, ...)
     MsgDlg.ItmCnt = static_cast<int16_t>(nb + (Inp ? 1 : 0));
     MsgDlg.InitFocus = static_cast<int16_t>(Inp ? 0 : focus);
     const int y0 = (fh + 4) * nl + 4;
+    // The field takes what Inp holds, scrolling where its label leaves it
+    // fewer cells: a text given to it comes back whole.
+    static const IHEDINIT field{nullptr, MSGBOX_INPMAX, kFont};
     if (Inp) {
         MsgItm[0] = {4,
                      static_cast<int16_t>(y0),
@@ -209,7 +212,7 @@ int MsgBox(const char* Title, const char* Fmt, char* Inp, const char* Btns, ...)
                      static_cast<int16_t>(fh + 6),
                      0,
                      label,
-                     nullptr,
+                     &field,
                      IhEdit,
                      sizeof(IHEDIT),
                      nullptr};

@@ -12,12 +12,14 @@
 #include "platform/machine/image.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
+#include "tools/palmtop/drive_lock.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
 #include "platform/front/window.h"
 #endif
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -256,6 +258,25 @@ std::string ReadKeys(const std::string& file) {
     return text;
 }
 
+// The image cut short or taken away under the run: its mapping then faults
+// (SIGBUS) at the next touch. The run ends with a message naming the image;
+// its programs end with the runner.
+char lost_image_message[machine::kHostPathMax + 80];
+size_t lost_image_length = 0;
+void OnLostImage(int) {
+    (void)!write(STDERR_FILENO, lost_image_message, lost_image_length);
+    _exit(2);
+}
+void EndOnLostImage(const std::string& image_path) {
+    lost_image_length = static_cast<size_t>(std::snprintf(
+        lost_image_message, sizeof lost_image_message,
+        "palmtop: %s: machine image cut short or changed during the run\n", image_path.c_str()));
+    lost_image_length = std::min(lost_image_length, sizeof lost_image_message - 1);
+    struct sigaction act = {};
+    act.sa_handler = OnLostImage;
+    sigaction(SIGBUS, &act, nullptr);
+}
+
 machine::Config ConfigFor(machine::Model model) {
     machine::Config config;
     config.model = model;
@@ -297,10 +318,16 @@ int main(int argc, char** argv) {
         Refused(error);
     machine::Image* img = machine::OpenFile(image_path, &error);
     if (!img) Refused(error);
+    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    EndOnLostImage(image_path);
     // One run at a time on one image: a second would boot it under the first.
     int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (hold < 0 || flock(hold, LOCK_EX | LOCK_NB) != 0)
         Fail(image_path + ": in use by another run of palmtop");
+    if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
+    for (auto& [drive, folder] : o.drives)
+        folder = fs::absolute(folder).string();
+    if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
 
     // A new run of the palmtop: nobody waits, no key is left over, text mode,
     // the time programs see, and the drives of this run.
@@ -326,9 +353,8 @@ int main(int argc, char** argv) {
     for (auto& folder : img->dos.root)
         folder[0] = '\0';
     img->dos.current_drive = 2;
-    if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
     for (const auto& [drive, folder] : o.drives)
-        if (!dos::Mount(*img, drive, fs::absolute(folder).string(), &error)) Fail(error);
+        if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
 
     int status = front::RunHeadless(run);

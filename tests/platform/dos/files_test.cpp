@@ -9,10 +9,12 @@ using FilesTest = DriveTest;
 std::vector<std::string> Lines(int handle, size_t size) {
     std::vector<std::string> lines;
     std::vector<char> buffer(size);
+    size_t length;
     dos::Error e;
-    while ((e = dos::ReadLine(handle, buffer.data(), size)) == dos::kOk) {
-        EXPECT_LT(std::strlen(buffer.data()), size);
-        lines.emplace_back(buffer.data());
+    while ((e = dos::ReadLine(handle, buffer.data(), size, &length)) == dos::kOk) {
+        EXPECT_LT(length, size);
+        EXPECT_EQ(buffer[length], '\0');
+        lines.emplace_back(buffer.data(), length);
     }
     EXPECT_EQ(e, dos::kEndOfFile);
     return lines;
@@ -35,6 +37,7 @@ TEST_F(FilesTest, ReadLineSplitsLinesAsFgetsInTextMode) {
         {"lone CR kept", "a\rb\r", 80, L{"a\rb\r"}},
         {"Ctrl+Z ends the file", "a\r\n\x1a junk\r\n", 80, L{"a\n"}},
         {"two-byte buffer", "ab\n", 2, L{"a", "b", "\n"}},
+        {"NUL inside a line", std::string("a\0b\r\nc", 6), 80, L{std::string("a\0b\n", 4), "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,10 +164,10 @@ TEST_F(FilesTest, AccessRulesAndHandleLimits) {
     char c;
     size_t done;
     EXPECT_EQ(dos::Close(h), dos::kInvalidHandle); // closed already
-    EXPECT_EQ(dos::Read(1, &c, 1, &done), dos::kInvalidHandle);
+    EXPECT_EQ(dos::Read(dos::kFirstHandle, &c, 1, &done), dos::kInvalidHandle);
     EXPECT_EQ(dos::ReadLine(dos::kHandles, &c, 1), dos::kInvalidHandle);
     EXPECT_EQ(dos::Write(-1, &c, 1), dos::kInvalidHandle);
-    EXPECT_EQ(dos::Seek(4, 0, dos::kFromStart), dos::kInvalidHandle);
+    EXPECT_EQ(dos::Seek(dos::kHandles, 0, dos::kFromStart), dos::kInvalidHandle);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // What a host folder can hold that DOS has no words for: names it cannot
 // show, names that differ only in case, link loops and links out, folders
 // that cannot be read or written, files that vanish during a search; and
-// the replacing rename that safe saves rest on.
+// the scratch files that safe saves rest on.
 #include "drive_fixture.h"
 
 #include <algorithm>
@@ -40,6 +40,24 @@ class HostTroubleTest : public DriveTest {
         std::filesystem::create_directories(out);
         std::ofstream(out + "/secret.txt") << "secret";
         return out;
+    }
+    // Writes `bytes` to a scratch file for `path` and puts it in place: the
+    // first error on the way.
+    static dos::Error PutInPlace(const char* path, const std::string& bytes) {
+        int h;
+        if (dos::Error e = dos::CreateScratch(path, dos::kCreate, &h)) return e;
+        if (dos::Error e = dos::Write(h, bytes.data(), bytes.size())) {
+            dos::Close(h);
+            return e;
+        }
+        return dos::CloseReplacing(h, path);
+    }
+    // The host names in drive C:'s root.
+    std::set<std::string> HostNames() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Host("")))
+            names.insert(e.path().filename().string());
+        return names;
     }
     std::set<std::string> OutsideNames() {
         std::set<std::string> names;
@@ -147,7 +165,7 @@ TEST_F(HostTroubleTest, LinkLoopsAndLinksOutGiveErrorsAndTouchNothingOutside) {
         {"write over a file link out",
          [&] { return dos::Open("SUB\\SECRET.TXT", dos::kCreate, &h); }, dos::kPathNotFound},
         {"rename out", [] { return dos::Rename("FILE.TXT", "UP\\FILE.TXT"); }, dos::kPathNotFound},
-        {"replace a file out", [] { return dos::Replace("FILE.TXT", "SUB\\SECRET.TXT"); },
+        {"replace a file out", [] { return PutInPlace("SUB\\SECRET.TXT", "x"); },
          dos::kPathNotFound},
         {"delete a file link out", [] { return dos::Delete("SUB\\SECRET.TXT"); },
          dos::kPathNotFound},
@@ -176,6 +194,37 @@ TEST_F(HostTroubleTest, LinkLoopsAndLinksOutGiveErrorsAndTouchNothingOutside) {
     ASSERT_EQ(stat((out + "/secret.txt").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IWUSR, 0u);
     EXPECT_EQ(HostBytes("file.txt"), "inside");
+}
+
+TEST_F(HostTroubleTest, ALinkLeadingOutIsListedWithNothingOfTheOutside) {
+    // A program's link, the usual case: listed by its kind, with size 0 and
+    // the link's own date. A link within the drive shows its file.
+    const std::string out = Outside();
+    timeval old_times[2] = {{631152000, 0}, {631152000, 0}}; // 1990-01-01
+    ASSERT_EQ(utimes((out + "/secret.txt").c_str(), old_times), 0);
+    std::filesystem::create_symlink(out + "/secret.txt", Host("prog.exe"));
+    std::filesystem::create_symlink(out, Host("away"));
+    MakeFile("file.txt", "inside");
+    SetMtime("file.txt", 631152000);
+    std::filesystem::create_symlink("file.txt", Host("same.txt"));
+    const struct {
+        const char* name;
+        uint8_t attrib;
+        uint32_t size;
+        bool own_date;
+    } cases[] = {
+        {"PROG.EXE", 0, 0, true},
+        {"AWAY", dos::kDirectory, 0, true},
+        {"SAME.TXT", 0, 6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dos::FindData f;
+        ASSERT_EQ(dos::FindFirst(c.name, dos::kDirectory, &f), dos::kOk);
+        EXPECT_EQ(f.attrib & dos::kDirectory, c.attrib);
+        EXPECT_EQ(f.size, c.size);
+        EXPECT_EQ(f.wr_date >> 9 == 1990 - 1980, !c.own_date) << f.wr_date;
+    }
 }
 
 TEST_F(HostTroubleTest, UnreadableFoldersAreRefused) {
@@ -218,7 +267,7 @@ TEST_F(HostTroubleTest, WriteProtectedFolderTakesNoChanges) {
         {"rename within", [] { return dos::Rename("RO\\OLD.TXT", "RO\\NEW.TXT"); }},
         {"move out", [] { return dos::Rename("RO\\OLD.TXT", "OLD.TXT"); }},
         {"move in", [] { return dos::Rename("RW.TXT", "RO\\RW.TXT"); }},
-        {"replace a file in it", [] { return dos::Replace("RW.TXT", "RO\\OLD.TXT"); }},
+        {"replace a file in it", [] { return PutInPlace("RO\\OLD.TXT", "x"); }},
         {"make a folder", [] { return dos::MakeDir("RO\\NEWDIR"); }},
         {"remove a folder", [] { return dos::RemoveDir("RO\\EMPTY"); }},
     };
@@ -252,51 +301,64 @@ TEST_F(HostTroubleTest, FileDeletedDuringASearchIsNotFound) {
     EXPECT_EQ(dos::FindNext(&f), dos::kNoMoreFiles);
 }
 
-TEST_F(HostTroubleTest, ReplacePutsAFileInPlaceOfAnother) {
+TEST_F(HostTroubleTest, AScratchFileTakesThePlaceOfAnother) {
     MakeFile("menu.dat", "old");
-    MakeFile("menu.$$$", "new");
-    ASSERT_EQ(dos::Replace("MENU.$$$", "MENU.DAT"), dos::kOk);
+    MakeFile("menu.$$$", "the user's own");
+    ASSERT_EQ(PutInPlace("MENU.DAT", "new"), dos::kOk);
     EXPECT_EQ(HostBytes("menu.dat"), "new");
-    EXPECT_FALSE(HostExists("menu.$$$"));
+    EXPECT_EQ(HostBytes("menu.$$$"), "the user's own");
+    EXPECT_EQ(HostNames(), (std::set<std::string>{"menu.$$$", "menu.dat"}));
 
-    // Without a file to replace it is a rename.
-    MakeFile("a.$$$", "a");
-    ASSERT_EQ(dos::Replace("A.$$$", "A.DAT"), dos::kOk);
+    // Without a file to replace it becomes the file.
+    ASSERT_EQ(PutInPlace("A.DAT", "a"), dos::kOk);
     EXPECT_EQ(HostBytes("a.dat"), "a");
 
     // Through a link on the drive, the file it leads to gets the bytes.
     MakeFile("real/target.dat", "old");
     std::filesystem::create_symlink("real/target.dat", Host("link.dat"));
-    MakeFile("link.$$$", "linked");
-    ASSERT_EQ(dos::Replace("LINK.$$$", "LINK.DAT"), dos::kOk);
+    ASSERT_EQ(PutInPlace("LINK.DAT", "linked"), dos::kOk);
     EXPECT_TRUE(std::filesystem::is_symlink(Host("link.dat")));
     EXPECT_EQ(HostBytes("real/target.dat"), "linked");
 
     MakeFile("ro.dat", "keep");
     chmod(Host("ro.dat").c_str(), 0444);
     MakeFolder("dir.dat");
-    MakeFile("x.$$$", "x");
-    MountDrive(kD, "d");
+    const std::set<std::string> before = HostNames();
     const struct {
         const char* what;
-        const char *from, *to;
+        const char* path;
         dos::Error error;
     } cases[] = {
-        {"a read-only file", "X.$$$", "RO.DAT", dos::kAccessDenied},
-        {"a folder", "X.$$$", "DIR.DAT", dos::kAccessDenied},
-        {"by a folder", "DIR.DAT", "A.DAT", dos::kAccessDenied},
-        {"from a missing file", "NONE.$$$", "A.DAT", dos::kFileNotFound},
-        {"on another drive", "X.$$$", "D:\\A.DAT", dos::kNotSameDevice},
+        {"a read-only file", "RO.DAT", dos::kAccessDenied},
+        {"a folder", "DIR.DAT", dos::kAccessDenied},
+        {"in a missing folder", "NONE\\A.DAT", dos::kPathNotFound},
+        {"a device", "NUL.DAT", dos::kAccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(dos::Replace(c.from, c.to), c.error);
+        EXPECT_EQ(PutInPlace(c.path, "x"), c.error);
+        EXPECT_EQ(HostNames(), before) << "no scratch file left";
     }
     EXPECT_EQ(HostBytes("ro.dat"), "keep");
-    EXPECT_EQ(HostBytes("x.$$$"), "x");
-    EXPECT_EQ(HostBytes("a.dat"), "a");
-    EXPECT_EQ(dos::Replace("A.DAT", "a.dat"), dos::kOk); // itself
-    EXPECT_EQ(HostBytes("a.dat"), "a");
+    int h;
+    EXPECT_EQ(dos::CreateScratch("B.DAT", dos::kRead, &h), dos::kInvalidFunction);
+    EXPECT_EQ(dos::CloseReplacing(4, "B.DAT"), dos::kInvalidHandle);
+}
+
+TEST_F(HostTroubleTest, ScratchFilesAreOutOfSight) {
+    // While one is written, and when a crash left one behind: no listing
+    // shows it, no DOS name opens it, and closing without putting it in
+    // place drops it.
+    MakeFile("keep.txt", "k");
+    MakeFile(".palmtop-scratch-1-0", "left by a crash");
+    int h;
+    ASSERT_EQ(dos::CreateScratch("KEEP.TXT", dos::kCreate | dos::kText, &h), dos::kOk);
+    EXPECT_EQ(HostNames().size(), 3u);
+    EXPECT_EQ(Find("*.*"), (std::vector<std::string>{"KEEP.TXT"}));
+    EXPECT_EQ(Contents("PALMTO~1"), "File not found");
+    ASSERT_EQ(dos::Close(h), dos::kOk);
+    EXPECT_EQ(HostNames(), (std::set<std::string>{".palmtop-scratch-1-0", "keep.txt"}));
+    EXPECT_EQ(HostBytes("keep.txt"), "k");
 }
 
 } // namespace

@@ -49,6 +49,16 @@ std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
     return pixels;
 }
 
+// In a child: becomes palmtop with these arguments, argv[0] first.
+[[noreturn]] void Exec(std::vector<std::string>& argv) {
+    std::vector<char*> p;
+    for (std::string& a : argv)
+        p.push_back(a.data());
+    p.push_back(nullptr);
+    execv(PALMTOP, p.data());
+    _exit(127);
+}
+
 class HeadlessTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -91,17 +101,34 @@ class HeadlessTest : public ::testing::Test {
             dup2(in, 0);
             for (std::string& var : env)
                 putenv(var.data());
-            std::vector<char*> p;
-            for (std::string& a : argv)
-                p.push_back(a.data());
-            p.push_back(nullptr);
-            execv(PALMTOP, p.data());
-            _exit(127);
+            Exec(argv);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         return {Slurp(out), Slurp(err),
                 WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)};
+    }
+    // Starts palmtop on drive C of the test without waiting for it.
+    pid_t Start(std::vector<std::string> args) {
+        args.insert(args.begin(),
+                    {PALMTOP, "--root=" + base_ + "/root", "--drive=C=" + base_ + "/c"});
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            Exec(args);
+        }
+        return pid;
+    }
+    // The text of a file a program writes, once it is there (up to 5 s).
+    std::string Await(const std::string& path) {
+        for (int i = 0; i < 500; ++i) {
+            std::string text = Slurp(path);
+            if (!text.empty() && text.back() == '\n') return text;
+            usleep(10'000);
+        }
+        return "";
     }
     std::string Keys(const std::string& script) {
         std::string path = base_ + "/keys";
@@ -122,8 +149,9 @@ TEST_F(HeadlessTest, HelloRunsWithItsOutputAndErrorlevel) {
     Program(C("BIN/MKFILE.COM"), "echo 'a file written by a program' > \"$1\"\n");
     Program(C("BIN/STATUS.COM"), "echo 'to stderr' >&2\nexit $1\n");
     Result r = Palmtop({"--headless", "--", "HELLO"});
-    EXPECT_EQ(r.out, "Hello from HELLO\r\na file written by a program\n\r\nC:\\>");
-    EXPECT_EQ(r.err, "to stderr\n");
+    // Standard error is the console too, in the order written.
+    EXPECT_EQ(r.out, "Hello from HELLO\r\na file written by a program\nto stderr\n\r\nC:\\>");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 5);
     EXPECT_TRUE(fs::exists(C("greeting.txt")));
 }
@@ -131,8 +159,9 @@ TEST_F(HeadlessTest, HelloRunsWithItsOutputAndErrorlevel) {
 TEST_F(HeadlessTest, ProgramOutputPassesThroughByteForByte) {
     Program(C("BIN/BYTES.COM"), "printf 'a\\r\\nb\\nc\\tz\\377\\001'\nprintf 'e\\r\\n' >&2\n");
     Result r = Palmtop({"--headless", "--", "BYTES"});
-    EXPECT_EQ(r.out, "a\r\nb\nc\tz\xff\x01\r\nC:\\>");
-    EXPECT_EQ(r.err, "e\r\n");
+    EXPECT_EQ(r.out, "a\r\nb\nc\tz\xff\x01"
+                     "e\r\n\r\nC:\\>");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -335,6 +364,72 @@ TEST_F(HeadlessTest, OneImageRunsOnePalmtopAtATime) {
     EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: in use by another run of palmtop\n");
     EXPECT_EQ(r.status, 2);
     close(fd);
+}
+
+// Whether a process runs (a zombie has ended).
+bool Runs(pid_t pid) {
+    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+}
+
+TEST_F(HeadlessTest, WhenTheRunnerDiesEveryProcessOfItsPalmtopEnds) {
+    Program(C("BIN/LONG.COM"), "echo $$ > \"$1\"\nexec /bin/sleep 30\n");
+    const pid_t runner = Start({"--headless", "--", "LONG", base_ + "/pid"});
+    const std::string text = Await(base_ + "/pid");
+    ASSERT_FALSE(text.empty()) << "the program never started";
+    const pid_t program = std::stoi(text);
+    ASSERT_TRUE(Runs(program));
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+    for (int i = 0; i < 100 && Runs(program); ++i)
+        usleep(10'000);
+    EXPECT_FALSE(Runs(program)) << "still running a second after the runner died";
+    // The root is free again.
+    Result r = Palmtop({"--headless", "--", "VER"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    if (Runs(program)) kill(program, SIGKILL);
+}
+
+TEST_F(HeadlessTest, ARunHoldsItsDriveCAsItHoldsItsImage) {
+    Program(C("BIN/LONG.COM"), "echo $$ > \"$1\"\nexec /bin/sleep 30\n");
+    fs::create_directories(C("SUB"));
+    fs::create_directories(base_ + "/shared");
+    fs::create_directories(base_ + "/other");
+    const pid_t runner =
+        Start({"--drive=D=" + base_ + "/shared", "--headless", "--", "LONG", base_ + "/pid"});
+    ASSERT_FALSE(Await(base_ + "/pid").empty()) << "the first run never started its program";
+    const struct {
+        std::string c, d;
+        bool refused;
+    } cases[] = {
+        {C(""), "", true},
+        {C("SUB"), "", true},
+        {base_ + "/other", C("SUB"), true},
+        {base_ + "/other", base_ + "/shared", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.c + " " + c.d);
+        std::vector<std::string> args{"--root=" + base_ + "/root2", "--drive=C=" + c.c};
+        if (!c.d.empty()) args.push_back("--drive=D=" + c.d);
+        args.insert(args.end(), {"--headless", "--", "VER"});
+        Result r = Palmtop(args, false);
+        const std::string& named = c.d == C("SUB") ? c.d : c.c;
+        EXPECT_EQ(r.err,
+                  c.refused ? "palmtop: " + named + ": in use by another run of palmtop\n" : "");
+        EXPECT_EQ(r.status, c.refused ? 2 : 0);
+    }
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+}
+
+TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
+    Program(C("BIN/CUT.COM"), "/usr/bin/truncate -s 64 \"$PALMTOP_MACHINE\"\necho after\n");
+    Result r = Palmtop({"--headless", "--", "CUT"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ +
+                         "/root/machine.img: machine image cut short or changed during the run\n");
+    EXPECT_EQ(r.status, 2);
 }
 
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <set>
 #include <string>
@@ -428,6 +429,28 @@ TEST_F(GfxTest, EveryFontHasDistinctPrintableGlyphsInsideItsCell) {
         EXPECT_EQ(glyph(0x00), std::vector<uint16_t>(f->height, 0));
         for (int code : {0x0F, 0x10, 0x12})
             EXPECT_NE(glyph(code), std::vector<uint16_t>(f->height, 0));
+        // The signs of the control codes are code page 437's, each its own:
+        // the triangles are not the arrows.
+        std::set<std::vector<uint16_t>> signs;
+        for (int code = 0x01; code < 0x20; ++code)
+            EXPECT_TRUE(signs.insert(glyph(code)).second) << code;
+        // 10h, the pointer, is a solid triangle pointing right: every inked
+        // row one run of pixels from the same left edge, longest midway.
+        int left = -1, widest = 0, widest_row = -1, first = -1, last = -1;
+        for (int y = 0; y < f->height; ++y) {
+            const uint16_t row = glyph(0x10)[y];
+            if (row == 0) continue;
+            const int lead = std::countl_zero(row), run = std::countl_one(uint16_t(row << lead));
+            EXPECT_EQ(uint16_t(row << lead << run), 0) << "row " << y << " is no single run";
+            if (left < 0) left = lead;
+            EXPECT_EQ(lead, left) << "row " << y;
+            if (run > widest) widest = run, widest_row = y;
+            if (first < 0) first = y;
+            last = y;
+        }
+        EXPECT_GE(widest, 3);
+        EXPECT_GT(widest_row, first);
+        EXPECT_LT(widest_row, last);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -78,6 +79,48 @@ TEST_F(ImageFileTest, ForeignFilesAreRefusedByNameAndLeftAlone) {
         EXPECT_NE(error.find(path_), std::string::npos) << error;
         EXPECT_EQ(Read(), c.bytes);
     }
+}
+
+TEST_F(ImageFileTest, ImpossibleValuesArePutBackToStartUpOnesByName) {
+    machine::Image* fresh = machine::CreateAnonymous({});
+    const struct {
+        const char* what;
+        std::function<void(machine::Image&)> spoil;
+        std::function<bool(const machine::Image&)> back;
+    } cases[] = {
+        {"model", [](machine::Image& m) { m.model = static_cast<machine::Model>(7); },
+         [](const machine::Image& m) { return m.model == machine::Model::Hp200; }},
+        {"video mode", [](machine::Image& m) { m.low[0x449] = 0x13; },
+         [](const machine::Image& m) { return m.low[0x449] == 3; }},
+        {"keyboard ring", [](machine::Image& m) { m.low[0x41C] = 0x50; },
+         [](const machine::Image& m) { return m.low[0x41A] == 0x1E && m.low[0x41C] == 0x1E; }},
+        {"keyboard ring", [](machine::Image& m) { m.low[0x41A] = 0x21; },
+         [](const machine::Image& m) { return m.low[0x41A] == 0x1E && m.low[0x41C] == 0x1E; }},
+        {"current drive", [](machine::Image& m) { m.dos.current_drive = 200; },
+         [](const machine::Image& m) { return m.dos.current_drive == 2; }},
+        {"drive folders",
+         [](machine::Image& m) { std::memset(m.dos.cwd[3], 'A', sizeof m.dos.cwd[3]); },
+         [](const machine::Image& m) { return std::string(m.dos.cwd[3]) == "\\"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine::Image spoilt;
+        std::memcpy(&spoilt, fresh, sizeof spoilt);
+        c.spoil(spoilt);
+        Write(std::string(reinterpret_cast<const char*>(&spoilt), sizeof spoilt));
+        std::string error;
+        machine::Image* img = machine::OpenFile(path_, &error);
+        ASSERT_NE(img, nullptr) << error;
+        EXPECT_EQ(error,
+                  "palmtop: " + path_ + ": impossible values put back to start-up ones: " + c.what);
+        EXPECT_TRUE(c.back(*img));
+        machine::CloseFile(img);
+        // Put back in the file: the next program finds it sound.
+        img = machine::OpenFile(path_, &error);
+        EXPECT_EQ(error, "");
+        machine::CloseFile(img);
+    }
+    machine::DestroyAnonymous(fresh);
 }
 
 // Starts a child that runs `work` for ever, tells the parent once it is at

@@ -114,6 +114,13 @@ TEST_F(ServicesTest, VideoStateGivesTheZoomsColumns) {
         Call(0x10, c.zoom);
         EXPECT_EQ(Call(0x10, 0x0F00).ax, c.ax);
     }
+    // A mode the display lacks leaves the mode as it was, as a CGA BIOS does.
+    for (uint16_t mode : {0x0013, 0x0008, 0x00FF}) {
+        SCOPED_TRACE(mode);
+        Call(0x10, 0x0002);
+        Call(0x10, mode);
+        EXPECT_EQ(Call(0x10, 0x0F00).ax & 0xFF, 0x02);
+    }
 }
 
 TEST_F(ServicesTest, SerialConnectionOutlastsPowerOff) {

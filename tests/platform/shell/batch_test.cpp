@@ -131,8 +131,9 @@ TEST(BatchTest, ExpansionReplacesArgumentsVariablesAndDoublePercents) {
         {"echo %name% %NAME% %unset%.", 0, "echo Kestrel Kestrel ."},
         {"echo 100%%", 0, "echo 100%"},
         {"echo %%1", 0, "echo %1"},
-        {"echo 50%", 0, "echo 50%"},
-        {"echo 50% off", 0, "echo 50% off"},
+        {"echo 50%", 0, "echo 50"},
+        {"echo 50% off", 0, "echo 50 off"},
+        {"echo %", 0, "echo "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -2,6 +2,7 @@
 
 #include "platform/machine/keyboard.h"
 #include "platform/shell/batch.h"
+#include "tests/platform/shell/collect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@
 #include <thread>
 
 namespace {
-
-class Collect : public shell::Output {
-  public:
-    void Write(std::string_view text) override { written += text; }
-    std::string written;
-};
 
 class LineEditTest : public ::testing::Test {
   protected:

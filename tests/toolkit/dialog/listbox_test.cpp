@@ -135,6 +135,16 @@ TEST_F(ListBoxTest, ManyStringsGrowAndShrinkTheSlots) {
     EXPECT_EQ(Lb()->Strings, nullptr);
 }
 
+TEST_F(ListBoxTest, OwnStorageHoldsAsManyStringsAsItsSlotCountOnAnyHost) {
+    // Slots grow in steps of 50 up to the largest such count a signed 16-bit
+    // StrAlloc holds: 32,750 strings, whatever a pointer's size.
+    for (int i = 0; i < 33000; ++i)
+        LbAddString(&dlg_, 0, -1, "x");
+    EXPECT_EQ(LbGetCount(&dlg_, 0), 32750);
+    EXPECT_EQ(Lb()->StrAlloc, 32750);
+    EXPECT_STREQ(LbGetString(&dlg_, 0, 32749), "x");
+}
+
 TEST_F(ListBoxTest, InsertingAboveTheViewKeepsIt) {
     Fill(10);
     Show();
