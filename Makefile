@@ -4,15 +4,18 @@ SANITIZE ?= 0
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all bootstrap configure build run test bench fuzz soak clean
+.PHONY: all bootstrap configure build run test bench fuzz soak package clean
 
 all: build
 
 bootstrap:
 	@scripts/bootstrap
 
+# Ninja shows the build's progress on one line; the configure step says
+# nothing unless something is wrong.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPALMTOP_SANITIZE=$(SANITIZE) -DPALMTOP_WERROR=ON
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DPALMTOP_SANITIZE=$(SANITIZE) -DPALMTOP_WERROR=ON >/dev/null
 
 # The project's own builds stop on warnings, in a build folder configured
 # by hand too.
@@ -20,10 +23,11 @@ configure: bootstrap $(BUILD)/CMakeCache.txt
 	@grep -q '^PALMTOP_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DPALMTOP_WERROR=ON >/dev/null
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS)
 
+# The run's status is the palmtop's: 0 once it is switched off.
 run: build
-	$(BUILD)/bin/palmtop $(ARGS)
+	@$(BUILD)/bin/palmtop $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -44,6 +48,16 @@ SOAK_FROM ?= 1
 soak:
 	$(MAKE) build BUILD=build-asan SANITIZE=1 JOBS=$(JOBS)
 	build-asan/bin/soak --from $(SOAK_FROM) --keys $(SOAK_KEYS) --jobs $(JOBS)
+
+# The Debian package, built apart with the system's shared libraries as a
+# Debian package's programs are, then unpacked into a scratch root, run,
+# its manual pages rendered and lintian asked (package/check).
+PACKAGE_BUILD ?= build-package
+package: bootstrap
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DPALMTOP_LINK_WHOLE=OFF -DPALMTOP_TESTS=OFF >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+	package/check $(PACKAGE_BUILD)/palmtop_*_*.deb
 
 clean:
 	rm -rf $(BUILD)

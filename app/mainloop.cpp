@@ -12,6 +12,7 @@
 #include "app/launch.h"
 #include "app/menudlg.h"
 #include "platform/dos/dos.h"
+#include "platform/machine/pc.h"
 #include "toolkit/higraph/higraph.h"
 #include "toolkit/misc/keyboard.h"
 #include "toolkit/misc/msgbox.h"
@@ -28,6 +29,19 @@ namespace {
 
 constexpr uint16_t kKeyZoom = 0xD000;
 constexpr int kMenuX = 6, kMenuY = 10;
+
+// The virtual palmtop's power-off notices (int 15h, AH=E0h): taken only
+// while the loop waits for its next key, where nothing is half edited.
+constexpr uint8_t kSystem = 0x15;
+constexpr uint16_t kNoticesOff = 0xE000, kNoticesOn = 0xE001, kNoticeAnswer = 0xE002;
+constexpr uint16_t kAnswerSaved = 1, kAnswerUnsaved = 2;
+
+void PowerNotices(uint16_t ax, uint16_t bx = 0) {
+    pc::Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    pc::Int86(kSystem, r);
+}
 
 using Action = void (*)();
 
@@ -80,6 +94,13 @@ void Quit() {
 
 void Exit() {
     if (modified == 1) WriteItems();
+}
+
+// Switched off: saved as F10 saves, or, when that failed, its message has
+// been shown and the palmtop stays on.
+void PowerOff() {
+    Exit();
+    PowerNotices(kNoticeAnswer, modified == 1 ? kAnswerUnsaved : kAnswerSaved);
 }
 
 // Actions that redraw the selected entry's row afterwards.
@@ -144,6 +165,7 @@ constexpr Command kCommands[] = {
     {0x5900, SetFilename, nullptr, nullptr},            // Shift+F6
     {0x5A00, EditFlags, nullptr, nullptr},              // Shift+F7
     {kKeyZoom, Zoom, Zoom, Zoom},
+    {kKeyPowerOff, PowerOff, PowerOff, PowerOff},
 };
 
 constexpr bool UniqueKeys() {
@@ -248,7 +270,9 @@ void Dispatch() {
 void MainLoop() {
     for (;;) {
         ShowTopTime(title, 1);
+        PowerNotices(kNoticesOn);
         key = GetKey();
+        PowerNotices(kNoticesOff);
         HotKey();
         EscUp();
         TypeAhead();

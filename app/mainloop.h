@@ -14,6 +14,9 @@ inline constexpr uint16_t kKeyF9 = 0x4300;
 inline constexpr uint16_t kKeyF10 = 0x4400;
 inline constexpr uint16_t kKeyMenu = 0xC800;
 inline constexpr uint16_t kKeyCtrlM = 0x320D;
+// The palmtop is being switched off: save what F10 would save. Typed by the
+// virtual palmtop's BIOS for a program that asked for it (int 15h, AH=E0h).
+inline constexpr uint16_t kKeyPowerOff = 0xFF00;
 
 // A first argument beginning with "/": /K pushes key codes, /T shows one
 // key's code; anything else is refused. Does not return.

@@ -1,6 +1,7 @@
 #include "platform/front/headless.h"
 
 #include "platform/front/keyfeed.h"
+#include "platform/front/power_switch.h"
 #include "platform/front/screenshot.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
@@ -18,13 +19,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace front {
 namespace {
@@ -47,8 +52,18 @@ void OnChild(int) {
 }
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// How often a display is shown anew while nothing else happens.
+// How often a display is shown anew while nothing else happens, and how
+// often it is told which program runs in front.
 constexpr long kDisplayStepNs = 20'000'000;
+constexpr long kProgramLookNs = 300'000'000;
+
+constexpr long long kSecondNs = 1'000'000'000;
+
+long long Monotonic() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * kSecondNs + ts.tv_nsec;
+}
 
 // The interpreter's status once it has ended, left unreaped: until it is
 // reaped its number cannot name another process, so its session can still
@@ -95,39 +110,76 @@ bool Ended(pid_t pid, int* status) {
     _exit(interpreter.Boot(line ? &*line : nullptr));
 }
 
+// A process of the host as its /proc/PID/stat tells it.
+struct ProcessStat {
+    pid_t pid;
+    char state;
+    int session;
+    unsigned long long start; // clock ticks after the host's boot
+};
+
+// The start of /proc/PID/WHAT, or "" once the process has ended (a process
+// may end while it is read: then its file reads nothing).
+std::string ProcFile(const char* pid, const char* what) {
+    const std::string path = std::string("/proc/") + pid + "/" + what;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    char buffer[512];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
+
+// Calls `each` for every live process of the session.
+template <typename Each> void ForEachInSession(pid_t session, Each each) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (dirent* entry = readdir(proc)) {
+        ProcessStat p{std::atoi(entry->d_name), 0, 0, 0};
+        if (p.pid <= 1) continue;
+        const std::string stat = ProcFile(entry->d_name, "stat");
+        const size_t paren = stat.rfind(')');
+        if (paren == std::string::npos) continue;
+        int ppid, group;
+        if (std::sscanf(stat.c_str() + paren + 1,
+                        " %c %d %d %d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d "
+                        "%*d %llu",
+                        &p.state, &ppid, &group, &p.session, &p.start) == 5 &&
+            p.session == session && p.state != 'Z')
+            each(p);
+    }
+    closedir(proc);
+}
+
 // Ends every process of the interpreter's session.
 void EndSession(pid_t session) {
     for (int pass = 0; pass < 8; ++pass) {
         bool any = false;
-        DIR* proc = opendir("/proc");
-        if (!proc) return;
-        while (dirent* entry = readdir(proc)) {
-            pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 1) continue;
-            // A process may end while it is read: then its file reads nothing.
-            std::string path = "/proc/" + std::string(entry->d_name) + "/stat";
-            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            char buffer[512];
-            ssize_t n = read(fd, buffer, sizeof buffer - 1);
-            close(fd);
-            if (n <= 0) continue;
-            std::string text(buffer, static_cast<size_t>(n));
-            size_t paren = text.rfind(')');
-            if (paren == std::string::npos) continue;
-            char state;
-            int ppid, group, sid;
-            if (std::sscanf(text.c_str() + paren + 1, " %c %d %d %d", &state, &ppid, &group,
-                            &sid) == 4 &&
-                sid == session && state != 'Z') {
-                kill(pid, SIGKILL);
-                any = true;
-            }
-        }
-        closedir(proc);
+        ForEachInSession(session, [&](const ProcessStat& p) {
+            kill(p.pid, SIGKILL);
+            any = true;
+        });
         if (!any) return;
         usleep(1000 << pass); // let the kernel finish the ones just killed
     }
+}
+
+// The program in front: the newest of the session started by a DOS path
+// (argv[0] "C:\KESTREL\KESTREL.EXE"), by its file name; the interpreter
+// when no program runs.
+std::string ProgramInFront(pid_t session) {
+    std::string name = "COMMAND.COM";
+    unsigned long long newest = 0;
+    ForEachInSession(session, [&](const ProcessStat& p) {
+        if (p.start < newest) return;
+        // argv[0] ends at the first NUL of the command line.
+        const std::string argv0 = ProcFile(std::to_string(p.pid).c_str(), "cmdline").c_str();
+        const size_t slash = argv0.rfind('\\');
+        if (argv0.find(":\\") != 1 || slash + 1 >= argv0.size()) return;
+        name = argv0.substr(slash + 1);
+        newest = p.start;
+    });
+    return name;
 }
 
 // Ends the interpreter and whatever of the run still runs. The runner is
@@ -180,8 +232,8 @@ class OneCpu {
     bool pinned_;
 };
 
-// Passes what the programs wrote on: to the host stream and the text screen.
-// False at the end of the stream.
+// Passes what the programs wrote on: to the host stream (unless `to` is
+// -1) and the text screen. False at the end of the stream.
 bool Pump(int from, int to, machine::Console& console) {
     char buffer[4096];
     for (;;) {
@@ -189,7 +241,7 @@ bool Pump(int from, int to, machine::Console& console) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return true; // nothing more for now
         if (n == 0) return false;
-        for (ssize_t done = 0; done < n;) {
+        for (ssize_t done = to < 0 ? n : 0; done < n;) {
             ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) break; // the host stream is gone; the screen still shows it
@@ -266,31 +318,48 @@ int RunHeadless(const HeadlessRun& run) {
 
     machine::Console console(img);
     bool out_open = true;
+    // With a display the text screen is the console's only place.
+    const int to_out = run.display ? -1 : STDOUT_FILENO;
     auto drain = [&] {
-        if (out_open) out_open = Pump(out[0], STDOUT_FILENO, console);
+        if (out_open) out_open = Pump(out[0], to_out, console);
     };
     KeyFeed feed(img, run.keys, run.advance_clock,
                  [&](const std::string& path, std::string* error) {
                      drain();
-                     return SaveScreen(img, path, error);
+                     return SaveScreen(img, path, error, run.shot_colours);
                  });
 
     int status = -1;
-    // With a display the run ends when it is closed, not when the
-    // interpreter ends or the script's keys run out.
-    int ended_status = -1;
+    bool timed_out = false;
+    const long long deadline =
+        run.timeout_seconds > 0 && !run.display ? Monotonic() + run.timeout_seconds * kSecondNs : 0;
+    std::optional<PowerSwitch> power;
+    if (run.display) power.emplace(img, *run.display);
+    long long next_look = 0;
     const timespec display_step{0, kDisplayStepNs};
     while (status < 0) {
         pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0}, {wanted, POLLIN, 0}};
-        int n = ppoll(fds, 2, run.display ? &display_step : nullptr, &waiting);
+        timespec left{};
+        if (deadline) {
+            const long long ns = std::max(0LL, deadline - Monotonic());
+            left = timespec{static_cast<time_t>(ns / kSecondNs), static_cast<long>(ns % kSecondNs)};
+        }
+        int n = ppoll(fds, 2, run.display ? &display_step : deadline ? &left : nullptr, &waiting);
         if (n < 0 && errno != EINTR) break;
         drain();
         if (stop_signal) {
             status = 128 + stop_signal;
             break;
         }
-        if (ended_status < 0 && child_ended && Ended(pid, &ended_status) && !run.display) {
-            status = ended_status;
+        if (deadline && Monotonic() >= deadline) {
+            timed_out = true;
+            status = kTimedOut;
+            break;
+        }
+        // The first interpreter's end switches the palmtop off.
+        int ended_status;
+        if (child_ended && Ended(pid, &ended_status)) {
+            status = run.display ? 0 : ended_status;
             break;
         }
         if (fds[1].revents) {
@@ -305,9 +374,17 @@ int RunHeadless(const HeadlessRun& run) {
                 status =
                     at_prompt ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST) : kKeysRanOut;
         }
-        if (run.display && !run.display->Step(0))
-            status = ended_status >= 0 ? ended_status
-                                       : __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST);
+        if (run.display) {
+            const long long now = Monotonic();
+            if (now >= next_look) {
+                run.display->Running(ProgramInFront(pid));
+                next_look = now + kProgramLookNs;
+            }
+            const bool at_prompt = __atomic_load_n(&state->at_prompt, __ATOMIC_SEQ_CST);
+            if (power->Answered() ||
+                (!run.display->Step(0) && power->Asked(at_prompt, ProgramInFront(pid))))
+                status = 0;
+        }
     }
     if (run.keys_delivered) *run.keys_delivered = feed.delivered();
     // Whatever still runs of the palmtop ends with the run: the waiting
@@ -322,11 +399,14 @@ int RunHeadless(const HeadlessRun& run) {
 
     if (!run.final_shot.empty()) {
         std::string error;
-        if (!SaveScreen(img, run.final_shot, &error))
+        if (!SaveScreen(img, run.final_shot, &error, run.shot_colours))
             std::fprintf(stderr, "palmtop: %s\n", error.c_str());
     }
     for (const std::string& error : feed.errors())
         std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+    if (timed_out)
+        std::fprintf(stderr, "palmtop: the run was ended at its time-out of %d s\n",
+                     run.timeout_seconds);
     close(out[0]);
     close(wanted);
     munmap(state, sizeof(PromptState));

@@ -6,12 +6,15 @@
 // waits at its prompt and no key is left, or when the keys ran out while a
 // program waits (that program is ended).
 //
-// With a display (the window) the same run lasts until the display is
-// closed: the user types the keys, after those of the script if any.
+// With a display (the window) the same run lasts until the palmtop is
+// switched off: the display closed (front/power_switch.h) or the first
+// interpreter ended. The user types the keys, after those of the script if
+// any; the programs' output is on the text screen only.
 #pragma once
 
 #include "platform/front/display.h"
 #include "platform/front/keyscript.h"
+#include "platform/front/png.h"
 #include "platform/machine/image.h"
 
 #include <cstddef>
@@ -22,6 +25,7 @@
 namespace front {
 
 inline constexpr int kKeysRanOut = 124;
+inline constexpr int kTimedOut = 124; // as timeout(1) ends
 
 struct HeadlessRun {
     std::vector<ScriptStep> keys;
@@ -35,11 +39,13 @@ struct HeadlessRun {
     // program never reach the prompt).
     bool end_at_prompt = false;
     size_t* keys_delivered = nullptr; // when given, receives how many keys programs took
+    int timeout_seconds = 0;          // without a display: the run ends after this, unless 0
+    Colours shot_colours = kBlackOnWhite; // of the screenshots of the run
 };
 
 // Runs the palmtop on machine::Current(), which must be the image every
-// program finds through PALMTOP_MACHINE. Returns the last ERRORLEVEL, or
-// kKeysRanOut (never with a display).
+// program finds through PALMTOP_MACHINE. Returns the last ERRORLEVEL,
+// kKeysRanOut or kTimedOut; 0 with a display, once it is switched off.
 int RunHeadless(const HeadlessRun& run);
 
 } // namespace front

@@ -19,6 +19,7 @@ struct Binding {
     const char* host;
     const char* palmtop;
     const char* note = "";
+    HostKey::Kind own = HostKey::Kind::Key; // a window's own key, when palmtop is null
 };
 
 constexpr Binding kBindings[] = {
@@ -44,8 +45,13 @@ constexpr Binding kBindings[] = {
     {SDLK_c, kCtrl | kShift, "Ctrl+Shift+C", "Calc"},
     {SDLK_d, kCtrl | kShift, "Ctrl+Shift+D", "DOS"},
     {SDLK_w, kCtrl | kShift, "Ctrl+Shift+W", "World"},
-    {SDLK_PRINTSCREEN, kPlain, "PrintScreen", nullptr},
-    {SDLK_F12, kShift, "Shift+F12", nullptr},
+    {SDLK_PRINTSCREEN, kPlain, "PrintScreen", nullptr, "saves a screenshot in the root folder",
+     HostKey::Kind::Screenshot},
+    {SDLK_F12, kShift, "Shift+F12", nullptr, "saves a screenshot in the root folder",
+     HostKey::Kind::Screenshot},
+    {SDLK_RETURN, kAlt, "Alt+Enter", nullptr, "full screen and back", HostKey::Kind::FullScreen},
+    {SDLK_F11, kShift, "Shift+F11", nullptr, "hides or shows the line of key hints",
+     HostKey::Kind::Hints},
 };
 
 // The PC keys that type no character, by the key names of key scripts.
@@ -162,7 +168,7 @@ HostKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t sdl_mods) {
     const uint8_t mods = ModsOf(sdl_mods);
     for (const Binding& b : kBindings)
         if (b.sym == sym && b.mods == mods)
-            return b.palmtop ? Key(KeyByName(b.palmtop)) : HostKey{HostKey::Kind::Screenshot, 0};
+            return b.palmtop ? Key(KeyByName(b.palmtop)) : HostKey{b.own, 0};
 
     for (const PcKey& k : kPcKeys) {
         if (k.sym != sym) continue;
@@ -224,13 +230,14 @@ std::string KeysHelp() {
            "The window's own keys:\n";
     for (const Binding& b : kBindings)
         if (!b.palmtop) {
-            std::snprintf(line, sizeof line, "  %-26s saves a screenshot in the root folder\n",
-                          b.host);
+            std::snprintf(line, sizeof line, "  %-26s %s\n", b.host, b.note);
             out += line;
         }
-    out += "\nCopying in the palmtop puts the text on the host's clipboard; text copied\n"
-           "on the host is what the palmtop pastes. Closing the window saves the machine\n"
-           "and ends the palmtop's programs.\n";
+    out += "  a click on a function-key label of the palmtop's key bar presses that key\n"
+           "\nCopying in the palmtop puts the text on the host's clipboard; text copied\n"
+           "on the host is what the palmtop pastes. Closing the window switches the\n"
+           "palmtop off: the launcher saves its menu first, and while another program\n"
+           "runs the window asks before it closes.\n";
     return out;
 }
 

@@ -16,8 +16,9 @@
 namespace front {
 
 struct HostKey {
-    // Text: the key types a character, which comes as text next.
-    enum class Kind { None, Text, Key, Screenshot };
+    // Text: the key types a character, which comes as text next. The last
+    // three are the window's own keys.
+    enum class Kind { None, Text, Key, Screenshot, FullScreen, Hints };
     Kind kind = Kind::None;
     uint16_t code = 0;
     bool operator==(const HostKey&) const = default;

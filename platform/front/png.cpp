@@ -8,9 +8,6 @@
 namespace front {
 namespace {
 
-// Colour 0, a light pixel, is white; colour 1, a dark one, black.
-constexpr png_color kPalette[2] = {{0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}};
-
 struct File {
     std::FILE* f;
     ~File() {
@@ -20,7 +17,7 @@ struct File {
 
 } // namespace
 
-bool WritePng(const gfx::Plane& plane, const std::string& path, int scale) {
+bool WritePng(const gfx::Plane& plane, const std::string& path, int scale, const Colours& colours) {
     if (scale < 1) scale = 1;
     File file{std::fopen(path.c_str(), "wb")};
     if (!file.f) return false;
@@ -39,7 +36,10 @@ bool WritePng(const gfx::Plane& plane, const std::string& path, int scale) {
     png_init_io(png, file.f);
     png_set_IHDR(png, info, width, gfx::kHeight * scale, 1, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, kPalette, 2);
+    // Colour 0 is a light pixel, colour 1 a dark one.
+    const png_color palette[2] = {{colours.light[0], colours.light[1], colours.light[2]},
+                                  {colours.dark[0], colours.dark[1], colours.dark[2]}};
+    png_set_PLTE(png, info, palette, 2);
     png_write_info(png, info);
     for (int y = 0; y < gfx::kHeight; ++y) {
         // One bit per pixel with the top bit leftmost: the plane's own layout.

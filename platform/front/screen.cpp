@@ -133,8 +133,9 @@ void RenderScreen(const machine::Image& image, bool cursor, gfx::Plane* out) {
 }
 
 std::string ScreenName(const machine::Image& image) {
+    // Graphics (mode 6) is a CGA mode; the zoom still names the text mode
+    // the display returns to.
     const uint8_t video_mode = image.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode];
-    if (video_mode == machine::kVideoGraphics) return "graphics";
     const machine::TextMode mode =
         machine::TextModeFor(image.low[machine::kBiosSeg * 16 + machine::bda::kZoom]);
     const char* look = "CGA";

@@ -28,8 +28,8 @@ CellStyle StyleOf(machine::TextLook look, uint8_t attribute);
 // blinks it); graphics mode has none.
 void RenderScreen(const machine::Image& image, bool cursor, gfx::Plane* out);
 
-// "graphics", or the text mode as the palmtop's settings name it:
-// "CGA 80x25", "b/w 64x18", "MDA 40x16".
+// The display mode as the palmtop's settings name it: "CGA 80x25",
+// "b/w 64x18", "MDA 40x16"; in graphics, CGA with the zoom's text mode.
 std::string ScreenName(const machine::Image& image);
 
 } // namespace front

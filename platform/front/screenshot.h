@@ -3,6 +3,7 @@
 // font of its mode.
 #pragma once
 
+#include "platform/front/png.h"
 #include "platform/machine/image.h"
 
 #include <string>
@@ -10,6 +11,10 @@
 namespace front {
 
 // Writes the screen as a PNG file, one image pixel per screen pixel.
-bool SaveScreen(const machine::Image& image, const std::string& path, std::string* error);
+bool SaveScreen(const machine::Image& image, const std::string& path, std::string* error,
+                const Colours& colours = kBlackOnWhite);
+
+// The colours a screenshot look names ("bw", "lcd"); null for another name.
+const Colours* ShotLook(const std::string& name);
 
 } // namespace front

@@ -11,18 +11,37 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "platform/gfx/fonts.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace front {
 namespace {
 
 // The LCD's light background and dark pixels, and a darker frame around
-// the display.
-constexpr uint32_t kLight = 0xFFD4DCC4, kDark = 0xFF141C14;
+// the display, where the hint line is drawn in the LCD's light colour.
+constexpr uint32_t Argb(const uint8_t (&rgb)[3]) {
+    return 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+}
+constexpr uint32_t kLight = Argb(kLcd.light), kDark = Argb(kLcd.dark);
 constexpr uint8_t kFrame[3] = {0x5C, 0x62, 0x58};
+
+constexpr char kHintText[] =
+    "F11 Menu  F12 Zoom  Alt+Enter Fullscreen  PrintScreen Screenshot  Shift+F11 Hide";
+static_assert(sizeof kHintText - 1 <= gfx::kWidth / 8, "the hints fit one line of 8x8 cells");
+
+// The key bar of the palmtop's screen frame: ten labels on rows 190 to 199,
+// 58 pixels wide, in groups of four, four and two.
+constexpr int kBarTop = 190, kBarBottom = 199, kLabelWidth = 58;
+constexpr int kLabelLeft[10] = {31, 91, 151, 211, 275, 335, 395, 455, 519, 579};
+static_assert(kLabelLeft[9] + kLabelWidth <= gfx::kWidth);
 
 constexpr uint32_t kBlinkMs = 270;   // the text cursor's half period
 constexpr uint32_t kNoticeMs = 6000; // how long the title shows a notice
@@ -41,12 +60,52 @@ struct DriverStartUp {
 #endif
 };
 
-// The largest whole scale whose window fits the desktop, with room left.
-int StartScale() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
-    int scale = std::min(usable.w * 9 / 10 / gfx::kWidth, usable.h * 9 / 10 / gfx::kHeight);
-    return std::clamp(scale, 1, 4);
+int Rows(bool hints) {
+    return gfx::kHeight + (hints ? kHintRows : 0);
+}
+
+// The window's size and place from an earlier run: "X Y W H", or none.
+std::optional<SDL_Rect> ReadGeometry(const std::string& file) {
+    if (file.empty()) return std::nullopt;
+    std::FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) return std::nullopt;
+    SDL_Rect r;
+    const bool read = std::fscanf(f, "%d %d %d %d", &r.x, &r.y, &r.w, &r.h) == 4;
+    std::fclose(f);
+    if (!read || r.w < gfx::kWidth || r.h < gfx::kHeight || r.w > 1 << 15 || r.h > 1 << 15)
+        return std::nullopt;
+    return r;
+}
+
+void WriteGeometry(const std::string& file, const SDL_Rect& r) {
+    if (file.empty() || r.w <= 0) return;
+    const std::string fresh = file + ".new";
+    std::FILE* f = std::fopen(fresh.c_str(), "w");
+    if (!f) return;
+    const bool written = std::fprintf(f, "%d %d %d %d\n", r.x, r.y, r.w, r.h) > 0;
+    if (std::fclose(f) == 0 && written) std::rename(fresh.c_str(), file.c_str());
+}
+
+// The hint line's pixels in the 8 x 8 font, light on the frame's colour.
+void DrawHints(SDL_Texture* texture) {
+    const gfx::Font* font = gfx::FindFont(0x0808);
+    void* pixels;
+    int pitch;
+    if (!font || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+    const int left = (gfx::kWidth - 8 * static_cast<int>(sizeof kHintText - 1)) / 2;
+    for (int y = 0; y < kHintRows; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < gfx::kWidth; ++x) {
+            const int cell = (x - left) / 8, gy = y - 1;
+            bool on = false;
+            if (x >= left && cell < static_cast<int>(sizeof kHintText - 1) && gy >= 0 && gy < 8) {
+                const auto c = static_cast<unsigned char>(kHintText[cell]);
+                on = font->rows[c * font->height + gy] & (0x8000 >> ((x - left) % 8));
+            }
+            row[x] = on ? kLight : Argb(kFrame);
+        }
+    }
+    SDL_UnlockTexture(texture);
 }
 
 bool Exists(const std::string& path) {
@@ -68,9 +127,36 @@ std::string ShotPath(const std::string& folder) {
     return path;
 }
 
-// The window, its renderer and the display's texture, or a reason.
-bool OpenSdl(SDL_Window** window, SDL_Renderer** renderer, SDL_Texture** texture,
-             std::string* error) {
+// Whether the display's window manager puts windows in full screen: on X,
+// a manager that says so in _NET_SUPPORTED; elsewhere, always.
+bool ManagerHasFullScreen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* x = info.info.x11.display;
+    const Atom supported = XInternAtom(x, "_NET_SUPPORTED", True);
+    const Atom full = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", True);
+    if (supported == 0 || full == 0) return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), supported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = atoms[i] == full;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The window, its renderer and the textures of the display and the hint
+// line, or a reason.
+bool OpenSdl(const WindowOptions& options, SDL_Window** window, SDL_Renderer** renderer,
+             SDL_Texture** texture, SDL_Texture** hints, std::string* error) {
     [[maybe_unused]] DriverStartUp start_up;
     const bool asked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
     const bool x11 = SDL_getenv("DISPLAY") != nullptr, wayland = SDL_getenv("WAYLAND_DISPLAY");
@@ -87,25 +173,43 @@ bool OpenSdl(SDL_Window** window, SDL_Renderer** renderer, SDL_Texture** texture
         *error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
         return false;
     }
-    const int scale = StartScale();
-    *window = SDL_CreateWindow("palmtop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               gfx::kWidth * scale, gfx::kHeight * scale,
+    SDL_Rect usable{0, 0, 2 * gfx::kWidth, 2 * Rows(options.hints)};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int scale =
+        options.scale > 0 ? options.scale : StartScale(usable.w, usable.h, options.hints);
+    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                   static_cast<int>(SDL_WINDOWPOS_CENTERED), gfx::kWidth * scale,
+                   Rows(options.hints) * scale};
+    // The size and place of the last run, unless a scale is asked for; a
+    // place off the desktop now (a screen gone) gives the centre.
+    if (std::optional<SDL_Rect> kept = ReadGeometry(options.geometry_file);
+        kept && options.scale <= 0) {
+        place = *kept;
+        if (!SDL_HasIntersection(&place, &usable))
+            place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    }
+    *window = SDL_CreateWindow("palmtop", place.x, place.y, place.w, place.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (*window) {
         *renderer = SDL_CreateRenderer(*window, -1, SDL_RENDERER_ACCELERATED);
         if (!*renderer) *renderer = SDL_CreateRenderer(*window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (*renderer)
+    if (*renderer) {
         *texture = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, gfx::kWidth, gfx::kHeight);
-    if (!*texture) {
+        *hints = SDL_CreateTexture(*renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   gfx::kWidth, kHintRows);
+    }
+    if (!*texture || !*hints) {
         *error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+        if (*texture) SDL_DestroyTexture(*texture);
         if (*renderer) SDL_DestroyRenderer(*renderer);
         if (*window) SDL_DestroyWindow(*window);
         SDL_Quit();
         return false;
     }
     SDL_SetWindowMinimumSize(*window, gfx::kWidth, gfx::kHeight);
+    DrawHints(*hints);
     SDL_StartTextInput();
     // The graphics driver sets itself up at the first frame.
     SDL_RenderCopy(*renderer, *texture, nullptr, nullptr);
@@ -115,31 +219,48 @@ bool OpenSdl(SDL_Window** window, SDL_Renderer** renderer, SDL_Texture** texture
 
 } // namespace
 
-SDL_Rect FitDisplay(int output_w, int output_h) {
-    const int scale = std::max(1, std::min(output_w / gfx::kWidth, output_h / gfx::kHeight));
-    const int w = gfx::kWidth * scale, h = gfx::kHeight * scale;
-    return SDL_Rect{(output_w - w) / 2, (output_h - h) / 2, w, h};
+Layout FitScreen(int output_w, int output_h, bool hints) {
+    const int rows = Rows(hints);
+    const int scale = std::max(1, std::min(output_w / gfx::kWidth, output_h / rows));
+    const int w = gfx::kWidth * scale, x = (output_w - w) / 2, y = (output_h - rows * scale) / 2;
+    return Layout{
+        scale, SDL_Rect{x, y, w, gfx::kHeight * scale},
+        SDL_Rect{x, y + gfx::kHeight * scale, hints ? w : 0, hints ? kHintRows * scale : 0}};
+}
+
+int StartScale(int usable_w, int usable_h, bool hints) {
+    return std::max(1, std::min(usable_w / gfx::kWidth, usable_h / Rows(hints)));
+}
+
+int FunctionKeyAt(int x, int y) {
+    if (y < kBarTop || y > kBarBottom) return 0;
+    for (int i = 0; i < 10; ++i)
+        if (x >= kLabelLeft[i] && x < kLabelLeft[i] + kLabelWidth) return i + 1;
+    return 0;
 }
 
 std::unique_ptr<Window> Window::Open(machine::Image& image, const WindowOptions& options,
                                      std::string* error) {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    if (!OpenSdl(&window, &renderer, &texture, error)) return nullptr;
-    return std::unique_ptr<Window>(new Window(image, options, window, renderer, texture));
+    SDL_Texture *texture = nullptr, *hints = nullptr;
+    if (!OpenSdl(options, &window, &renderer, &texture, &hints, error)) return nullptr;
+    return std::unique_ptr<Window>(new Window(image, options, window, renderer, texture, hints));
 }
 
 Window::Window(machine::Image& image, const WindowOptions& options, SDL_Window* window,
-               SDL_Renderer* renderer, SDL_Texture* texture)
+               SDL_Renderer* renderer, SDL_Texture* texture, SDL_Texture* hints)
     : image_(image), options_(options), window_(window), renderer_(renderer), texture_(texture),
-      clipboard_(image) {
+      hints_texture_(hints), clipboard_(image) {
+    KeepGeometry();
     Show(true);
     UpdateTitle();
 }
 
 Window::~Window() {
+    WriteGeometry(options_.geometry_file, windowed_);
     SDL_StopTextInput();
+    SDL_DestroyTexture(hints_texture_);
     SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -157,20 +278,29 @@ bool Window::Step(int wait_ms) {
         SDL_SetClipboardText(text->c_str());
     Show(false);
     UpdateTitle();
-    return !closed_;
+    const bool asked = close_asked_;
+    close_asked_ = false;
+    return !asked;
 }
 
 void Window::Handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: closed_ = true; break;
+    case SDL_QUIT: close_asked_ = true; break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE: close_asked_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: PasteFromHost(); break;
+        case SDL_WINDOWEVENT_MOVED: KeepGeometry(); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            KeepGeometry();
+            Show(true);
+            break;
         case SDL_WINDOWEVENT_EXPOSED: Show(true); break;
         default: break;
         }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) Click(event.button.x, event.button.y);
         break;
     case SDL_CLIPBOARDUPDATE: PasteFromHost(); break;
     case SDL_KEYDOWN: {
@@ -182,8 +312,10 @@ void Window::Handle(const SDL_Event& event) {
             // host tells no one about a new copy.
             if (key.code == kPasteKey) PasteFromHost();
             Push(key.code);
-        } else if (key.kind == HostKey::Kind::Screenshot && !event.key.repeat) {
-            SaveScreenshot();
+        } else if (!event.key.repeat) {
+            if (key.kind == HostKey::Kind::Screenshot) SaveScreenshot();
+            if (key.kind == HostKey::Kind::FullScreen) ToggleFullScreen();
+            if (key.kind == HostKey::Kind::Hints) ToggleHints();
         }
         break;
     }
@@ -201,6 +333,70 @@ void Window::Handle(const SDL_Event& event) {
 void Window::Push(uint16_t code) {
     if (options_.advance_clock) ++image_.fixed_clock;
     if (!machine::PushKey(image_, code) && options_.advance_clock) --image_.fixed_clock;
+}
+
+// A click on a label of the key bar presses its function key, while the
+// screen shows the bar: in graphics mode, the label's box dark at both ends
+// of its bottom row.
+void Window::Click(int window_x, int window_y) {
+    int out_w, out_h, win_w, win_h;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    if (win_w <= 0 || win_h <= 0) return;
+    const Layout layout = FitScreen(out_w, out_h, options_.hints);
+    const int ox = window_x * out_w / win_w, oy = window_y * out_h / win_h;
+    if (ox < layout.display.x || oy < layout.display.y) return;
+    const int x = (ox - layout.display.x) / layout.scale,
+              y = (oy - layout.display.y) / layout.scale;
+    const int key = FunctionKeyAt(x, y);
+    if (key == 0 ||
+        image_.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode] != machine::kVideoGraphics)
+        return;
+    const int left = kLabelLeft[key - 1];
+    auto dark = [&](int px, int py) { return image_.plane.rows[py][px >> 3] & (0x80 >> (px & 7)); };
+    if (!dark(left, kBarBottom) || !dark(left + kLabelWidth - 1, kBarBottom)) return;
+    Push(static_cast<uint16_t>((0x3B + key - 1) << 8));
+}
+
+// Full screen is the window manager's; on an X display whose manager has
+// none (or that has no manager) the window itself covers the display,
+// without its frame.
+void Window::ToggleFullScreen() {
+    full_screen_ = !full_screen_;
+    if (full_screen_) by_hand_ = !ManagerHasFullScreen(window_);
+    if (!by_hand_) {
+        SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (full_screen_) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    }
+    Show(true);
+}
+
+// Out of full screen the window takes the height of its scale with or
+// without the hint line.
+void Window::ToggleHints() {
+    options_.hints = !options_.hints;
+    if (!full_screen_) {
+        int w, h;
+        SDL_GetWindowSize(window_, &w, &h);
+        const int scale = std::max(1, w / gfx::kWidth);
+        SDL_SetWindowSize(window_, w, Rows(options_.hints) * scale);
+    }
+    Show(true);
+}
+
+void Window::KeepGeometry() {
+    if (full_screen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
 }
 
 void Window::PasteFromHost() {
@@ -244,15 +440,50 @@ void Window::Show(bool force) {
     if (!changed && !force) return;
     int w, h;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const SDL_Rect dest = FitDisplay(w, h);
+    const Layout layout = FitScreen(w, h, options_.hints);
     SDL_SetRenderDrawColor(renderer_, kFrame[0], kFrame[1], kFrame[2], 0xFF);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &layout.display);
+    if (options_.hints) SDL_RenderCopy(renderer_, hints_texture_, nullptr, &layout.hints);
     SDL_RenderPresent(renderer_);
 }
 
+void Window::Running(const std::string& program) {
+    program_ = program;
+}
+
+bool Window::ConfirmSwitchOff(const std::string& program) {
+    const std::string text = program + " is running and may hold work not yet saved.\n"
+                                       "Switch the palmtop off all the same?";
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep on"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Switch off"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING,
+                                 window_,
+                                 "Switch the palmtop off?",
+                                 text.c_str(),
+                                 2,
+                                 buttons,
+                                 nullptr};
+    int chosen = 0;
+    // Without a box (no display for it) the window stays: nothing is lost.
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return false;
+    return chosen == 1;
+}
+
+void Window::StaysOn(const std::string& why) {
+    Notice(why);
+}
+
+void Window::Notice(const std::string& text) {
+    notice_ = text;
+    notice_until_ = SDL_GetTicks() + kNoticeMs;
+    std::fprintf(stderr, "palmtop: %s\n", notice_.c_str());
+}
+
 void Window::UpdateTitle() {
-    std::string title = "palmtop - " + ScreenName(image_);
+    std::string title = program_ + " - palmtop - " + ScreenName(image_);
     if (!notice_.empty() && SDL_GetTicks() < notice_until_) title += " - " + notice_;
     if (title == title_) return;
     title_ = title;
@@ -262,9 +493,8 @@ void Window::UpdateTitle() {
 void Window::SaveScreenshot() {
     const std::string path = ShotPath(options_.shot_folder);
     std::string error;
-    notice_ = SaveScreen(image_, path, &error) ? "screenshot saved: " + path : error;
-    notice_until_ = SDL_GetTicks() + kNoticeMs;
-    std::fprintf(stderr, "palmtop: %s\n", notice_.c_str());
+    Notice(SaveScreen(image_, path, &error, options_.shot_colours) ? "screenshot saved: " + path
+                                                                   : error);
 }
 
 } // namespace front

@@ -6,6 +6,7 @@
 
 #include "platform/front/clipboard_bridge.h"
 #include "platform/front/display.h"
+#include "platform/front/png.h"
 #include "platform/gfx/plane.h"
 #include "platform/machine/image.h"
 
@@ -20,11 +21,31 @@ namespace front {
 struct WindowOptions {
     std::string shot_folder;    // where the screenshot key saves its PNG files
     bool advance_clock = false; // a fixed clock moves on one second per key, as in a key script
+    int scale = 0;              // the first size, a whole multiple; 0: the largest that fits
+    bool hints = true;          // the line of host-key hints under the display
+    Colours shot_colours = kBlackOnWhite;
+    // Where the window's size and place are kept from run to run; none if empty.
+    std::string geometry_file;
 };
 
-// Where the 640 x 200 display goes in an output of this size: the largest
-// whole multiple that fits (at least 1), centred.
-SDL_Rect FitDisplay(int output_w, int output_h);
+// The rows of the line of host-key hints under the display, before scaling.
+inline constexpr int kHintRows = 10;
+
+// Where the 640 x 200 display and the hint line under it go in an output
+// of this size: the largest whole multiple that fits (at least 1), centred.
+struct Layout {
+    int scale;
+    SDL_Rect display, hints; // hints is empty without the hint line
+};
+Layout FitScreen(int output_w, int output_h, bool hints);
+
+// The first size of the window: the largest whole multiple of the display
+// and its hint line that fits the usable area, at least 1.
+int StartScale(int usable_w, int usable_h, bool hints);
+
+// The function key (1 to 10) whose label on the key bar of the palmtop's
+// screen frame holds the display pixel (x, y); 0 elsewhere.
+int FunctionKeyAt(int x, int y);
 
 class Window : public Display {
   public:
@@ -37,28 +58,43 @@ class Window : public Display {
     Window& operator=(const Window&) = delete;
 
     // Handles what happened within `wait_ms` and shows the screen; false
-    // once the window was closed.
+    // when the user asked to close the window.
     bool Step(int wait_ms) override;
 
+    void Running(const std::string& program) override;
+    bool ConfirmSwitchOff(const std::string& program) override;
+    void StaysOn(const std::string& why) override;
+
     std::string Title() const { return SDL_GetWindowTitle(window_); }
+    SDL_Window* sdl_window() const { return window_; }
 
   private:
     Window(machine::Image& image, const WindowOptions& options, SDL_Window* window,
-           SDL_Renderer* renderer, SDL_Texture* texture);
+           SDL_Renderer* renderer, SDL_Texture* texture, SDL_Texture* hints);
 
     void Handle(const SDL_Event& event);
     void Push(uint16_t code);
+    void Click(int window_x, int window_y);
     void PasteFromHost();
     void Show(bool force);
+    void ToggleFullScreen();
+    void ToggleHints();
+    void KeepGeometry();
     void UpdateTitle();
     void SaveScreenshot();
+    void Notice(const std::string& text);
 
     machine::Image& image_;
     WindowOptions options_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
+    SDL_Texture* hints_texture_;
     ClipboardBridge clipboard_;
+    bool full_screen_ = false;
+    bool by_hand_ = false; // full screen made by the window itself, not its manager
+    SDL_Rect windowed_{};  // the size and place out of full screen
+    std::string program_ = "COMMAND.COM";
 
     // What the screen shown was drawn from: it is drawn anew only when this
     // changes.
@@ -70,7 +106,7 @@ class Window : public Display {
     };
     Source shown_{};
     bool shown_valid_ = false;
-    bool closed_ = false;
+    bool close_asked_ = false;
     // A key that gave its code (or nothing) must not also type its text.
     bool take_text_ = false;
     std::string title_;

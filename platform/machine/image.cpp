@@ -11,10 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace machine {
 namespace {
@@ -110,6 +111,61 @@ Image* PrivatePc() {
     return pc;
 }
 
+// The BIOS data the settings utility makes, which outlasts a restart as the
+// palmtop's RAM does: key mode, battery readings and type, charging, light
+// sleep and the two time-outs. The rest of the low memory is made anew.
+struct Kept {
+    uint16_t offset, size;
+};
+constexpr Kept kKeptBda[] = {
+    {bda::kKeyMode, 1},    {bda::kMainBattery, 1}, {bda::kBackupBattery, 1}, {bda::kPower, 1},
+    {bda::kLightSleep, 1}, {bda::kTimeOut1, 2},    {bda::kTimeOut2, 2},
+};
+constexpr bool InBda() {
+    for (const Kept& k : kKeptBda)
+        if (k.size < 1 || k.size > 2 || k.offset + k.size > 0x100) return false;
+    return true;
+}
+static_assert(InBda(), "kept settings are bytes or words of the BIOS data area");
+
+// What a palmtop holds only while it runs, at its start-up values: the
+// vector table and the BIOS data area apart from the kept settings, the
+// keyboard ring, CGA text at 80 x 25, the screens, drive C: at its root.
+void StartUp(Image& img, const Config& config) {
+    uint8_t kept[std::size(kKeptBda)][2];
+    for (size_t i = 0; i < std::size(kKeptBda); ++i)
+        std::memcpy(kept[i], &img.low[kBiosSeg * 16 + kKeptBda[i].offset], kKeptBda[i].size);
+    std::memset(img.low, 0, sizeof img.low);
+    for (size_t i = 0; i < std::size(kKeptBda); ++i)
+        std::memcpy(&img.low[kBiosSeg * 16 + kKeptBda[i].offset], kept[i], kKeptBda[i].size);
+
+    std::memset(img.rom, kIret, sizeof img.rom);
+    img.rom[kStubSysMgr7E] = kJmpFar;
+    img.rom[kStubSysMgr7F] = kJmpFar;
+    for (int v = 0; v < 256; ++v)
+        SetVector(img, v, kRomSeg, kRomOff + kStubIret);
+    Configure(img, config);
+
+    // The keyboard ring, empty, where an AT BIOS keeps it.
+    PutW(img, bda::kKbdHead, bda::kKbdBuf);
+    PutW(img, bda::kKbdTail, bda::kKbdBuf);
+    PutW(img, bda::kKbdStartPtr, bda::kKbdBuf);
+    PutW(img, bda::kKbdEndPtr, bda::kKbdBufEnd);
+
+    Bda(img, bda::kVideoMode) = 3;
+    Bda(img, bda::kZoom) = 0x03;
+    std::memset(&img.plane, 0, sizeof img.plane);
+    gfx::ResetState(img.gfx);
+    ClearText(img);
+
+    img.fixed_clock = 0;
+    img.dos.current_drive = 2; // C:
+    for (auto& cwd : img.dos.cwd)
+        std::strcpy(cwd, "\\");
+    for (auto& root : img.dos.root)
+        root[0] = '\0';
+}
+
 } // namespace
 
 Image& Current() {
@@ -157,28 +213,13 @@ void Fresh(Image& img, const Config& config) {
     img.version = kVersion;
     img.size = sizeof(Image);
 
-    std::memset(img.rom, kIret, sizeof img.rom);
-    img.rom[kStubSysMgr7E] = kJmpFar;
-    img.rom[kStubSysMgr7F] = kJmpFar;
-    for (int v = 0; v < 256; ++v) SetVector(img, v, kRomSeg, kRomOff + kStubIret);
-    Configure(img, config);
-
-    // The keyboard ring, empty, where an AT BIOS keeps it.
-    PutW(img, bda::kKbdHead, bda::kKbdBuf);
-    PutW(img, bda::kKbdTail, bda::kKbdBuf);
-    PutW(img, bda::kKbdStartPtr, bda::kKbdBuf);
-    PutW(img, bda::kKbdEndPtr, bda::kKbdBufEnd);
-
-    // A 200LX in use: CGA text at 80 x 25, alkaline cells near 4 V and a
-    // backup cell near 3 V, on batteries, five minutes to power off.
-    Bda(img, bda::kVideoMode) = 3;
-    Bda(img, bda::kZoom) = 0x03;
+    // A 200LX in use: alkaline cells near 4 V and a backup cell near 3 V, on
+    // batteries, five minutes to power off.
     Bda(img, bda::kKeyMode) = 0;
     Bda(img, bda::kMainBattery) = 89;   // 4.00 V
     Bda(img, bda::kBackupBattery) = 52; // 3.00 V
     Bda(img, bda::kPower) = 0x40;       // no mains adapter
     Bda(img, bda::kLightSleep) = 0;
-    Bda(img, bda::kIndicators) = 0;
     PutW(img, bda::kTimeOut1, 300 * 1000 / 55 + 1);
     PutW(img, bda::kTimeOut2, 300 * 1000 / 55 + 1);
 
@@ -187,12 +228,8 @@ void Fresh(Image& img, const Config& config) {
     img.serial_on = 1;
     img.ctl_regs[reg::kSerial] = 0x20; // powered, on the wire
 
-    gfx::ResetState(img.gfx);
-    ClearText(img);
-
     img.clip.writing = -1;
-    img.dos.current_drive = 2; // C:
-    for (auto& cwd : img.dos.cwd) std::strcpy(cwd, "\\");
+    StartUp(img, config);
     InitLock(img);
 }
 
@@ -202,6 +239,11 @@ void Boot(Image& img) {
     std::memset(img.key_waiters, 0, sizeof img.key_waiters);
     img.clip.open_by = 0;
     img.clip.writing = -1;
+}
+
+void PowerOn(Image& img, const Config& config) {
+    Boot(img);
+    StartUp(img, config);
 }
 
 Image* CreateAnonymous(const Config& config) {
@@ -281,6 +323,9 @@ void CloseFile(Image* image) {
     munmap(image, sizeof(Image));
 }
 
+void SyncFile(Image* image) {
+    msync(image, sizeof(Image), MS_SYNC);
+}
 
 std::time_t Now(const Image& image) {
     return image.fixed_clock ? static_cast<std::time_t>(image.fixed_clock)

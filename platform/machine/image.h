@@ -52,6 +52,10 @@ inline constexpr uint16_t kTimeOut2 = 0xA3;
 inline constexpr uint16_t kPower = 0xD4;
 inline constexpr uint16_t kLightSleep = 0xD6;
 inline constexpr uint16_t kIndicators = 0xEB;
+// In the inter-application area: the program that takes power-off notices
+// (a pid, 4 bytes) and its answer to the last one: this BIOS's own.
+inline constexpr uint16_t kNoticeTaker = 0xF0;
+inline constexpr uint16_t kNoticeAnswer = 0xF4;
 } // namespace bda
 
 // System controller registers behind ports 22h/23h.
@@ -152,6 +156,13 @@ void Fresh(Image& image, const Config& config);
 void Configure(Image& image, const Config& config);
 // Starts a new run of the palmtop: the lock is made anew and nobody waits.
 void Boot(Image& image);
+// Switches the palmtop on: Boot, then everything a palmtop holds only while
+// it runs gets its start-up values (vector table, keyboard ring, display
+// type and zoom, text screen and graphics state, current drive C: and every
+// current folder at the root). What outlasts a restart stays: the settings
+// of serial port, batteries, charging, volume, keys, time-outs and light
+// sleep, and the clipboard.
+void PowerOn(Image& image, const Config& config);
 
 // An in-memory image shared with forked children, for tests.
 Image* CreateAnonymous(const Config& config);
@@ -170,6 +181,9 @@ Image* OpenFile(const std::string& path, std::string* error);
 // at once, and the kernel writes them out in its own time (the palmtop's
 // memory, not a document, so no run waits for the disk).
 void CloseFile(Image* image);
+// Writes the image's changes out to its file and waits for the disk: the
+// palmtop switched off.
+void SyncFile(Image* image);
 
 // The time programs see.
 std::time_t Now(const Image& image);

@@ -5,6 +5,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/power.h"
 #include "platform/machine/text_mode.h"
 
 #include "platform/gfx/service.h"
@@ -82,6 +83,13 @@ void Identify(const Image& img, Regs& r) {
     }
 }
 
+// Power-off notices for the program that asks for them (machine/power.h).
+void PowerNotices(Image& img, const Regs& r) {
+    if (Lo(r.ax) <= 1) machine::TakeNotices(img, Lo(r.ax) == 1 ? getpid() : 0);
+    if (Lo(r.ax) == 2 && (Lo(r.bx) == 1 || Lo(r.bx) == 2))
+        machine::Answer(img, static_cast<machine::PowerAnswer>(Lo(r.bx)));
+}
+
 void Int15(Image& img, Regs& r) {
     if (r.ax == 0x4DD4) return Identify(img, r);
     if (img.model == machine::Model::None) return; // a PC's BIOS knows none of these
@@ -101,6 +109,7 @@ void Int15(Image& img, Regs& r) {
         if (al == 0x03 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x80, r.bx == 1);
         if (al == 0x04 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x08, r.bx == 1);
         break;
+    case 0xE0: PowerNotices(img, r); break;
     default: break;
     }
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a new prefix and runs the installed palmtop on its
-# demo drive: every program file of the drive leads to an installed program,
-# none into the build tree, and a program started from the drive runs.
+# demo drive: every program file of the drive is a relative link to an
+# installed program, none into the build tree, and a program started from
+# the drive runs.
 # Usage: installed_test.sh BUILD_DIR
 set -eu
 prefix=$(mktemp -d /tmp/installed_test.XXXXXX)
@@ -11,7 +12,10 @@ demo="$prefix/share/palmtop/demo"
 links=$(find "$demo" -type l)
 [ -n "$links" ] || { echo "no program files on the demo drive"; exit 1; }
 for link in $links; do
-    target=$(readlink "$link")
+    case "$(readlink "$link")" in
+    /*) echo "$link is no relative link"; exit 1 ;;
+    esac
+    target=$(readlink -f "$link")
     case "$target" in
     "$prefix"/*) ;;
     *) echo "$link leads to $target, outside the installation"; exit 1 ;;

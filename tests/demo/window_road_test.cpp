@@ -1,8 +1,12 @@
 // The demo's road through the launcher, twice: headless with a key script,
-// and in the window on an X display with keys typed by xdotool. Each screen
-// of the window has to come to be the screen of the headless run: the
-// pointer moves, the menu bar opens and closes, the viewer starts and pages,
-// and the launcher comes back on the same entry.
+// and in the window on an X display of 1920 x 1080 with keys typed by
+// xdotool. Each screen of the window has to come to be the screen of the
+// headless run: the pointer moves, the menu bar opens and closes, the viewer
+// starts and pages, and the launcher comes back on the same entry.
+//
+// Then the window as a desktop program: its first size, full screen, a
+// click on a key-bar label, closing it (switching the palmtop off) with an
+// edit not yet saved, EXIT at the first prompt, and a terminal left clean.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,12 +15,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Last: Xlib's macros (None, Status, Bool) would reach the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -54,9 +63,14 @@ int Shell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-pid_t Start(const std::vector<std::string>& args) {
+// Starts palmtop; its standard output goes to `out` when given.
+pid_t Start(const std::vector<std::string>& args, const std::string& out = "") {
     pid_t pid = fork();
     if (pid == 0) {
+        if (!out.empty()) {
+            std::FILE* f = std::fopen(out.c_str(), "w");
+            dup2(fileno(f), STDOUT_FILENO);
+        }
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -67,6 +81,78 @@ pid_t Start(const std::vector<std::string>& args) {
     return pid;
 }
 
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The palmtop's window, by the title every run gives it.
+unsigned long FindWindow() {
+    std::FILE* p =
+        popen("timeout 20 xdotool search --sync --name ' - palmtop - ' 2>/dev/null", "r");
+    unsigned long id = 0;
+    if (p) {
+        if (std::fscanf(p, "%lu", &id) != 1) id = 0;
+        pclose(p);
+    }
+    return id;
+}
+
+struct Size {
+    int w = 0, h = 0;
+    bool operator==(const Size&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Size& s) {
+    return os << s.w << " x " << s.h;
+}
+
+Size SizeOf(unsigned long window) {
+    ::Display* x = XOpenDisplay(nullptr);
+    XWindowAttributes a{};
+    Size size;
+    if (x && XGetWindowAttributes(x, window, &a)) size = {a.width, a.height};
+    if (x) XCloseDisplay(x);
+    return size;
+}
+
+// The size the window comes to within a few seconds.
+Size SettlesAt(unsigned long window, Size want) {
+    Size now;
+    for (int i = 0; i < 50 && !((now = SizeOf(window)) == want); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return now;
+}
+
+// The close button of a window manager: WM_DELETE_WINDOW.
+void CloseWindow(unsigned long window) {
+    ::Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &e);
+    XCloseDisplay(x);
+}
+
+// The run's exit status, once it ended within `seconds`; -1 if it did not.
+int Ended(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
 class WindowRoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -75,6 +161,23 @@ class WindowRoadTest : public ::testing::Test {
         base_ = mkdtemp(pattern);
     }
     void TearDown() override { fs::remove_all(base_); }
+
+    // Whether the window comes to show the screen `want` within `tries`
+    // screenshots: the launcher takes its time with a key.
+    bool ComesToShow(const std::vector<uint8_t>& want, int tries) {
+        bool same = false;
+        for (int i = 0; i < tries && !same; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            for (const fs::path& shot : WindowShots())
+                fs::remove(shot);
+            if (Shell("xdotool key Print") != 0) return false;
+            for (int wait = 0; wait < 50 && WindowShots().empty(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const fs::path& shot : WindowShots())
+                same = Pixels(shot) == want;
+        }
+        return same;
+    }
 
     // The screenshots the window's screenshot key has saved so far.
     std::vector<fs::path> WindowShots() const {
@@ -98,8 +201,9 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
     waitpid(headless, &status, 0);
     ASSERT_EQ(WEXITSTATUS(status), 124) << "the launcher waits for a key at the end";
 
-    pid_t window = Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock});
-    ASSERT_EQ(Shell("timeout 20 xdotool search --sync --name '^palmtop' >/dev/null"), 0);
+    pid_t window =
+        Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock}, (base_ / "stdout").string());
+    ASSERT_NE(FindWindow(), 0u);
     for (size_t i = 0; i < std::size(kRoad); ++i) {
         SCOPED_TRACE(::testing::Message() << "step " << i << ": " << kRoad[i].typed);
         const std::vector<uint8_t> want = Pixels(base_ / ("h" + std::to_string(i) + ".png"));
@@ -107,25 +211,82 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
         if (*kRoad[i].typed) {
             ASSERT_EQ(Shell(std::string("xdotool key --delay 80 ") + kRoad[i].typed), 0);
         }
-        // The launcher takes its time with a key: screenshots until the
-        // window shows the screen, for a while.
-        bool same = false;
-        for (int tries = 0; tries < 100 && !same; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            for (const fs::path& shot : WindowShots())
-                fs::remove(shot);
-            ASSERT_EQ(Shell("xdotool key Print"), 0);
-            for (int wait = 0; wait < 50 && WindowShots().empty(); ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (const fs::path& shot : WindowShots())
-                same = Pixels(shot) == want;
-        }
-        EXPECT_TRUE(same);
+        EXPECT_TRUE(ComesToShow(want, 100));
     }
     kill(window, SIGTERM);
     waitpid(window, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    // The viewer ran and the launcher came back: the terminal got none of it.
+    const std::string out = Slurp(base_ / "stdout");
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(WindowRoadTest, FirstSizeIsTheLargestWholeMultipleAndFullScreenComesAndGoes) {
+    pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string()});
+    const unsigned long window = FindWindow();
+    ASSERT_NE(window, 0u);
+    // 3 x 640 x 200 on 1920 x 1080, with the hint line of 3 x 10 rows.
+    EXPECT_EQ(SettlesAt(window, {1920, 630}), (Size{1920, 630}));
+    ASSERT_EQ(Shell("xdotool key alt+Return"), 0);
+    EXPECT_EQ(SettlesAt(window, {1920, 1080}), (Size{1920, 1080}));
+    ASSERT_EQ(Shell("xdotool key alt+Return"), 0);
+    EXPECT_EQ(SettlesAt(window, {1920, 630}), (Size{1920, 630}));
+    CloseWindow(window);
+    EXPECT_EQ(Ended(run, 10), 0);
+    // Without the hint line, and with a scale asked for.
+    run = Start({PALMTOP, "--root=" + (base_ / "x").string(), "--no-hints", "--scale=2"});
+    const unsigned long second = FindWindow();
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(SettlesAt(second, {1280, 400}), (Size{1280, 400}));
+    CloseWindow(second);
+    EXPECT_EQ(Ended(run, 10), 0);
+}
+
+// F3 clicked on the key bar opens the Edit dialog; an edit accepted there
+// and the window closed: the launcher saved the menu before switching off.
+TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
+    std::ofstream(base_ / "keys") << "F3 shot " << (base_ / "edit.png") << "\n";
+    pid_t headless = Start({PALMTOP, "--headless", "--root=" + (base_ / "h").string(), kClock,
+                            "--keys=" + (base_ / "keys").string()});
+    ASSERT_EQ(Ended(headless, 20), 124);
+    const std::vector<uint8_t> edit = Pixels(base_ / "edit.png");
+    ASSERT_EQ(edit.size(), 640u * 200u);
+
+    pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock});
+    const unsigned long window = FindWindow();
+    ASSERT_NE(window, 0u);
+    const Size size = SettlesAt(window, {1920, 630});
+    const int scale = size.w / 640;
+    ASSERT_GE(scale, 1);
+    // Once the launcher shows its key bar, the F3 label's middle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string id = std::to_string(window);
+    ASSERT_EQ(Shell("xdotool mousemove --window " + id + " " + std::to_string(180 * scale) + " " +
+                    std::to_string(195 * scale) + " click 1"),
+              0);
+    EXPECT_TRUE(ComesToShow(edit, 60)) << "the Edit dialog of the first entry";
+    ASSERT_EQ(Shell("xdotool type --delay 80 Zed"), 0);
+    ASSERT_EQ(Shell("xdotool key --delay 80 F10"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CloseWindow(window);
+    EXPECT_EQ(Ended(run, 10), 0);
+    const std::string menu = Slurp(base_ / "w" / "C" / "kestrel" / "menu.dat");
+    EXPECT_EQ(menu.find("\r\nZED\x01"
+                        "C:\\DOC\x01Read me"),
+              menu.find("\r\n"))
+        << menu;
+}
+
+TEST_F(WindowRoadTest, ExitAtTheFirstPromptSwitchesOff) {
+    pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), "--", "VER"});
+    const unsigned long window = FindWindow();
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(Shell("xdotool type --delay 50 exit"), 0);
+    ASSERT_EQ(Shell("xdotool key Return"), 0);
+    EXPECT_EQ(Ended(run, 10), 0);
 }
 
 } // namespace

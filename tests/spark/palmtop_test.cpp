@@ -92,6 +92,20 @@ TEST_F(PalmtopTest, SettingsOutlastTheRunAndReportsAppend) {
     EXPECT_NE(report.find("\r\n     Serial Port ----------> IR"), std::string::npos);
 }
 
+// Every run is a boot: the display a run ended in is gone at the next start,
+// while the settings that outlast a restart stay.
+TEST_F(PalmtopTest, TheDisplayStartsAfreshAtEveryRunAndTheSettingsStay) {
+    EXPECT_EQ(Run("spark W2 BN VH KF").status, 0); // ends in b/w 40 x 16
+    EXPECT_EQ(Run("spark DC:\\R.TXT").status, 0);
+    const std::string report = ReadFile(dir_.path() + "/c/r.txt");
+    for (const char* line :
+         {"\r\n     Display --------------> CGA", "\r\n     Zoom -----------------> 80 x 25",
+          "\r\n     Battery --------------> NiCad", "\r\n     Volume ---------------> High"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(report.find(line), std::string::npos) << report;
+    }
+}
+
 TEST_F(PalmtopTest, AnotherMachineIsRefused) {
     for (const char* model : {"95", "none"}) {
         SCOPED_TRACE(model);

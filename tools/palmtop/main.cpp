@@ -4,14 +4,14 @@
 //
 // Built twice: palmtop-window (PALMTOP_WINDOW) has the window and the
 // display libraries it loads; palmtop runs headless by itself and hands a
-// run in a window to palmtop-window beside it, so that a headless run
-// starts without loading them.
+// run in a window to palmtop-window (in libexec/palmtop), so that a
+// headless run starts without loading them.
 #include "platform/dos/host.h"
 #include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
+#include "platform/front/screenshot.h"
 #include "platform/machine/image.h"
-#include "platform/machine/keyboard.h"
-#include "platform/machine/pc.h"
+#include "tools/palmtop/drive_links.h"
 #include "tools/palmtop/drive_lock.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
@@ -44,7 +44,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: palmtop [--root DIR] [--drive L=DIR]... [--model 200|100|95|none]\n"
     "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
-    "               [--shot FILE.png] [-- COMMAND LINE]\n"
+    "               [--shot FILE.png] [--shot-look bw|lcd] [--timeout SECONDS]\n"
+    "               [--scale N] [--no-hints] [-- COMMAND LINE]\n"
     "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
     "\n"
     "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
@@ -56,6 +57,12 @@ constexpr const char* kUsage =
     "  --keys FILE|-    the keys to type, from a key script (- reads stdin)\n"
     "  --clock TIME     the time programs see, advancing one second per key\n"
     "  --shot FILE.png  saves the screen when the run ends\n"
+    "  --shot-look L    screenshots in black and white (bw, the default) or in the\n"
+    "                   window's LCD colours (lcd)\n"
+    "  --timeout S      headless: ends the run after S seconds, with status 124\n"
+    "  --scale N        the window's first size: N times 640 x 200 (default: the\n"
+    "                   largest that fits, or the size of the last run)\n"
+    "  --no-hints       no line of host-key hints under the palmtop's screen\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
     "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
@@ -67,8 +74,10 @@ constexpr const char* kUsage =
     "  (Filer, AppMgr, Appt, Phone, Memo, 123, Calc, cc:Mail, ...), a character\n"
     "  (y), a raw code (0x3B00), \"quoted text\", shot FILE.png.\n"
     "\n"
-    "Exit status: the last ERRORLEVEL; 124 when the keys ran out while a program\n"
-    "waited for one; 2 for a bad command line or a machine that cannot start.\n";
+    "Exit status: headless, the last ERRORLEVEL; 124 when the keys ran out while a\n"
+    "program waited for one or the time-out ended the run. With the window, 0 once\n"
+    "the palmtop is switched off (window closed, or EXIT at the first prompt).\n"
+    "2 for a bad command line or a machine that cannot start.\n";
 
 struct Options {
     std::string root;
@@ -78,20 +87,43 @@ struct Options {
     std::string keys;
     std::optional<std::time_t> clock;
     std::string shot;
+    const front::Colours* shot_look = &front::kBlackOnWhite;
+    int timeout = 0;
+    int scale = 0;
+    bool hints = true;
     std::optional<std::string> command;
 };
+
+// A whole number from 1 to `most`, or 0.
+int Count(const std::string& text, int most) {
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int n = std::atoi(text.c_str());
+    return n <= most ? n : 0;
+}
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "palmtop: %s\n", message.c_str());
     std::exit(2);
 }
 
-#ifndef PALMTOP_WINDOW
-// The same command line, run by the window's program.
-[[noreturn]] void RunWindowProgram(char** argv) {
+// The tree this program is built or installed in: PREFIX of PREFIX/bin/palmtop
+// and of PREFIX/libexec/palmtop/palmtop-window.
+fs::path Tree() {
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const std::string program = (self.parent_path() / "palmtop-window").string();
+    fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+#ifdef PALMTOP_WINDOW
+    folder = folder.parent_path();
+#endif
+    return folder.parent_path();
+}
+
+#ifndef PALMTOP_WINDOW
+// The same command line, run by the window's program, which is one of the
+// palmtop's private programs.
+[[noreturn]] void RunWindowProgram(char** argv) {
+    const std::string program = (Tree() / "libexec" / "palmtop" / "palmtop-window").string();
     execv(program.c_str(), argv);
     Fail(program + ": " + std::strerror(errno));
 }
@@ -157,6 +189,10 @@ Options ParseOptions(int argc, char** argv) {
             o.headless = true;
             continue;
         }
+        if (arg == "--no-hints") {
+            o.hints = false;
+            continue;
+        }
         std::string name = arg, value;
         bool has_value = false;
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -164,8 +200,9 @@ Options ParseOptions(int argc, char** argv) {
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        static const char* const kWithValue[] = {"--root", "--drive", "--model",
-                                                 "--keys", "--clock", "--shot"};
+        static const char* const kWithValue[] = {"--root",  "--drive",     "--model",
+                                                 "--keys",  "--clock",     "--shot",
+                                                 "--scale", "--shot-look", "--timeout"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
             Fail(arg.rfind("-", 0) == 0
                      ? "unknown option '" + arg + "' (see --help)"
@@ -202,6 +239,15 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--shot") {
             if (value.empty()) Fail("--shot needs a file");
             o.shot = value;
+        } else if (name == "--shot-look") {
+            o.shot_look = front::ShotLook(value);
+            if (!o.shot_look) Fail("bad --shot-look '" + value + "' (bw or lcd)");
+        } else if (name == "--timeout") {
+            o.timeout = Count(value, 999999);
+            if (!o.timeout) Fail("bad --timeout '" + value + "' (seconds, 1 or more)");
+        } else if (name == "--scale") {
+            o.scale = Count(value, 16);
+            if (!o.scale) Fail("bad --scale '" + value + "' (1 to 16)");
         }
     }
     return o;
@@ -215,13 +261,11 @@ std::string DefaultRoot() {
     Fail("no root folder: set HOME or XDG_DATA_HOME, or give --root");
 }
 
-// The demo drive: BIN/../share/palmtop/demo beside this program, where it
-// is installed and where the build tree puts it together.
+// The demo drive: share/palmtop/demo of this program's tree, where it is
+// installed and where the build tree puts it together.
 std::optional<fs::path> DemoDrive() {
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    fs::path demo = exe.parent_path().parent_path() / "share" / "palmtop" / "demo";
+    fs::path demo = Tree() / "share" / "palmtop" / "demo";
     if (!fs::is_directory(demo, ec)) return std::nullopt;
     return demo;
 }
@@ -241,6 +285,15 @@ fs::path DriveC(const fs::path& root) {
         fs::create_directory(fresh, ec);
     if (ec || (fs::rename(fresh, c, ec), ec)) Fail(c.string() + ": " + ec.message());
     return c;
+}
+
+// Drive C of the root folder leads to the programs of this runner's product,
+// whichever build or installed copy made it.
+void FollowThisProduct(const fs::path& root, const fs::path& c) {
+    std::string error;
+    if (std::optional<fs::path> demo = DemoDrive();
+        demo && !runner::FollowProduct(c, *demo, root / "links.txt", &error))
+        Fail(error);
 }
 
 std::string ReadKeys(const std::string& file) {
@@ -303,6 +356,8 @@ int main(int argc, char** argv) {
     run.advance_clock = o.clock.has_value();
     run.command_line = o.command;
     run.final_shot = o.shot;
+    run.shot_colours = *o.shot_look;
+    run.timeout_seconds = o.timeout;
 
     fs::path root = o.root.empty() ? fs::path(DefaultRoot()) : fs::path(o.root);
     std::error_code ec;
@@ -324,42 +379,43 @@ int main(int argc, char** argv) {
     int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (hold < 0 || flock(hold, LOCK_EX | LOCK_NB) != 0)
         Fail(image_path + ": in use by another run of palmtop");
-    if (!o.drives.count(2)) o.drives[2] = DriveC(root).string();
+    const bool own_c = !o.drives.count(2);
+    if (own_c) o.drives[2] = DriveC(root).string();
     for (auto& [drive, folder] : o.drives)
         folder = fs::absolute(folder).string();
     if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
+    if (own_c) FollowThisProduct(root, o.drives[2]);
 
-    // A new run of the palmtop: nobody waits, no key is left over, text mode,
-    // the time programs see, and the drives of this run.
-    machine::Boot(*img);
-    machine::Configure(*img, ConfigFor(o.model.value_or(img->model)));
+    // Every start is a boot: what the palmtop holds only while it runs starts
+    // afresh, then the time programs see and the drives of this run.
+    machine::PowerOn(*img, ConfigFor(o.model.value_or(img->model)));
+    img->fixed_clock = o.clock.value_or(0);
     machine::Use(img);
 #ifdef PALMTOP_WINDOW
     std::unique_ptr<front::Window> window;
     if (!o.headless) {
-        window = front::Window::Open(*img, front::WindowOptions{root.string(), run.advance_clock},
-                                     &error);
+        front::WindowOptions options;
+        options.shot_folder = root.string();
+        options.advance_clock = run.advance_clock;
+        options.scale = o.scale;
+        options.hints = o.hints;
+        options.shot_colours = *o.shot_look;
+        options.geometry_file = (root / "window.txt").string();
+        window = front::Window::Open(*img, options, &error);
         if (!window) Fail(error);
         run.display = window.get();
     }
 #endif
-    uint16_t left_over;
-    while (machine::TakeKey(*img, &left_over))
-        continue;
-    pc::Regs r;
-    r.ax = 0x0003;
-    pc::Int86(0x10, r);
-    img->fixed_clock = o.clock.value_or(0);
-    for (auto& folder : img->dos.root)
-        folder[0] = '\0';
-    img->dos.current_drive = 2;
     for (const auto& [drive, folder] : o.drives)
         if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
 
     int status = front::RunHeadless(run);
 #ifdef PALMTOP_WINDOW
+    // Switched off: the window goes, keeping its size and place, and the
+    // machine image is written out to the disk.
     window.reset();
+    if (!o.headless) machine::SyncFile(img);
 #endif
     machine::CloseFile(img);
     close(hold);

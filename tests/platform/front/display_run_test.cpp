@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine/keyboard.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,12 +17,15 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Closes itself when `closing` says so; counts how often it was shown.
+// Asked whether to switch off, it says no `refusals` times, then yes.
 class FakeDisplay : public front::Display {
   public:
     explicit FakeDisplay(std::function<bool()> closing) : closing_(std::move(closing)) {}
@@ -28,7 +33,16 @@ class FakeDisplay : public front::Display {
         ++steps;
         return !closing_();
     }
+    void Running(const std::string& program) override { running = program; }
+    bool ConfirmSwitchOff(const std::string& program) override {
+        asked.push_back(program);
+        return static_cast<int>(asked.size()) > refusals;
+    }
+    void StaysOn(const std::string& why) override { stays_on.push_back(why); }
     int steps = 0;
+    int refusals = 0;
+    std::string running;
+    std::vector<std::string> asked, stays_on;
 
   private:
     std::function<bool()> closing_;
@@ -135,6 +149,86 @@ TEST_F(DisplayRunTest, EndingAtThePromptLeavesTheRestOfTheKeysUntyped) {
     EXPECT_EQ(front::RunHeadless(run), 0);
     EXPECT_EQ(delivered, 12u);
     EXPECT_NE(Screen().find("typed"), std::string::npos) << Screen();
+}
+
+} // namespace
+
+namespace {
+
+// Closing the display is switching off, and nothing is lost.
+class SwitchOffTest : public DisplayRunTest {
+  protected:
+    void SetUp() override {
+        DisplayRunTest::SetUp();
+        fs::create_symlink(STUFFKEYS, base_ / "c" / "STUFF.COM");
+    }
+    // Closes once, when a program waits for a key and `when` holds; and
+    // again when `again` holds.
+    std::function<bool()> CloseWhen(
+        std::function<bool()> when, std::function<bool()> again = [] { return false; }) {
+        return [this, when, again, closes = 0]() mutable {
+            if (!machine::KeyWanted(*img_)) return false;
+            if ((closes == 0 && when()) || (closes == 1 && again())) return ++closes > 0;
+            return false;
+        };
+    }
+};
+
+TEST_F(SwitchOffTest, AtTheFirstPromptTheDisplayClosesAtOnce) {
+    front::HeadlessRun run;
+    run.command_line = "echo ready";
+    FakeDisplay display(CloseWhen([] { return true; }));
+    run.display = &display;
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_TRUE(display.asked.empty());
+    EXPECT_EQ(display.running, "COMMAND.COM");
+}
+
+TEST_F(SwitchOffTest, AProgramThatTakesNoticesSavesFirst) {
+    front::HeadlessRun run;
+    run.command_line = "STUFF notice saved";
+    FakeDisplay display(CloseWhen([] { return true; }));
+    run.display = &display;
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_TRUE(display.asked.empty());
+    EXPECT_NE(Screen().find("key ff00"), std::string::npos) << Screen();
+}
+
+TEST_F(SwitchOffTest, ATakerThatCannotSaveKeepsThePalmtopOn) {
+    front::HeadlessRun run;
+    run.command_line = "STUFF notice unsaved";
+    FakeDisplay display(nullptr);
+    display =
+        FakeDisplay(CloseWhen([] { return true; }, [&] { return !display.stays_on.empty(); }));
+    run.display = &display;
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    ASSERT_EQ(display.stays_on.size(), 1u);
+    EXPECT_NE(display.stays_on[0].find("could not save"), std::string::npos);
+    // The second close asks, and the user switched off all the same.
+    EXPECT_EQ(display.asked, std::vector<std::string>{"STUFF.COM"});
+}
+
+TEST_F(SwitchOffTest, AnyOtherProgramIsAskedAbout) {
+    front::HeadlessRun run;
+    run.command_line = "STUFF keys";
+    FakeDisplay display(nullptr);
+    display = FakeDisplay(CloseWhen([] { return true; }, [&] { return display.steps > 10; }));
+    display.refusals = 1;
+    run.display = &display;
+    // Kept on at the first question, switched off at the second.
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(display.asked, (std::vector<std::string>{"STUFF.COM", "STUFF.COM"}));
+    EXPECT_EQ(display.running, "STUFF.COM");
+}
+
+TEST_F(SwitchOffTest, TheFirstInterpreterEndingSwitchesOff) {
+    front::HeadlessRun run;
+    std::string error;
+    ASSERT_TRUE(front::ParseKeyScript("\"exit\" Enter", "keys", &run.keys, &error));
+    FakeDisplay display([&] { return display.steps == 500; });
+    run.display = &display;
+    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_LT(display.steps, 500);
 }
 
 } // namespace

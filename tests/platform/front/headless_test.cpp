@@ -316,6 +316,10 @@ TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
          "palmtop: bad --drive 'CC=/tmp' (a letter, =, a folder: C=DIR)\n"},
         {{"--headless", "--keys", "/nonexistent/keys"},
          "palmtop: /nonexistent/keys: No such file or directory\n"},
+        {{"--headless", "--timeout=0"}, "palmtop: bad --timeout '0' (seconds, 1 or more)\n"},
+        {{"--headless", "--timeout", "1.5"}, "palmtop: bad --timeout '1.5' (seconds, 1 or more)\n"},
+        {{"--headless", "--scale=17"}, "palmtop: bad --scale '17' (1 to 16)\n"},
+        {{"--headless", "--shot-look=sepia"}, "palmtop: bad --shot-look 'sepia' (bw or lcd)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
@@ -335,12 +339,29 @@ TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
     EXPECT_EQ(r.status, 2);
 }
 
+// A run that never reads a key would run on for ever: --timeout ends it.
+TEST_F(HeadlessTest, TheTimeOutEndsARunThatGoesOnForEver) {
+    Program(C("BIN/FOREVER.COM"), "while :; do /bin/sleep 1; done\n");
+    Result r = Palmtop({"--headless", "--timeout=1", "--", "FOREVER"});
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(r.err, "palmtop: the run was ended at its time-out of 1 s\n");
+    // A run that ends in time is not touched by it.
+    r = Palmtop({"--headless", "--timeout=30", "--", "STUFF", "word"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("run word\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {
     Result r = Palmtop({"--help"}, false);
     EXPECT_EQ(r.out.rfind("Usage: palmtop [--root DIR]", 0), 0u) << r.out;
     EXPECT_EQ(r.status, 0);
     r = Palmtop({"--version"}, false);
     EXPECT_EQ(r.out, "palmtop 0.1\n");
+    EXPECT_EQ(r.status, 0);
+    // The window's program answers this one, from the palmtop's own folder.
+    r = Palmtop({"--keys-help"}, false);
+    EXPECT_EQ(r.out.rfind("The palmtop window's keyboard\n", 0), 0u) << r.out << r.err;
     EXPECT_EQ(r.status, 0);
 }
 
@@ -458,6 +479,30 @@ TEST_F(HeadlessTest, AScreenshotInGraphicsModeIsThePlanePixelForPixel) {
                 ADD_FAILURE() << "pixel " << x << "," << y;
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// The window's LCD colours on request; the same pixels as in black and white.
+TEST_F(HeadlessTest, AScreenshotTakesTheLcdLookOnRequest) {
+    const std::string bw = base_ + "/bw.png", lcd = base_ + "/lcd.png";
+    ASSERT_EQ(Palmtop({"--headless", "--shot", bw, "--", "VER"}).status, 0);
+    ASSERT_EQ(Palmtop({"--headless", "--shot-look=lcd", "--shot", lcd, "--", "VER"}).status, 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, lcd.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    int width = 0, height = 0;
+    const std::vector<uint8_t> dark = ReadPng(bw, &width, &height);
+    ASSERT_EQ(rgb.size(), dark.size() * 3);
+    int wrong = 0, darks = 0;
+    for (size_t i = 0; i < dark.size(); ++i) {
+        const uint32_t colour = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+        darks += dark[i];
+        wrong += colour != (dark[i] ? 0x141C14u : 0xD4DCC4u);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(darks, 0);
 }
 
 TEST_F(HeadlessTest, AScreenshotInTextModeDrawsTheTextScreenWithTheSmallFont) {

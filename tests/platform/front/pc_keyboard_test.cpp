@@ -29,7 +29,7 @@ TEST(PcKeyboardTest, PcKeysGiveTheirBiosCodes) {
         {"Enter", SDLK_RETURN, kNone, 0x1C0D},
         {"keypad Enter", SDLK_KP_ENTER, kNone, 0x1C0D},
         {"Ctrl+Enter", SDLK_RETURN, kCtrl, 0x1C0A},
-        {"Alt+Enter: no code of its own", SDLK_RETURN, kAlt, 0x1C0D},
+        {"Shift+Enter: no code of its own", SDLK_RETURN, kShift, 0x1C0D},
         {"Esc", SDLK_ESCAPE, kNone, 0x011B},
         {"Tab", SDLK_TAB, kNone, 0x0F09},
         {"Shift+Tab", SDLK_TAB, kShift, 0x0F00},
@@ -103,6 +103,8 @@ TEST(PcKeyboardTest, HostKeysGiveThePalmtopKeys) {
     EXPECT_EQ(front::MapKeyDown(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, kNone).kind,
               Kind::Screenshot);
     EXPECT_EQ(front::MapKeyDown(SDLK_F12, SDL_SCANCODE_F12, kShift).kind, Kind::Screenshot);
+    EXPECT_EQ(front::MapKeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, kAlt).kind, Kind::FullScreen);
+    EXPECT_EQ(front::MapKeyDown(SDLK_F11, SDL_SCANCODE_F11, kShift).kind, Kind::Hints);
 }
 
 // Each application key is reachable, and no two host keys give one code

@@ -174,7 +174,8 @@ TEST_F(ScreenTest, NamesTheMode) {
         const char* name;
     } cases[] = {
         {3, 0x03, "CGA 80x25"}, {2, 0x80, "b/w 64x18"}, {3, 0x85, "CGA 40x16"},
-        {7, 0x07, "MDA 40x16"}, {7, 0x21, "MDA 80x25"}, {6, 0x03, "graphics"},
+        {7, 0x07, "MDA 40x16"}, {7, 0x21, "MDA 80x25"}, {6, 0x03, "CGA 80x25"},
+        {6, 0x80, "CGA 64x18"},
     };
     for (const Case& c : cases) {
         SetMode(c.video_mode, c.zoom);

@@ -3,6 +3,9 @@
 //                  keyboard buffer for the interpreter, exit code 1
 //   STUFF keys     prints the code of each key it reads until Esc
 //   STUFF plane    switches to graphics and fills the plane with a pattern
+//   STUFF notice saved|unsaved
+//                  waits for keys taking power-off notices, as the launcher
+//                  does, and answers each: saved, or could not save
 //   STUFF word     prints "run word"
 #include "platform/machine/image.h"
 #include "platform/machine/pc.h"
@@ -43,6 +46,25 @@ int main(int argc, char** argv) {
             std::printf("%04x\n", r.ax);
             std::fflush(stdout);
             if (r.ax == 0x011B) return 0;
+        }
+    }
+    if (std::strcmp(argv[1], "notice") == 0 && argc == 3) {
+        const bool saved = std::strcmp(argv[2], "saved") == 0;
+        for (;;) {
+            pc::Regs r;
+            r.ax = 0xE001;
+            pc::Int86(0x15, r);
+            r.ax = 0x1000;
+            pc::Int86(0x16, r);
+            const uint16_t key = r.ax;
+            r.ax = 0xE000;
+            pc::Int86(0x15, r);
+            std::printf("key %04x\n", key);
+            std::fflush(stdout);
+            if (key != 0xFF00) continue;
+            r.ax = 0xE002;
+            r.bx = saved ? 1 : 2;
+            pc::Int86(0x15, r);
         }
     }
     if (std::strcmp(argv[1], "plane") == 0) {

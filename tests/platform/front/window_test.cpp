@@ -11,29 +11,82 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FitDisplayTest, LargestWholeScaleCentred) {
+TEST(FitScreenTest, LargestWholeScaleCentredWithTheHintLineUnder) {
     struct Case {
         int w, h;
-        SDL_Rect rect;
+        bool hints;
+        int scale;
+        SDL_Rect display;
     } cases[] = {
-        {640, 200, {0, 0, 640, 200}},        {1280, 400, {0, 0, 1280, 400}},
-        {1300, 500, {10, 50, 1280, 400}},    {2000, 400, {360, 0, 1280, 400}},
-        {1919, 1079, {319, 339, 1280, 400}}, // the width decides
-        {600, 150, {-20, -25, 640, 200}},    // never below one pixel per pixel
+        {640, 200, false, 1, {0, 0, 640, 200}},
+        {640, 210, true, 1, {0, 0, 640, 200}},
+        {1280, 400, false, 2, {0, 0, 1280, 400}},
+        {1280, 400, true, 1, {320, 95, 640, 200}}, // the hint line needs 20 rows more
+        {1300, 500, false, 2, {10, 50, 1280, 400}},
+        {2000, 400, false, 2, {360, 0, 1280, 400}},
+        {1920, 1080, true, 3, {0, 225, 1920, 600}},    // full screen: centred
+        {1919, 1079, false, 2, {319, 339, 1280, 400}}, // the width decides
+        {600, 150, true, 1, {-20, -30, 640, 200}},     // never below one pixel per pixel
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
-        SDL_Rect r = front::FitDisplay(c.w, c.h);
-        EXPECT_EQ(r.x, c.rect.x);
-        EXPECT_EQ(r.y, c.rect.y);
-        EXPECT_EQ(r.w, c.rect.w);
-        EXPECT_EQ(r.h, c.rect.h);
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << (c.hints ? " hints" : ""));
+        const front::Layout l = front::FitScreen(c.w, c.h, c.hints);
+        EXPECT_EQ(l.scale, c.scale);
+        EXPECT_EQ(l.display.x, c.display.x);
+        EXPECT_EQ(l.display.y, c.display.y);
+        EXPECT_EQ(l.display.w, c.display.w);
+        EXPECT_EQ(l.display.h, c.display.h);
+        // The hint line is right under the display, as wide, 10 rows scaled.
+        EXPECT_EQ(l.hints.x, l.display.x);
+        EXPECT_EQ(l.hints.y, l.display.y + l.display.h);
+        EXPECT_EQ(l.hints.w, c.hints ? l.display.w : 0);
+        EXPECT_EQ(l.hints.h, c.hints ? 10 * c.scale : 0);
     }
+}
+
+TEST(FitScreenTest, StartScaleIsTheLargestThatFitsTheUsableArea) {
+    struct Case {
+        int w, h;
+        bool hints;
+        int scale;
+    } cases[] =
+        {
+            {1920, 1080, true, 3}, {1920, 1080, false, 3}, {1920, 629, true, 2},
+            {1280, 1024, true, 2}, {3840, 2160, true, 6},  {800, 600, true, 1},
+            {320, 200, false, 1}, // a tiny desktop still gets the palmtop's own size
+        };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << (c.hints ? " hints" : ""));
+        EXPECT_EQ(front::StartScale(c.w, c.h, c.hints), c.scale);
+    }
+}
+
+TEST(FitScreenTest, FunctionKeyLabelsOfTheKeyBar) {
+    struct Case {
+        int x, y, key;
+    } cases[] = {
+        {31, 190, 1},  {88, 199, 1},  {89, 195, 0},  {91, 195, 2},   {151, 195, 3},
+        {208, 195, 3}, {275, 195, 5}, {519, 195, 9}, {636, 195, 10}, {637, 195, 0},
+        {30, 195, 0},  {40, 189, 0},  {40, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
+        EXPECT_EQ(front::FunctionKeyAt(c.x, c.y), c.key);
+    }
+}
+
+front::WindowOptions OptionsFor(const std::string& folder, bool advance_clock = false) {
+    front::WindowOptions options;
+    options.shot_folder = folder;
+    options.advance_clock = advance_clock;
+    options.geometry_file = folder + "/window.txt";
+    return options;
 }
 
 // The window on SDL's offscreen driver, which has no display but keeps a
@@ -48,7 +101,7 @@ class WindowTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         std::string error;
-        window_ = front::Window::Open(*img_, front::WindowOptions{dir_.string()}, &error);
+        window_ = front::Window::Open(*img_, OptionsFor(dir_.string()), &error);
         ASSERT_NE(window_, nullptr) << error;
     }
     void TearDown() override {
@@ -137,7 +190,7 @@ TEST_F(WindowTest, HeldKeysRepeat) {
 TEST_F(WindowTest, FixedClockMovesOnWithEachKey) {
     std::string error;
     window_.reset();
-    window_ = front::Window::Open(*img_, front::WindowOptions{dir_.string(), true}, &error);
+    window_ = front::Window::Open(*img_, OptionsFor(dir_.string(), true), &error);
     ASSERT_NE(window_, nullptr) << error;
     img_->fixed_clock = 1000;
     KeyDown(SDLK_F1);
@@ -200,16 +253,99 @@ TEST_F(WindowTest, HostCopyWaitsWhileAProgramHoldsTheClipboard) {
     EXPECT_EQ(PalmtopClipboard(), "later");
 }
 
-TEST_F(WindowTest, TitleNamesTheScreen) {
+TEST_F(WindowTest, TitleNamesTheProgramAndTheScreen) {
     window_->Step(0);
-    EXPECT_EQ(window_->Title(), "palmtop - CGA 80x25");
+    EXPECT_EQ(window_->Title(), "COMMAND.COM - palmtop - CGA 80x25");
     pc::Regs r;
     r.ax = 0x0002; // int 10h: black-and-white text
     pc::Int86(0x10, r);
     r.ax = 0xD080; // zoom 64 x 18
     pc::Int86(0x10, r);
+    window_->Running("KESTREL.EXE");
     window_->Step(0);
-    EXPECT_EQ(window_->Title(), "palmtop - b/w 64x18");
+    EXPECT_EQ(window_->Title(), "KESTREL.EXE - palmtop - b/w 64x18");
+}
+
+// A click at a point of the palmtop's screen, in window coordinates.
+void ClickAt(SDL_Window* window, int x, int y) {
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    const front::Layout layout = front::FitScreen(w, h, true);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = layout.display.x + x * layout.scale + layout.scale / 2;
+    e.button.y = layout.display.y + y * layout.scale + layout.scale / 2;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(WindowTest, AClickOnAKeyBarLabelPressesItsKey) {
+    SDL_Window* window = window_->sdl_window();
+    // Text mode has no key bar: a click there is nothing.
+    ClickAt(window, 160, 195);
+    window_->Step(0);
+    EXPECT_EQ(Ring(), std::vector<uint16_t>{});
+    // The launcher's screen: the bar's labels are dark boxes on rows 190-199.
+    img_->low[machine::kBiosSeg * 16 + machine::bda::kVideoMode] = machine::kVideoGraphics;
+    for (int y = 190; y < 200; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (front::FunctionKeyAt(x, y)) img_->plane.rows[y][x >> 3] |= 0x80 >> (x & 7);
+    ClickAt(window, 160, 195); // F3
+    ClickAt(window, 600, 190); // F10
+    ClickAt(window, 89, 195);  // between two labels
+    ClickAt(window, 160, 150); // above the bar
+    window_->Step(0);
+    EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x3D00, 0x4400}));
+    // A program that drew over the bar has no labels to click.
+    std::memset(img_->plane.rows[199], 0, sizeof img_->plane.rows[199]);
+    ClickAt(window, 160, 195);
+    window_->Step(0);
+    EXPECT_EQ(Ring(), std::vector<uint16_t>{});
+}
+
+TEST_F(WindowTest, TheHintLineGoesAndComesWithItsKey) {
+    SDL_Window* window = window_->sdl_window();
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    ASSERT_EQ(w % 640, 0);
+    const int scale = w / 640;
+    EXPECT_EQ(h, 210 * scale);
+    KeyDown(SDLK_F11, KMOD_LSHIFT);
+    window_->Step(0);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(h, 200 * scale);
+    EXPECT_EQ(Ring(), std::vector<uint16_t>{}); // the palmtop gets no key
+    KeyDown(SDLK_F11, KMOD_LSHIFT);
+    window_->Step(0);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(h, 210 * scale);
+}
+
+TEST_F(WindowTest, SizeAndPlaceAreKeptForTheNextRun) {
+    SDL_Window* window = window_->sdl_window();
+    SDL_SetWindowSize(window, 1300, 650);
+    window_->Step(10);
+    window_.reset();
+    std::ifstream kept(dir_ / "window.txt");
+    int x, y, w, h;
+    ASSERT_TRUE(kept >> x >> y >> w >> h);
+    EXPECT_EQ(w, 1300);
+    EXPECT_EQ(h, 650);
+    std::string error;
+    window_ = front::Window::Open(*img_, OptionsFor(dir_.string()), &error);
+    ASSERT_NE(window_, nullptr) << error;
+    SDL_GetWindowSize(window_->sdl_window(), &w, &h);
+    EXPECT_EQ(w, 1300);
+    EXPECT_EQ(h, 650);
+    // --scale wins over the size kept.
+    window_.reset();
+    front::WindowOptions options = OptionsFor(dir_.string());
+    options.scale = 1;
+    window_ = front::Window::Open(*img_, options, &error);
+    ASSERT_NE(window_, nullptr) << error;
+    SDL_GetWindowSize(window_->sdl_window(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 210);
 }
 
 TEST_F(WindowTest, ScreenshotKeySavesTheScreenInTheFolder) {
@@ -269,7 +405,7 @@ TEST(WindowOpenTest, NoDisplayNamesTheHeadlessRun) {
         else
             unsetenv("DISPLAY");
         std::string error;
-        EXPECT_EQ(front::Window::Open(*img, front::WindowOptions{"/tmp"}, &error), nullptr);
+        EXPECT_EQ(front::Window::Open(*img, OptionsFor("/nowhere"), &error), nullptr);
         EXPECT_NE(error.find("--headless"), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }

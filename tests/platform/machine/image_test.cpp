@@ -235,4 +235,72 @@ TEST(Image, FreshValuesAreThoseOfARunning200LX) {
     machine::DestroyAnonymous(img);
 }
 
+// A run that ends in the middle of everything: the next start is a boot.
+// What lives only while the palmtop runs is at its start-up values; the
+// settings of the settings utility and the clipboard are as they were.
+TEST(Image, PowerOnStartsAfreshAndKeepsTheSettings) {
+    machine::Image* img = machine::CreateAnonymous({});
+    machine::Use(img);
+    machine::Image fresh = *img;
+    pc::Regs r;
+    r.ax = 0x0002; // b/w text
+    pc::Int86(0x10, r);
+    r.ax = 0xD084; // 40 x 16
+    pc::Int86(0x10, r);
+    r.ax = 0x4803; // high volume
+    pc::Int86(0x15, r);
+    r.ax = 0x4901; // serial port on infrared
+    pc::Int86(0x15, r);
+    r.ax = 0x6003; // NiCad cells
+    r.bx = 1;
+    pc::Int86(0x15, r);
+    pc::PokeB(0x40, 0x93, 0x03);    // key mode
+    pc::PokeW(0x40, 0xA1, 100);     // a time-out
+    pc::PokeW(0, 0x21 * 4, 0x1234); // a program's own handler
+    pc::PokeB(0x40, 0x80, 0x2E);    // the ring moved
+    pc::PokeB(0x40, 0xF4, 1);       // an answer to a notice
+    img->text.cells[5][5] = 0x0741;
+    img->plane.rows[10][10] = 0xFF;
+    img->gfx.color = 0;
+    img->dos.current_drive = 3;
+    std::strcpy(img->dos.cwd[2], "\\DOC");
+    std::strcpy(img->dos.root[3], "/somewhere");
+    img->clip.count = 1;
+    std::strcpy(img->clip.reps[0].name, "TEXT");
+    const machine::Image before = *img;
+
+    machine::PowerOn(*img, {});
+    struct Byte {
+        const char* what;
+        uint16_t seg, off;
+        uint8_t want;
+    } bytes[] = {
+        {"video mode: CGA", 0x40, 0x49, 3},
+        {"zoom: 80 x 25", 0x40, 0x9F, 0x03},
+        {"int 21h offset", 0, 0x21 * 4, fresh.low[0x21 * 4]},
+        {"ring start", 0x40, 0x80, 0x1E},
+        {"ring head", 0x40, 0x1A, 0x1E},
+        {"notice answer", 0x40, 0xF4, 0},
+        {"key mode kept", 0x40, 0x93, 0x03},
+        {"time-out kept", 0x40, 0xA1, 100},
+        {"NiCad kept", 0x40, 0xD4, static_cast<uint8_t>(fresh.low[0x4D4] | 0x80)},
+    };
+    for (const Byte& b : bytes) {
+        SCOPED_TRACE(b.what);
+        EXPECT_EQ(pc::PeekB(b.seg, b.off), b.want);
+    }
+    EXPECT_EQ(img->ctl_regs[0x1E], before.ctl_regs[0x1E]); // volume
+    EXPECT_EQ(img->ctl_regs[0x51], before.ctl_regs[0x51]); // serial port
+    EXPECT_EQ(img->serial_ir, 1);
+    EXPECT_EQ(std::memcmp(&img->text, &fresh.text, sizeof img->text), 0);
+    EXPECT_EQ(std::memcmp(&img->plane, &fresh.plane, sizeof img->plane), 0);
+    EXPECT_EQ(std::memcmp(&img->gfx, &fresh.gfx, sizeof img->gfx), 0);
+    EXPECT_EQ(img->dos.current_drive, 2);
+    EXPECT_STREQ(img->dos.cwd[2], "\\");
+    EXPECT_STREQ(img->dos.root[3], "");
+    EXPECT_EQ(img->clip.count, 1);
+    EXPECT_STREQ(img->clip.reps[0].name, "TEXT");
+    machine::DestroyAnonymous(img);
+}
+
 } // namespace
