@@ -196,8 +196,12 @@ Error Open(const char* path, unsigned mode, int* handle) {
         if (access == kCreate) flags |= O_TRUNC;
     }
     if (access == kAppend) flags |= O_APPEND;
-    int fd = AboveStandard(open(r.host.c_str(), flags, 0666));
-    if (fd < 0) return FromErrno(errno);
+    int fd = -1;
+    auto open_file = [&] {
+        fd = AboveStandard(open(r.host.c_str(), flags, 0666));
+        return fd < 0 ? FromErrno(errno) : kOk;
+    };
+    if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) return e;
     files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}};
     *handle = slot;
     return kOk;
