@@ -1,5 +1,6 @@
 #include "platform/emu/memory.h"
 
+#include "platform/gfx/fonts.h"
 #include "platform/machine/text_mode.h"
 
 #include <cstring>
@@ -25,6 +26,16 @@ Memory::Memory(machine::Image& image)
         std::memcpy(entry, code, kTrapSize);
     }
     ram[kTrapSeg * 16u + kRetfOff] = kRetf;
+    // The fonts at the addresses int 5Fh function 10h gives.
+    int fonts = 0;
+    const gfx::Font* font = gfx::Fonts(&fonts);
+    for (int i = 0; i < fonts; ++i) {
+        uint8_t* to = &ram[font[i].segment * 16u + gfx::kFontOffset];
+        for (uint32_t w = 0; w < gfx::FontBytes(font[i]) / 2; ++w) {
+            to[2 * w] = static_cast<uint8_t>(font[i].rows[w]);
+            to[2 * w + 1] = static_cast<uint8_t>(font[i].rows[w] >> 8);
+        }
+    }
     // The program's vectors: the machine's, with every one that leads to the
     // palmtop's own handlers in ROM leading to that interrupt's entry.
     std::memcpy(&ram[0], image.low, kVectorsEnd);
@@ -60,13 +71,26 @@ uint8_t* Memory::ScreenByte(uint32_t addr) const {
     return bytes + (addr & 1); // the character low, the attribute high
 }
 
+uint8_t* Memory::PlaneByte(uint32_t addr) const {
+    const uint8_t mode = image_.low[machine::kBiosSeg * 16u + machine::bda::kVideoMode];
+    if (mode != machine::kVideoGraphics || addr < kColorText ||
+        addr >= kColorText + kGraphicsWindow)
+        return nullptr;
+    const uint32_t in_bank = (addr - kColorText) % kGraphicsBank;
+    const uint32_t row = in_bank / gfx::kRowBytes * 2 + (addr - kColorText) / kGraphicsBank;
+    if (row >= static_cast<uint32_t>(gfx::kHeight)) return nullptr; // past each bank's 100 rows
+    return &image_.plane.rows[row][in_bank % gfx::kRowBytes];
+}
+
 uint8_t Memory::Read8(uint32_t addr) const {
     if (addr >= kBdaStart && addr < kBdaEnd) return image_.low[addr];
     if (addr >= kTimerLinear && addr < kTimerLinear + 4)
         return reinterpret_cast<const uint8_t*>(&image_.charge_timer)[addr - kTimerLinear];
     if (addr >= kMonoText && addr < kColorText + kTextWindow) {
         if (const uint8_t* cell = ScreenByte(addr)) return *cell;
-    } else if (addr >= kMemTop * 16u && addr < kRomStart) {
+        if (const uint8_t* pixels = PlaneByte(addr)) return *pixels;
+    } else if (addr >= kMemTop * 16u && addr < kRomStart &&
+               !(addr >= gfx::kFontsStart && addr < gfx::kFontsEnd)) {
         return 0xFF; // where nothing answers, a PC reads all bits set
     }
     return ram_.get()[addr];
@@ -80,6 +104,8 @@ void Memory::Write8(uint32_t addr, uint8_t value) {
     } else if (addr >= kMonoText && addr < kColorText + kTextWindow) {
         if (uint8_t* cell = ScreenByte(addr))
             *cell = value;
+        else if (uint8_t* pixels = PlaneByte(addr))
+            *pixels = value;
         else
             ram_.get()[addr] = value;
     } else if (addr < kMemTop * 16u) {

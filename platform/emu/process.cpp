@@ -263,7 +263,8 @@ Cpu Process::Get() const {
             x.R_ES,
             x.R_CS,
             x.R_IP,
-            static_cast<uint16_t>(x.R_FLG)};
+            static_cast<uint16_t>(x.R_FLG),
+            x.R_SS};
 }
 
 void Process::Put(const Cpu& r) {
@@ -285,6 +286,8 @@ void Process::Service(uint8_t intno, Cpu& r) {
     case 0x1A: return Bios(intno, r);
     case 0x20: return End(0);
     case 0x21: return Int21(r);
+    case 0x5F: return Graphics(r);
+    case 0x7E: return SystemManager(r);
     case 0x27: return Fault("Terminate and stay resident is not possible here");
     case 0x29: return Console(std::string(1, static_cast<char>(r.al())));
     // What the system calls on its own (break, timer, critical error, idle)
@@ -301,10 +304,7 @@ void Process::Service(uint8_t intno, Cpu& r) {
 }
 
 void Process::Bios(uint8_t intno, Cpu& r) {
-    pc::Regs regs;
-    regs.ax = r.ax, regs.bx = r.bx, regs.cx = r.cx, regs.dx = r.dx;
-    regs.si = r.si, regs.di = r.di, regs.bp = r.bp, regs.es = r.es;
-    regs.flags = r.flags;
+    pc::Regs regs = r.Regs();
     // Write string (int 10h 13h) takes its text at ES:BP, with attributes
     // between the characters when AL bit 1 is set.
     std::string text;
@@ -324,9 +324,7 @@ void Process::Bios(uint8_t intno, Cpu& r) {
         return;
     }
     pc::Int86(intno, regs);
-    r.ax = regs.ax, r.bx = regs.bx, r.cx = regs.cx, r.dx = regs.dx;
-    r.si = regs.si, r.di = regs.di, r.bp = regs.bp, r.es = regs.es;
-    r.flags = regs.flags;
+    r.Take(regs);
     // Teletype output is a stream like DOS's: headless runs show it too.
     if (intno == 0x10 && r.ah() == 0x0E && streams_.console && streams_.host_out >= 0)
         WriteAll(streams_.host_out, std::string(1, static_cast<char>(r.al())));

@@ -16,6 +16,21 @@ struct Font {
 // The offset part of every font address: the presence test expects it.
 inline constexpr uint16_t kFontOffset = 0x0008;
 inline constexpr uint16_t kDefaultFont = 0x0A0B;
+inline constexpr int kFontCodes = 256;
+
+// Where the fonts lie in a DOS program's memory: from segment E000h on,
+// each at its segment and kFontOffset, its rows as `rows` holds them (one
+// little-endian word a pixel row, 256 codes). Nothing else lives there.
+inline constexpr uint32_t kFontsStart = 0xE0000;
+inline constexpr uint32_t kFontsEnd = 0xE6000;
+
+// The bytes of one font's rows.
+inline constexpr uint32_t FontBytes(const Font& f) {
+    return static_cast<uint32_t>(kFontCodes * f.height * 2);
+}
+
+// Every font, in order of their segments.
+const Font* Fonts(int* count);
 
 // The font with this id, or null.
 const Font* FindFont(uint16_t id);

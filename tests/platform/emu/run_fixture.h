@@ -77,18 +77,28 @@ class DosRunTest : public testing::Test {
         return img;
     }
 
-    // The dark pixels of a screenshot within a box.
-    int Ink(const std::string& shot, int x1, int y1, int x2, int y2) const {
+    // A screenshot as rows of '#' (dark) and '.'; empty when unreadable.
+    static std::vector<std::string> Pixels(const std::string& shot) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, shot.c_str())) return -1;
+        if (!png_image_begin_read_from_file(&image, shot.c_str())) return {};
         image.format = PNG_FORMAT_GRAY;
         std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+        std::vector<std::string> rows(image.height, std::string(image.width, '.'));
+        for (size_t y = 0; y < image.height; ++y)
+            for (size_t x = 0; x < image.width; ++x)
+                if (pixels[y * image.width + x] < 128) rows[y][x] = '#';
+        return rows;
+    }
+    // The dark pixels of a screenshot within a box.
+    int Ink(const std::string& shot, int x1, int y1, int x2, int y2) const {
+        const std::vector<std::string> rows = Pixels(shot);
+        if (rows.empty()) return -1;
         int n = 0;
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x)
-                n += pixels[static_cast<size_t>(y) * image.width + static_cast<size_t>(x)] < 128;
+                n += rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#';
         return n;
     }
 
