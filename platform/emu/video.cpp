@@ -49,10 +49,12 @@ constexpr SysMgrCall kSysMgrCalls[] = {
 };
 static_assert(std::size(kSysMgrCalls) == 8);
 
-// On the stack at INT 7Eh: the interrupt's IP, CS and flags, the far
-// return address of the caller's service routine and the slot of the
-// service number; the arguments follow.
-constexpr uint16_t kFirstArg = 6 + 4 + 2;
+// On the stack at INT 7Eh: the far return address of the caller's service
+// routine and the slot of the service number; the arguments follow. Reached
+// through the palmtop's handler entry (a program's hook chained on), the
+// frame of that call lies on top.
+constexpr uint16_t kFirstArg = 4 + 2;
+constexpr uint16_t kEntryFrame = 6;
 constexpr size_t kMaxName = 16;
 
 } // namespace
@@ -99,7 +101,7 @@ void Process::SystemManager(Cpu& r) {
         r.ax = pc::SysMgr(r.ax, {}); // the machine's answer to a service it lacks
         return;
     }
-    uint16_t at = static_cast<uint16_t>(r.sp + kFirstArg);
+    uint16_t at = static_cast<uint16_t>(r.sp + kFirstArg + (r.cs == kTrapSeg ? kEntryFrame : 0));
     const auto word = [&] {
         const uint16_t v = mem_.Read16(Linear(r.ss, at));
         at = static_cast<uint16_t>(at + 2);

@@ -1,6 +1,7 @@
-// Mode 6 from a DOS program: the screen memory at B800h is the machine's
-// graphics plane in both directions, and int 5Fh reaches the graphics
-// services with its buffers and the fonts in the program's memory.
+// The palmtop's screen and services from a DOS program: the screen memory
+// at B800h in mode 6 is the machine's graphics plane in both directions;
+// int 5Fh reaches the graphics services with its buffers and the fonts in
+// the program's memory; int 7Eh the System Manager's clipboard.
 #include "tests/platform/emu/run_fixture.h"
 
 #include <set>
@@ -76,6 +77,22 @@ TEST_F(GraphicsTest, ImagesGoThroughTheProgramsBuffers) {
     for (int i = 0; i < 32; ++i)
         dark.insert({400 + i, 100 + i});
     EXPECT_EQ(Mismatches(shot, dark), "");
+}
+
+// The clipboard services called as the palmtop's C programs call them,
+// arguments on the stack: what the program put there is the machine's
+// clipboard, found and read back; DI comes back as it went in.
+TEST_F(GraphicsTest, TheSystemManagersClipboardTakesArgumentsFromTheStack) {
+    EXPECT_EQ(Run("CLIP"), 0);
+    EXPECT_EQ(Out(), "0000 0000 0000 0000 0000 0000 0000 0000 from DOS\r\n1234\r\n");
+    machine::Image* img = Machine();
+    ASSERT_NE(img, nullptr);
+    EXPECT_STREQ(img->clip.owner, "DOSPROG");
+    ASSERT_EQ(img->clip.count, 1);
+    EXPECT_STREQ(img->clip.reps[0].name, "TEXT");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(img->clip.data), img->clip.used),
+              "from DOS");
+    machine::CloseFile(img);
 }
 
 } // namespace
