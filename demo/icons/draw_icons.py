@@ -205,9 +205,48 @@ def appt():
     return p
 
 
+def sysinfo():
+    p = Picture()
+    # a chip with its legs
+    p.box(12, 7, 32, 23)
+    p.box(15, 10, 29, 20)
+    for x in range(14, 32, 4):
+        p.vline(x, 3, 6)
+        p.vline(x, 24, 27)
+    for y in range(9, 23, 4):
+        p.hline(8, 11, y)
+        p.hline(33, 36, y)
+    return p
+
+
+def chars():
+    p = Picture()
+    # a screen with a grid of character cells
+    p.box(2, 2, 42, 28)
+    for row in range(4):
+        for col in range(7):
+            x, y = 6 + col * 5, 6 + row * 5
+            p.fill(x, y, x + 2, y + 2)
+    return p
+
+
+def sketch():
+    p = Picture()
+    # a frame, a fan of lines and a pencil
+    p.box(2, 2, 42, 28)
+    for x in range(8, 40, 6):
+        p.line(5, 25, x, 6)
+    p.fill(30, 18, 40, 25, on=False)
+    p.line(30, 25, 40, 17)
+    p.line(32, 26, 41, 19)
+    p.line(30, 25, 32, 26)
+    return p
+
+
 PICTURES = {
     "view": view, "cal": cal, "memo": memo, "tools": tools, "spark": spark,
     "command": command, "menu": menu, "filer": filer, "appt": appt,
+    "sysinfo": sysinfo, "chars": chars, "sketch": sketch,
 }
 
 if __name__ == "__main__":
