@@ -18,6 +18,7 @@ namespace dos {
 namespace {
 
 constexpr std::string_view kMachineVar = "PALMTOP_MACHINE=";
+constexpr std::string_view kCpuSpeedVar = "PALMTOP_CPU_SPEED=";
 
 // Whether a file is something the host can run: an ELF binary or a script
 // with "#!". A real DOS .COM or .EXE is neither.
@@ -62,10 +63,14 @@ std::vector<std::string> Arguments(const std::string& program, std::string_view 
 std::vector<std::string> Environment(const char* const* env) {
     std::vector<std::string> vars;
     for (const char* const* v = env ? env : environ; *v; ++v)
-        if (std::string_view(*v).substr(0, kMachineVar.size()) != kMachineVar)
+        if (std::string_view(*v).substr(0, kMachineVar.size()) != kMachineVar &&
+            std::string_view(*v).substr(0, kCpuSpeedVar.size()) != kCpuSpeedVar)
             vars.emplace_back(*v);
+    // The host's own variables of the run reach every program of it.
     if (const char* machine = std::getenv("PALMTOP_MACHINE"))
         vars.push_back(std::string(kMachineVar) + machine);
+    if (const char* speed = std::getenv("PALMTOP_CPU_SPEED"))
+        vars.push_back(std::string(kCpuSpeedVar) + speed);
     return vars;
 }
 

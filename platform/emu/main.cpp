@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
         if (std::strncmp(*v, "PALMTOP_", 8) != 0) env.emplace_back(*v);
 
     emu::Process process(img, streams);
+    // The runner's --cpu-speed, for every DOS program of the run.
+    if (const char* speed = std::getenv("PALMTOP_CPU_SPEED")) process.Pace(std::atoi(speed));
     std::string error;
     if (!process.Load(bytes, file.Full(), tail, env, &error)) {
         process.ConsoleError(file.Full() + ": " + error + "\r\n");

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,6 +24,7 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
 constexpr int kPollsBeforeSleep = 3;
 constexpr int kTickMs = 55;
+constexpr int64_t kBehindNs = 50'000'000;
 
 int64_t NowNs() {
     timespec ts;
@@ -111,10 +113,31 @@ int Process::Run() {
     pc::Int86(0x1A, clock);
     mem_.Write16(kBdaStart + machine::bda::kTickCount, clock.dx);
     mem_.Write16(kBdaStart + machine::bda::kTickCount + 2, clock.cx);
+    // Paced, the slices are a millisecond of the palmtop's instructions, each
+    // ending no earlier than the palmtop would have.
+    const uint64_t rate = kPalmtopInstructionsPerSecond * static_cast<uint64_t>(speed_);
+    const uint64_t slice = speed_ ? std::max<uint64_t>(rate / 1000, 1) : kSlice;
+    int64_t pace_ns = NowNs();
+    uint64_t pace_count = cpu_->x86.R_TSC;
     while (!ended_) {
-        cpu_->max_instr = cpu_->x86.R_TSC + kSlice;
+        cpu_->max_instr = cpu_->x86.R_TSC + slice;
         x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
         if (ended_) break;
+        if (speed_) {
+            const int64_t due = pace_ns + static_cast<int64_t>((cpu_->x86.R_TSC - pace_count) *
+                                                               1'000'000'000ULL / rate);
+            const int64_t now = NowNs();
+            if (due > now) {
+                const timespec until{static_cast<time_t>(due / 1'000'000'000),
+                                     static_cast<long>(due % 1'000'000'000)};
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+            } else if (now - due > kBehindNs) {
+                // Time spent waiting for a key or the host is not made up
+                // for in a burst.
+                pace_ns = now;
+                pace_count = cpu_->x86.R_TSC;
+            }
+        }
         if (cpu_->x86.mode & _MODE_HALTED) {
             // HLT waits for the next interrupt: the timer's, at the latest.
             cpu_->x86.mode &= ~_MODE_HALTED;

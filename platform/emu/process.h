@@ -20,6 +20,9 @@ struct x86emu_s;
 namespace emu {
 
 inline constexpr int kErrorlevelFault = 255;
+// The real palmtop's pace: a 7.9 MHz 80186 takes 16 clocks for a delay
+// loop's DEC and JNZ, 8 clocks an instruction.
+inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
 inline constexpr int kHandles = 20;
 
 // Where the program's console and notes go (host descriptors; -1: none).
@@ -65,6 +68,9 @@ class Process {
               const std::vector<std::string>& env, std::string* error);
     // Runs it to its end; the errorlevel.
     int Run();
+    // Paced at `speed` times the real palmtop by instruction count; 0 (the
+    // start) runs as fast as the host goes.
+    void Pace(int speed) { speed_ = speed; }
 
     // ---- for the services ----
     Memory& mem() { return mem_; }
@@ -137,6 +143,7 @@ class Process {
     bool ended_ = false;
     int code_ = 0;
     int64_t next_tick_ns_ = 0;
+    int speed_ = 0;
     int empty_polls_ = 0;        // looks at an empty keyboard close together
     uint64_t last_poll_ = 0;     // the instruction count at the last one
     bool break_pending_ = false; // int 23h to call when the service returns

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -251,7 +252,7 @@ std::unique_ptr<Window> Window::Open(machine::Image& image, const WindowOptions&
 Window::Window(machine::Image& image, const WindowOptions& options, SDL_Window* window,
                SDL_Renderer* renderer, SDL_Texture* texture, SDL_Texture* hints)
     : image_(image), options_(options), window_(window), renderer_(renderer), texture_(texture),
-      hints_texture_(hints), clipboard_(image) {
+      hints_texture_(hints), clipboard_(image), opened_ms_(SDL_GetTicks()) {
     KeepGeometry();
     Show(true);
     UpdateTitle();
@@ -259,6 +260,12 @@ Window::Window(machine::Image& image, const WindowOptions& options, SDL_Window* 
 
 Window::~Window() {
     WriteGeometry(options_.geometry_file, windowed_);
+    if (const char* log = std::getenv("PALMTOP_FRAME_LOG"))
+        if (FILE* f = std::fopen(log, "w")) {
+            std::fprintf(f, "%llu frames in %u ms\n", static_cast<unsigned long long>(frames_),
+                         SDL_GetTicks() - opened_ms_);
+            std::fclose(f);
+        }
     SDL_StopTextInput();
     SDL_DestroyTexture(hints_texture_);
     SDL_DestroyTexture(texture_);
@@ -436,6 +443,7 @@ void Window::Show(bool force) {
         }
         shown_ = now;
         shown_valid_ = true;
+        ++frames_;
     }
     if (!changed && !force) return;
     int w, h;
@@ -484,6 +492,8 @@ void Window::Notice(const std::string& text) {
 
 void Window::UpdateTitle() {
     std::string title = program_ + " - palmtop - " + ScreenName(image_);
+    if (options_.cpu_speed)
+        title += " - " + std::to_string(options_.cpu_speed) + "x 7.9 MHz 80186";
     if (!notice_.empty() && SDL_GetTicks() < notice_until_) title += " - " + notice_;
     if (title == title_) return;
     title_ = title;

@@ -23,6 +23,7 @@ struct WindowOptions {
     bool advance_clock = false; // a fixed clock moves on one second per key, as in a key script
     int scale = 0;              // the first size, a whole multiple; 0: the largest that fits
     bool hints = true;          // the line of host-key hints under the display
+    int cpu_speed = 0;          // DOS programs' pace, shown in the title; 0: unpaced
     Colours shot_colours = kBlackOnWhite;
     // Where the window's size and place are kept from run to run; none if empty.
     std::string geometry_file;
@@ -106,6 +107,10 @@ class Window : public Display {
     };
     Source shown_{};
     bool shown_valid_ = false;
+    // Screens drawn anew since the window opened, for the benchmark's frame
+    // rate (PALMTOP_FRAME_LOG names the file it reads them from).
+    uint64_t frames_ = 0;
+    uint32_t opened_ms_ = 0;
     bool close_asked_ = false;
     // A key that gave its code (or nothing) must not also type its text.
     bool take_text_ = false;

@@ -15,11 +15,13 @@ int main(int argc, char** argv) {
     shell::FdOutput out(1);
     shell::DosBatchSource source;
     shell::Interpreter interpreter(out, source);
-    // The DOS environment it was given; PALMTOP_MACHINE is the host's.
+    // The DOS environment it was given; PALMTOP_MACHINE and
+    // PALMTOP_CPU_SPEED are the host's.
     for (char** var = environ; *var; ++var) {
         const char* eq = std::strchr(*var, '=');
         std::string name(*var, eq ? eq - *var : std::strlen(*var));
-        if (eq && name != "PALMTOP_MACHINE") interpreter.env().Set(name, eq + 1);
+        if (eq && name != "PALMTOP_MACHINE" && name != "PALMTOP_CPU_SPEED")
+            interpreter.env().Set(name, eq + 1);
     }
     if (argc > 1 && (std::strcmp(argv[1], "/C") == 0 || std::strcmp(argv[1], "/c") == 0)) {
         std::string line;

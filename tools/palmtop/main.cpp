@@ -46,7 +46,8 @@ constexpr const char* kUsage =
     "Usage: palmtop [--root DIR] [--drive L=DIR]... [--model 200|100|95|none]\n"
     "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
     "               [--shot FILE.png] [--shot-look bw|lcd] [--timeout SECONDS]\n"
-    "               [--scale N] [--no-hints] [--trace-dos FILE] [-- COMMAND LINE]\n"
+    "               [--scale N] [--no-hints] [--trace-dos FILE] [--cpu-speed N]\n"
+    "               [-- COMMAND LINE]\n"
     "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
     "\n"
     "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
@@ -65,6 +66,8 @@ constexpr const char* kUsage =
     "                   largest that fits, or the size of the last run)\n"
     "  --no-hints       no line of host-key hints under the palmtop's screen\n"
     "  --trace-dos FILE writes every interrupt call of DOS programs to FILE\n"
+    "  --cpu-speed N    DOS programs run at N times the real palmtop (1: a 7.9 MHz\n"
+    "                   80186, 1 to 1000; default: as fast as the host goes)\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
     "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
@@ -94,8 +97,11 @@ struct Options {
     int scale = 0;
     bool hints = true;
     std::string trace;
+    int cpu_speed = 0;
     std::optional<std::string> command;
 };
+
+constexpr int kMostCpuSpeed = 1000;
 
 // A whole number from 1 to `most`, or 0.
 int Count(const std::string& text, int most) {
@@ -205,7 +211,7 @@ Options ParseOptions(int argc, char** argv) {
         }
         static const char* const kWithValue[] = {
             "--root", "--drive", "--model",     "--keys",    "--clock",
-            "--shot", "--scale", "--shot-look", "--timeout", "--trace-dos"};
+            "--shot", "--scale", "--shot-look", "--timeout", "--trace-dos", "--cpu-speed"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
             Fail(arg.rfind("-", 0) == 0
                      ? "unknown option '" + arg + "' (see --help)"
@@ -251,6 +257,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--timeout") {
             o.timeout = Count(value, 999999);
             if (!o.timeout) Fail("bad --timeout '" + value + "' (seconds, 1 or more)");
+        } else if (name == "--cpu-speed") {
+            o.cpu_speed = Count(value, kMostCpuSpeed);
+            if (!o.cpu_speed) Fail("bad --cpu-speed '" + value + "' (1 to 1000)");
         } else if (name == "--scale") {
             o.scale = Count(value, 16);
             if (!o.scale) Fail("bad --scale '" + value + "' (1 to 16)");
@@ -405,6 +414,7 @@ int main(int argc, char** argv) {
         options.advance_clock = run.advance_clock;
         options.scale = o.scale;
         options.hints = o.hints;
+        options.cpu_speed = o.cpu_speed;
         options.shot_colours = *o.shot_look;
         options.geometry_file = (root / "window.txt").string();
         window = front::Window::Open(*img, options, &error);
@@ -415,6 +425,10 @@ int main(int argc, char** argv) {
     for (const auto& [drive, folder] : o.drives)
         if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
+    if (o.cpu_speed)
+        setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
+    else
+        unsetenv("PALMTOP_CPU_SPEED"); // none from a palmtop this one was started in
 
     // Every program of the run inherits the trace at its fixed number; each
     // line is one append, so the programs' lines never mix.
