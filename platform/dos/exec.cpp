@@ -42,11 +42,17 @@ bool DosProgram(const Resolved& file) {
     return ext == ".COM" || ext == ".EXE";
 }
 
+// palmtop-dos is beside the runner, in the tree's bin; the programs only
+// the palmtop starts (the window's runner, the interpreter) are in
+// libexec/palmtop of the same tree.
 std::string Emulator() {
     char self[machine::kHostPathMax];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    return dir.substr(0, dir.rfind('/') + 1) + "palmtop-dos";
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    const std::string beside = dir + "palmtop-dos";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+    return dir + "../../bin/palmtop-dos";
 }
 
 std::vector<std::string> Arguments(const std::string& program, std::string_view tail) {
