@@ -252,7 +252,8 @@ std::unique_ptr<Window> Window::Open(machine::Image& image, const WindowOptions&
 Window::Window(machine::Image& image, const WindowOptions& options, SDL_Window* window,
                SDL_Renderer* renderer, SDL_Texture* texture, SDL_Texture* hints)
     : image_(image), options_(options), window_(window), renderer_(renderer), texture_(texture),
-      hints_texture_(hints), clipboard_(image), opened_ms_(SDL_GetTicks()) {
+      hints_texture_(hints), clipboard_(image), opened_ms_(SDL_GetTicks()),
+      beeps_heard_(__atomic_load_n(&image.beeps, __ATOMIC_RELAXED)) {
     KeepGeometry();
     Show(true);
     UpdateTitle();
@@ -285,6 +286,11 @@ bool Window::Step(int wait_ms) {
         SDL_SetClipboardText(text->c_str());
     Show(false);
     UpdateTitle();
+    if (const uint32_t beeps = __atomic_load_n(&image_.beeps, __ATOMIC_RELAXED);
+        beeps != beeps_heard_) {
+        beeps_heard_ = beeps;
+        beeper_.Sound(image_.ctl_regs[machine::reg::kVolume]);
+    }
     const bool asked = close_asked_;
     close_asked_ = false;
     return !asked;
@@ -492,8 +498,7 @@ void Window::Notice(const std::string& text) {
 
 void Window::UpdateTitle() {
     std::string title = program_ + " - palmtop - " + ScreenName(image_);
-    if (options_.cpu_speed)
-        title += " - " + std::to_string(options_.cpu_speed) + "x 7.9 MHz 80186";
+    if (options_.cpu_speed) title += " - " + std::to_string(options_.cpu_speed) + "x 7.9 MHz 80186";
     if (!notice_.empty() && SDL_GetTicks() < notice_until_) title += " - " + notice_;
     if (title == title_) return;
     title_ = title;

@@ -4,6 +4,7 @@
 // System Manager's clipboard to the host's and saves screenshots.
 #pragma once
 
+#include "platform/front/beep.h"
 #include "platform/front/clipboard_bridge.h"
 #include "platform/front/display.h"
 #include "platform/front/png.h"
@@ -111,6 +112,8 @@ class Window : public Display {
     // rate (PALMTOP_FRAME_LOG names the file it reads them from).
     uint64_t frames_ = 0;
     uint32_t opened_ms_ = 0;
+    Beeper beeper_;
+    uint32_t beeps_heard_ = 0; // the machine's count of beeps when last sounded
     bool close_asked_ = false;
     // A key that gave its code (or nothing) must not also type its text.
     bool take_text_ = false;

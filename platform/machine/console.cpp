@@ -43,7 +43,7 @@ void Console::Teletype(uint8_t ch) {
     t.row = std::min<uint8_t>(t.row, mode.rows - 1);
     t.col = std::min<uint8_t>(t.col, mode.cols - 1);
     switch (ch) {
-    case '\a': return;
+    case '\a': __atomic_add_fetch(&image_.beeps, 1, __ATOMIC_RELAXED); return;
     case '\r': t.col = 0; return;
     case '\n': NewLine(); return;
     case '\b':
@@ -98,7 +98,7 @@ void Console::Put(uint8_t ch) {
     }
     switch (ch) {
     case kEsc: mode_ = Mode::Esc; return;
-    case '\a': return;
+    case '\a': __atomic_add_fetch(&image_.beeps, 1, __ATOMIC_RELAXED); return;
     case '\r': t.col = 0; return;
     // Programs here write the C runtime's "\n", which DOS would have turned
     // into CR LF on its way to the console.

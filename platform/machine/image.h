@@ -15,7 +15,7 @@
 namespace machine {
 
 inline constexpr char kMagic[8] = {'P', 'A', 'L', 'M', 'T', 'O', 'P', '\x1a'};
-inline constexpr uint32_t kVersion = 2;
+inline constexpr uint32_t kVersion = 3;
 
 enum class Model : uint16_t { None = 0, Hp95 = 95, Hp100 = 100, Hp200 = 200 };
 
@@ -105,8 +105,8 @@ inline constexpr int kHostPathMax = 1024;
 // DOS's own state is the machine's: a program's change of drive or
 // directory outlasts it, as in DOS.
 struct DosState {
-    uint8_t current_drive;          // 0 = A:
-    char cwd[kDrives][kDosPathMax]; // "\" or "\DIR\SUB", upper case
+    uint8_t current_drive;            // 0 = A:
+    char cwd[kDrives][kDosPathMax];   // "\" or "\DIR\SUB", upper case
     char root[kDrives][kHostPathMax]; // host folder of each drive, "" if none
 };
 
@@ -120,12 +120,12 @@ struct Image {
     Model model;
     uint8_t has_graphics;
     uint8_t has_sysmgr;
-    int64_t fixed_clock; // seconds since the epoch that programs see; 0: host time
+    int64_t fixed_clock;  // seconds since the epoch that programs see; 0: host time
     int64_t clock_offset; // seconds DATE and TIME moved the host time by
 
-    pthread_mutex_t lock; // "interrupts disabled"; made anew at every boot
-    uint32_t key_seq;     // futex word: bumped when a key is stored
-    uint32_t want_seq;    // futex word: bumped when a reader starts to wait
+    pthread_mutex_t lock;             // "interrupts disabled"; made anew at every boot
+    uint32_t key_seq;                 // futex word: bumped when a key is stored
+    uint32_t want_seq;                // futex word: bumped when a reader starts to wait
     int32_t key_waiters[kKeyWaiters]; // pids blocked in a keyboard read
 
     uint8_t low[kLowMemSize]; // 0000:0000 vector table, 0040:0000 BIOS data
@@ -133,8 +133,8 @@ struct Image {
     uint32_t charge_timer;    // 9000:F848
 
     uint8_t ctl_regs[256];
-    uint8_t ctl_index;  // last selection written to port 22h
-    uint8_t serial_ir;  // the connection choice outlasts power off
+    uint8_t ctl_index; // last selection written to port 22h
+    uint8_t serial_ir; // the connection choice outlasts power off
     uint8_t serial_on;
 
     gfx::Plane plane;
@@ -142,6 +142,7 @@ struct Image {
     TextScreen text;
     Clipboard clip;
     DosState dos;
+    uint32_t beeps; // bumped by every BEL the console is given: the window sounds each
 };
 
 static_assert(std::is_standard_layout_v<Image>);

@@ -95,4 +95,17 @@ TEST_F(GraphicsTest, TheSystemManagersClipboardTakesArgumentsFromTheStack) {
     machine::CloseFile(img);
 }
 
+// A BEL written through DOS or the BIOS teletype is a beep: the machine
+// counts it for the window to sound, and the screen shows nothing of it.
+TEST_F(GraphicsTest, BellsAreBeepsNotCharacters) {
+    EXPECT_EQ(Run("BEEP"), 0);
+    machine::Image* img = Machine();
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->beeps, 2u);
+    for (const auto& row : img->text.cells)
+        for (uint16_t cell : row)
+            EXPECT_NE(cell & 0xFF, 7);
+    machine::CloseFile(img);
+}
+
 } // namespace
