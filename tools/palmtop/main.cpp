@@ -210,8 +210,8 @@ Options ParseOptions(int argc, char** argv) {
             has_value = true;
         }
         static const char* const kWithValue[] = {
-            "--root", "--drive", "--model",     "--keys",    "--clock",
-            "--shot", "--scale", "--shot-look", "--timeout", "--trace-dos", "--cpu-speed"};
+            "--root",  "--drive",     "--model",   "--keys",      "--clock",    "--shot",
+            "--scale", "--shot-look", "--timeout", "--trace-dos", "--cpu-speed"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
             Fail(arg.rfind("-", 0) == 0
                      ? "unknown option '" + arg + "' (see --help)"
