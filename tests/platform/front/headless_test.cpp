@@ -319,6 +319,8 @@ TEST_F(HeadlessTest, BadCommandLinesGiveOneLineAndStatusTwo) {
         {{"--headless", "--timeout=0"}, "palmtop: bad --timeout '0' (seconds, 1 or more)\n"},
         {{"--headless", "--timeout", "1.5"}, "palmtop: bad --timeout '1.5' (seconds, 1 or more)\n"},
         {{"--headless", "--scale=17"}, "palmtop: bad --scale '17' (1 to 16)\n"},
+        {{"--headless", "--cpu-speed=0"}, "palmtop: bad --cpu-speed '0' (1 to 1000)\n"},
+        {{"--headless", "--cpu-speed", "1001"}, "palmtop: bad --cpu-speed '1001' (1 to 1000)\n"},
         {{"--headless", "--shot-look=sepia"}, "palmtop: bad --shot-look 'sepia' (bw or lcd)\n"},
     };
     for (const Case& c : cases) {
