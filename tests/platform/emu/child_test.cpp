@@ -23,6 +23,15 @@ TEST_F(ChildTest, AParentStartsChildrenAndGetsTheirCodes) {
     EXPECT_EQ(Err(), "");
 }
 
+// A child ended by Ctrl+C: the parent goes on, and 4Dh says how it ended
+// (AH 1). An overlay is loaded where the program asks, and runs nothing.
+TEST_F(ChildTest, TheWayAChildEndedAndOverlays) {
+    EXPECT_EQ(RunKeys("PARENT b", "Ctrl+C"), 0);
+    EXPECT_EQ(Out(), "^C\r\n0100\r\n");
+    EXPECT_EQ(Run("OVERLAY"), 0);
+    EXPECT_EQ(Out(), "1E8A\r\nerror 0002\r\n"); // mov bl,[80h]: CHILD.COM's first bytes
+}
+
 // A shell-out: COMMAND.COM through COMSPEC runs a batch file, whose last
 // program's errorlevel is COMMAND's code.
 TEST_F(ChildTest, AProgramRunsCommandOnABatchFile) {

@@ -2,17 +2,17 @@
 ; still holds all memory (DOS refuses: error 8); then, in 4 KiB, CHILD.COM,
 ; RELOC.EXE and the host program HOST.COM. Handle 5 (OUT.TXT) goes to the
 ; children; handle 6, the same file opened not to be inherited, does not.
+; With the tail "b" it starts only BRKLOOP.COM, which a key may break.
 %include "dos.inc"
 org 100h
     mov [block + 4], cs
     mov [block + 8], cs
     mov [block + 12], cs
+    cmp byte [82h], 'b'
+    je .break
     mov dx, child
     call run
-    mov ah, 4Ah
-    mov bx, 100h
-    int 21h
-    mov sp, stack_top
+    call shrink
     mov ah, 3Ch
     xor cx, cx
     mov dx, out_name
@@ -27,6 +27,21 @@ org 100h
     mov dx, host
     call run
     exit 0
+.break:
+    call shrink
+    mov dx, brkloop
+    call run
+    exit 0
+
+shrink:
+    pop bx
+    mov ah, 4Ah
+    push bx
+    mov bx, 100h
+    int 21h
+    pop bx
+    mov sp, stack_top
+    jmp bx
 
 ; Starts the program DS:DX names; prints its code, or the error.
 run:
@@ -51,6 +66,7 @@ run:
 child db 'CHILD.COM', 0
 reloc db 'C:\RELOC.EXE', 0
 host db 'HOST.COM', 0
+brkloop db 'BRKLOOP.COM', 0
 out_name db 'OUT.TXT', 0
 failed db 'error $'
 block dw 0, tail, 0, fcb, 0, fcb, 0
