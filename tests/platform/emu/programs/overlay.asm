@@ -2,10 +2,7 @@
 ; prints its first word there; then the same for a file that is not there.
 %include "dos.inc"
 org 100h
-    mov ah, 4Ah
-    mov bx, 100h
-    int 21h
-    mov sp, stack_top
+    keep_4k
     mov ah, 48h
     mov bx, 10h
     int 21h
@@ -21,26 +18,18 @@ load:
     mov bx, block
     mov ax, 4B03h
     int 21h
-    jc .failed
+    jc report
     push ds
     mov ds, [block]
     mov ax, [0]
     pop ds
-    call hexword
-    newline
-    ret
-.failed:
-    push ax
-    print failed
-    pop ax
-    call hexword
-    newline
-    ret
+    clc
+    jmp report
+    report_routine
     hexword_routine
 
 child db 'CHILD.COM', 0
 missing db 'NONE.COM', 0
-failed db 'error $'
 block dw 0, 0
     times 100h db 0
 stack_top:

@@ -12,7 +12,7 @@ org 100h
     je .break
     mov dx, child
     call run
-    call shrink
+    keep_4k
     mov ah, 3Ch
     xor cx, cx
     mov dx, out_name
@@ -28,39 +28,22 @@ org 100h
     call run
     exit 0
 .break:
-    call shrink
+    keep_4k
     mov dx, brkloop
     call run
     exit 0
-
-shrink:
-    pop bx
-    mov ah, 4Ah
-    push bx
-    mov bx, 100h
-    int 21h
-    pop bx
-    mov sp, stack_top
-    jmp bx
 
 ; Starts the program DS:DX names; prints its code, or the error.
 run:
     mov bx, block
     mov ax, 4B00h
     int 21h
-    jc .failed
+    jc report
     mov ah, 4Dh
     int 21h
-    call hexword
-    newline
-    ret
-.failed:
-    push ax
-    print failed
-    pop ax
-    call hexword
-    newline
-    ret
+    clc
+    jmp report
+    report_routine
     hexword_routine
 
 child db 'CHILD.COM', 0
@@ -68,7 +51,6 @@ reloc db 'C:\RELOC.EXE', 0
 host db 'HOST.COM', 0
 brkloop db 'BRKLOOP.COM', 0
 out_name db 'OUT.TXT', 0
-failed db 'error $'
 block dw 0, tail, 0, fcb, 0, fcb, 0
 tail db 4, ' a b', 13
 fcb db 0, 'FCBNAME TXT'

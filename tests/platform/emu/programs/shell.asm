@@ -3,10 +3,7 @@
 ; gives.
 %include "dos.inc"
 org 100h
-    mov ah, 4Ah
-    mov bx, 100h
-    int 21h
-    mov sp, stack_top
+    keep_4k
     mov es, [2Ch]
     xor di, di
 .scan:
