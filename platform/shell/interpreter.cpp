@@ -76,7 +76,8 @@ void Interpreter::Say(std::string_view text) {
 }
 
 int Interpreter::Boot(const std::string* command_line) {
-    env_.Set("COMSPEC", "C:\\COMMAND.COM");
+    // Where the demo drive keeps the interpreter, beside the other programs.
+    env_.Set("COMSPEC", "C:\\BIN\\COMMAND.COM");
     env_.Set("PATH", "C:\\BIN");
     env_.Set("PROMPT", "$P$G");
     bool ran = true;

@@ -35,7 +35,8 @@ TEST_F(ChildTest, TheWayAChildEndedAndOverlays) {
 // A shell-out: COMMAND.COM through COMSPEC runs a batch file, whose last
 // program's errorlevel is COMMAND's code.
 TEST_F(ChildTest, AProgramRunsCommandOnABatchFile) {
-    std::filesystem::create_symlink(COMMAND, C("COMMAND.COM"));
+    std::filesystem::create_directories(C("BIN"));
+    std::filesystem::create_symlink(COMMAND, C("BIN/COMMAND.COM"));
     File(C("TEST.BAT"), "@ECHO OFF\r\nECHO in the batch %1\r\nRELOC\r\n");
     EXPECT_EQ(Run("SHELL TEST.BAT one"), 0);
     EXPECT_EQ(Out(), "in the batch one\r\nrelocated data\r\nfar pointer too\r\n0009\r\n");

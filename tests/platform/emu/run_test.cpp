@@ -57,7 +57,7 @@ TEST_F(RunTest, TheEnvironmentEndsWithTheProgramsOwnPath) {
     std::filesystem::rename(C("ENV.COM"), C("BIN/SHOWENV.COM"));
     File(C("E.BAT"), "@set greeting=hi there\r\n@showenv\r\n");
     EXPECT_EQ(Run("E"), 0);
-    EXPECT_EQ(Out(), "COMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\BIN\r\nPROMPT=$P$G\r\n"
+    EXPECT_EQ(Out(), "COMSPEC=C:\\BIN\\COMMAND.COM\r\nPATH=C:\\BIN\r\nPROMPT=$P$G\r\n"
                      "GREETING=hi there\r\n=C:\\BIN\\SHOWENV.COM\r\n");
 }
 
