@@ -8,7 +8,11 @@
 #include "toolkit/lograph/lograph.h"
 #include "toolkit/mem/mem.h"
 
+#include "platform/dos/dos.h"
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -31,6 +35,41 @@ constexpr int kRuleReplace = 0;
 constexpr int kSizeColumn = 16, kAttribColumn = 44, kCommandColumn = 6;
 
 int16_t ls = 0; // row of the pointer drawn last, -1 for none
+
+// Icons read before, by the name they were found under: a file is read
+// again only when its size, date or time differ from those it had then,
+// so a changed icon shows and an unchanged one is drawn from here. An
+// unreadable file is remembered as such (no image).
+struct CachedIcon {
+    std::string name;
+    uint32_t size;
+    uint16_t date, time;
+    std::vector<uint8_t> image;
+};
+constexpr size_t kCachedIcons = 64; // more than any menu shows at once
+std::vector<CachedIcon> icons;
+
+const CachedIcon& IconOf(const std::string& name, const dos::FindData& found) {
+    auto it = std::find_if(icons.begin(), icons.end(),
+                           [&name](const CachedIcon& c) { return c.name == name; });
+    if (it != icons.end() && it->size == found.size && it->date == found.wr_date &&
+        it->time == found.wr_time)
+        return *it;
+    if (it == icons.end()) {
+        if (icons.size() == kCachedIcons) icons.clear();
+        it = icons.insert(icons.end(), CachedIcon{name, 0, 0, 0, {}});
+    }
+    it->size = found.size;
+    it->date = found.wr_date;
+    it->time = found.wr_time;
+    it->image.clear();
+    if (IMGHDR* image = LoadImg(name.c_str())) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(image);
+        it->image.assign(bytes, bytes + sizeof(IMGHDR) + image->Depth * ((image->Width + 7) / 8));
+        PalFree(image);
+    }
+    return *it;
+}
 
 void UseListFont() {
     SelectFont(font);
@@ -128,16 +167,20 @@ void DispIcon(int16_t s, int16_t ps) {
     if (!kLayoutTable[layout - 1].icons) return;
     const int x = layout <= 6 && s % 2 == 1 ? kIconX2 : kIconX;
     const int y = ps - kIconAbove;
-    for (const std::string& name : IconFiles(s))
-        if (IMGHDR* icon = LoadImg(name.c_str())) {
-            // A larger picture is cut to the cell: it never reaches the
-            // neighbouring rows, the title line or the key bar.
-            SetClip(x, y, x + kIconW, ps + kIconBelow);
-            PutImg(x, y, kRuleReplace, icon);
-            SetClip(0, 0, kListRight, 199);
-            PalFree(icon);
-            return;
-        }
+    for (const std::string& name : IconFiles(s)) {
+        dos::FindData found;
+        if (name.find_first_of("?*") != std::string::npos ||
+            dos::FindFirst(name.c_str(), 0, &found) != dos::kOk)
+            continue;
+        const CachedIcon& icon = IconOf(name, found);
+        if (icon.image.empty()) continue;
+        // A larger picture is cut to the cell: it never reaches the
+        // neighbouring rows, the title line or the key bar.
+        SetClip(x, y, x + kIconW, ps + kIconBelow);
+        PutImg(x, y, kRuleReplace, reinterpret_cast<const IMGHDR*>(icon.image.data()));
+        SetClip(0, 0, kListRight, 199);
+        return;
+    }
     ClrBlock(x, y, x + kIconW, ps + kIconBelow, 0);
     SetColor(1);
     SetRule(kRuleText);

@@ -48,16 +48,42 @@ constexpr AboutLine kAbout[] = {
 // The help window while the viewer runs.
 PALWIN* pWin = nullptr;
 
+// Where each page of the help file seen so far begins: the line that holds
+// the page's first row, by its offset and its own first row. A page is
+// read from there, so paging costs the same deep in a long file as at its
+// start. Kept for a file of one length; another length starts afresh.
+struct PageStart {
+    int64_t offset;
+    int row;
+};
+struct PageIndex {
+    int64_t size = -1;
+    std::vector<PageStart> pages; // pages[p] holds row p * kPageRows
+};
+PageIndex index;
+
 } // namespace
 
 bool HelpRows(int first, std::vector<std::string>* rows) {
     rows->clear();
     TextFile file;
     if (!file.OpenRead(kHelpFile)) return false;
+    const int64_t size = file.Size();
+    if (size < 0 || size != index.size) index = PageIndex{size, {{0, 0}}};
+    // Reading starts at the last known page at or before the first row.
+    const size_t known =
+        std::min(static_cast<size_t>(std::max(first, 0) / kPageRows), index.pages.size() - 1);
+    if (!file.SeekTo(index.pages[known].offset)) return false;
+    int row = index.pages[known].row;
     std::string line;
-    int row = 0;
-    while (rows->size() < kPageRows && file.ReadLine(line, kLineMax)) {
+    for (int64_t at_line = file.Tell();
+         rows->size() < kPageRows && at_line >= 0 && file.ReadLine(line, kLineMax);
+         at_line = file.Tell()) {
         // An empty line is one empty row.
+        const int line_rows =
+            std::max<int>(1, static_cast<int>((line.size() + kRowChars - 1) / kRowChars));
+        while (index.pages.size() * kPageRows < static_cast<size_t>(row + line_rows))
+            index.pages.push_back({at_line, row});
         size_t at = 0;
         do {
             if (row++ >= first) rows->push_back(line.substr(at, kRowChars));

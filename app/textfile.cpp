@@ -56,6 +56,24 @@ bool TextFile::ReadLine(std::string& line, size_t max) {
     return any;
 }
 
+int64_t TextFile::Tell() const {
+    int64_t at = -1;
+    return handle_ >= 0 && dos::Seek(handle_, 0, dos::kFromCurrent, &at) == dos::kOk ? at : -1;
+}
+
+bool TextFile::SeekTo(int64_t offset) {
+    return handle_ >= 0 && dos::Seek(handle_, offset, dos::kFromStart) == dos::kOk;
+}
+
+int64_t TextFile::Size() const {
+    const int64_t at = Tell();
+    int64_t end = -1;
+    if (at < 0 || dos::Seek(handle_, 0, dos::kFromEnd, &end) != dos::kOk ||
+        dos::Seek(handle_, at, dos::kFromStart) != dos::kOk)
+        return -1;
+    return end;
+}
+
 void TextFile::Write(std::string_view text) {
     if (handle_ < 0) return;
     size_t done = 0;

@@ -3,6 +3,7 @@
 // file access of the launcher goes through here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ class TextFile {
     // rest of a longer line is skipped, so it never reads as a line of its
     // own. False at the end of the file.
     bool ReadLine(std::string& line, size_t max);
+
+    // Where the next line starts, for coming back to it with SeekTo; -1
+    // when the file cannot tell. Size is the file's length, -1 likewise.
+    int64_t Tell() const;
+    bool SeekTo(int64_t offset);
+    int64_t Size() const;
 
     // Writes `text` with every "\n" as CR LF.
     void Write(std::string_view text);

@@ -92,7 +92,8 @@ void Show(int16_t mode) {
 // from the keyboard, its action. `there` and `back` alternate, so the list
 // stays where it was.
 void KeyTurns(benchmark::State& state, uint16_t there, uint16_t back) {
-    Show(2);
+    Show(static_cast<int16_t>(state.range(0)));
+    state.SetLabel(state.range(0) >= 4 ? "icons" : "text");
     bool forth = true;
     for (auto _ : state) {
         const int16_t before = kestrel::sel;
@@ -109,13 +110,21 @@ void KeyTurns(benchmark::State& state, uint16_t there, uint16_t back) {
 void BM_KeyPointerMove(benchmark::State& state) {
     KeyTurns(state, kDown, kUp);
 }
-BENCHMARK(BM_KeyPointerMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPointerMove)
+    ->Arg(2)
+    ->DenseRange(4, 9)
+    ->ArgName("layout")
+    ->Unit(benchmark::kMicrosecond);
 
 // PgDn and PgUp: the list scrolls a page and is redrawn.
 void BM_KeyPageScroll(benchmark::State& state) {
     KeyTurns(state, kPgDn, kPgUp);
 }
-BENCHMARK(BM_KeyPageScroll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPageScroll)
+    ->Arg(2)
+    ->DenseRange(4, 9)
+    ->ArgName("layout")
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole list and its pointer drawn again in one layout (SetDisplay(0)).
 void BM_Redraw(benchmark::State& state) {

@@ -27,7 +27,7 @@ Error Rename(const char* from, const char* to) {
     Resolved old_name, new_name;
     if (Error e = Resolve(image, from, Use::kData, &old_name)) return e;
     if (!old_name.exists) return kFileNotFound;
-    if (old_name.names.empty()) return kAccessDenied; // a root has no name
+    if (old_name.names.empty()) return kAccessDenied;                        // a root has no name
     if (DeviceAt(image, to, nullptr) != Device::kNone) return kAccessDenied; // a device's name
     if (Error e = Resolve(image, to, Use::kData, &new_name)) return e;
     if (new_name.drive != old_name.drive) return kNotSameDevice;
@@ -36,7 +36,18 @@ Error Rename(const char* from, const char* to) {
         return new_name.host == old_name.host ? kOk : kAccessDenied;
     }
     if (!InWritableFolder(old_name) || !InWritableFolder(new_name)) return kAccessDenied;
-    return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk : FromErrno(errno);
+    std::vector<FolderEdit> edits = {Entry(old_name, false)};
+    FolderEdit added = Entry(new_name, true);
+    if (added.folder == edits[0].folder) {
+        edits[0].added = std::move(added.added);
+        edits[0].added_dos = std::move(added.added_dos);
+    } else {
+        edits.push_back(std::move(added));
+    }
+    return ChangeFolders(edits, [&] {
+        return std::rename(old_name.host.c_str(), new_name.host.c_str()) == 0 ? kOk
+                                                                              : FromErrno(errno);
+    });
 }
 
 Error Delete(const char* path) {
@@ -44,7 +55,8 @@ Error Delete(const char* path) {
     if (Error e = Resolve(machine::Current(), path, Use::kData, &r)) return e;
     if (!r.exists) return kFileNotFound;
     if (r.is_dir || !Writable(r.host) || !InWritableFolder(r)) return kAccessDenied;
-    return unlink(r.host.c_str()) == 0 ? kOk : FromErrno(errno);
+    return ChangeFolders({Entry(r, false)},
+                         [&] { return unlink(r.host.c_str()) == 0 ? kOk : FromErrno(errno); });
 }
 
 Error MakeDir(const char* path) {
@@ -53,7 +65,8 @@ Error MakeDir(const char* path) {
     Resolved r;
     if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.exists || !InWritableFolder(r)) return kAccessDenied;
-    return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno);
+    return ChangeFolders({Entry(r, true)},
+                         [&] { return mkdir(r.host.c_str(), 0777) == 0 ? kOk : FromErrno(errno); });
 }
 
 Error RemoveDir(const char* path) {
@@ -66,7 +79,8 @@ Error RemoveDir(const char* path) {
     const char drive[] = {static_cast<char>('A' + r.drive), ':', 0};
     if (ParsePath(image, drive, false, &current) == kOk && current.names == r.names)
         return kCurrentDirectory;
-    return rmdir(r.host.c_str()) == 0 ? kOk : FromErrno(errno);
+    return ChangeFolders({Entry(r, false)},
+                         [&] { return rmdir(r.host.c_str()) == 0 ? kOk : FromErrno(errno); });
 }
 
 Error FullPath(const char* path, std::string* full) {

@@ -1,6 +1,7 @@
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/machine/keyboard.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 
 namespace dos {
 namespace {
@@ -194,8 +196,12 @@ Error Open(const char* path, unsigned mode, int* handle) {
         if (access == kCreate) flags |= O_TRUNC;
     }
     if (access == kAppend) flags |= O_APPEND;
-    int fd = AboveStandard(open(r.host.c_str(), flags, 0666));
-    if (fd < 0) return FromErrno(errno);
+    int fd = -1;
+    auto open_file = [&] {
+        fd = AboveStandard(open(r.host.c_str(), flags, 0666));
+        return fd < 0 ? FromErrno(errno) : kOk;
+    };
+    if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) return e;
     files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}};
     *handle = slot;
     return kOk;
@@ -411,6 +417,39 @@ Error Commit(int handle) {
     if (!f) return kInvalidHandle;
     if (f->device != Device::kNone) return kOk;
     return fsync(f->fd) == 0 ? kOk : FromErrno(errno);
+}
+
+Error Truncate(int handle) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    if (!f->writable) return kAccessDenied;
+    off_t at = lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(f->fd, at) != 0) return FromErrno(errno);
+    return kOk;
+}
+
+Error GetFileTime(int handle, uint16_t* date, uint16_t* time) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return FromErrno(errno);
+    PackTime(st.st_mtime, date, time);
+    return kOk;
+}
+
+Error SetFileTime(int handle, uint16_t date, uint16_t time) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    std::tm tm{};
+    tm.tm_year = (date >> 9) + 80;
+    tm.tm_mon = ((date >> 5) & 15) - 1;
+    tm.tm_mday = date & 31;
+    tm.tm_hour = time >> 11;
+    tm.tm_min = (time >> 5) & 63;
+    tm.tm_sec = (time & 31) * 2;
+    tm.tm_isdst = -1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&tm), 0}};
+    return futimens(f->fd, times) == 0 ? kOk : FromErrno(errno);
 }
 
 } // namespace dos

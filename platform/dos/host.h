@@ -44,9 +44,10 @@ struct Resolved {
 // kInvalidDrive for a drive without a folder.
 Error Resolve(const machine::Image& image, std::string_view path, Use use, Resolved* out);
 
-// The DOS names of a host folder's entries; kAccessDenied when it cannot be
-// read, which includes a folder without owner read and search permission,
-// whoever asks.
-Error ListDirectory(const std::string& folder, std::vector<ShortName>* names);
+// The folder where the aliases given to long host names are kept, so that
+// each stays with its file: by default "names" beside the machine image
+// that PALMTOP_MACHINE names; "" keeps none (aliases are then made anew at
+// every reading of a folder).
+void KeepShortNamesIn(const std::string& folder);
 
 } // namespace dos

@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,14 @@ struct DosPath {
 Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out);
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out);
 
+// Whether a folder's mode lets its owner read and search it; DOS goes by
+// that whoever asks (root included), as it is to the palmtop's user.
+bool ReadSearchable(mode_t mode);
+// The host name of the entry of `folder` (whose stat is `folder_st`) that
+// DOS knows as `name`, "" when there is none, and its lstat.
+Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
+                std::string* host, struct stat* st);
+
 // DOS's character devices, by what they do: NUL and the ports with nothing
 // attached take what is written and give end of file; CON is the console.
 enum class Device { kNone, kNul, kCon };
@@ -37,8 +48,53 @@ Device DeviceAt(const machine::Image& image, std::string_view path, std::string*
 // whoever asks, as with Writable().
 bool Listable(const std::string& folder);
 
+// One reading of a host folder: its entries with their DOS names, and the
+// same entries in order of their DOS names for lookups.
+struct Listing {
+    // As read, in byte order of the host names, then with the entries this
+    // program added since at the end and those it removed left empty.
+    std::vector<ShortName> names;
+    std::vector<uint32_t> by_dos;                           // indexes into names
+    const ShortName* Find(std::string_view dos_name) const; // null when none is
+};
+
+// The listing of the host folder whose lstat or stat is `st`, taken this
+// moment. It is read anew when the folder has changed since the last
+// reading this program made; the aliases another program gave since come
+// with such a change, as they are given only to new entries.
+Error FolderListing(const std::string& folder, const struct stat& st,
+                    std::shared_ptr<const Listing>* out);
+// The host name of the entry DOS knows as `name` in the host folder whose
+// stat is `st`, "" when there is none: from this program's listing, from
+// what the root folder keeps of a big folder in its present state, or from
+// a new listing.
+Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
+               std::string* host);
+// The same for a folder not yet looked at; kAccessDenied when it cannot be
+// read (Listable).
+Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out);
+
+// One entry a change takes out of a host folder and one it puts in, by host
+// name and DOS name ("" for none).
+struct FolderEdit {
+    std::string folder;
+    std::string removed, removed_dos;
+    std::string added, added_dos;
+};
+// The edit that takes the entry `r` names out of its folder, or puts it in.
+FolderEdit Entry(const Resolved& r, bool added);
+// Makes a change to folders' entries (`change` is the host call) under the
+// machine lock, where every palmtop program makes its changes, so nothing
+// else of the palmtop changes those folders meanwhile: the listings this
+// program holds of them are brought up to date rather than read again,
+// which keeps a loop over a folder's files (COPY, REN, DEL) linear.
+Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Error()>& change);
+
 // The host folder of a drive, "" when none is mounted.
 std::string DriveRoot(const machine::Image& image, int drive);
+
+// A host time as DOS packs its date and time, clamped to 1980-2107.
+void PackTime(std::time_t t, uint16_t* date, uint16_t* time);
 
 // The host file that a file moved or written in place of the existing
 // entry `to` lands in: the file itself, or for a link on the drive the file

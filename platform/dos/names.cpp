@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <set>
 
 namespace dos {
@@ -81,17 +80,36 @@ std::array<char, kFcbLen> Fcb(std::string_view name) {
 
 } // namespace
 
-std::vector<ShortName> ShortNames(std::vector<std::string> host_names) {
+std::vector<ShortName> ShortNames(std::vector<std::string> host_names, const KeptNames& kept) {
     std::sort(host_names.begin(), host_names.end());
     std::vector<ShortName> names(host_names.size());
     std::set<std::string> taken;
-    for (size_t i = 0; i < host_names.size(); ++i) {
+    // A host name that is its 8.3 name in upper case, then one in lower case
+    // (as DOS programs create them here), then any other spelling: the first
+    // two are found by their names alone, without reading the folder.
+    std::vector<std::string> fits(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
         names[i].host = std::move(host_names[i]);
-        std::string fit = FittingName(names[i].host);
-        if (!fit.empty() && taken.insert(fit).second) names[i].dos = std::move(fit);
+        fits[i] = FittingName(names[i].host);
     }
-    // The next number to try for each alias stem, so a directory of many
-    // similar long names does not search from ~1 for every one of them.
+    for (int pass = 0; pass < 3; ++pass)
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string& fit = fits[i];
+            if (fit.empty() || !names[i].dos.empty()) continue;
+            const bool upper = names[i].host == fit, lower = names[i].host == Lower(fit);
+            if ((pass == 0 && !upper) || (pass == 1 && !lower) || (pass == 2 && (upper || lower)))
+                continue;
+            if (taken.insert(fit).second) names[i].dos = fit;
+        }
+    // Aliases given before stay, unless a host file has since taken the
+    // name as it stands.
+    for (ShortName& n : names) {
+        if (!n.dos.empty()) continue;
+        auto k = kept.find(n.host);
+        if (k != kept.end() && taken.insert(k->second).second) n.dos = k->second;
+    }
+    // The next number to try for each alias stem: a new alias takes the
+    // lowest free one, and each taken one rules out those below it.
     std::map<std::string, int> next;
     for (ShortName& n : names) {
         if (!n.dos.empty()) continue;
@@ -117,22 +135,11 @@ std::vector<ShortName> ShortNames(std::vector<std::string> host_names) {
     return names;
 }
 
-std::string HostNameFor(std::vector<std::string> host_names, std::string_view dos_name) {
-    // A host name that upper-cases to the DOS name is a valid 8.3 name and
-    // keeps it, the first of such case twins in byte order; any other host
-    // name can come to it only as an alias, and every alias has a "~".
-    const std::string* twin = nullptr;
-    for (const std::string& host : host_names)
-        if (host.size() == dos_name.size() &&
-            std::equal(host.begin(), host.end(), dos_name.begin(),
-                       [](char h, char d) { return Upper(h) == d; }) &&
-            (!twin || host < *twin))
-            twin = &host;
-    if (twin) return *twin;
-    if (dos_name.find('~') == std::string_view::npos) return "";
-    for (ShortName& n : ShortNames(std::move(host_names)))
-        if (n.dos == dos_name) return std::move(n.host);
-    return "";
+std::string Lower(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 bool DosComponent(std::string_view text, bool wildcards, std::string* name) {

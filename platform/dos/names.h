@@ -3,6 +3,7 @@
 // find-first, so both see the same name for every host file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,21 +16,24 @@ struct ShortName {
     std::string dos; // "NAME.EXT" or "NAME", upper case
 };
 
+// The aliases a folder's long host names were given, by host name.
+using KeptNames = std::map<std::string, std::string>;
+
 // The DOS names of one directory, from the names the host lists for it (in
 // any order, without "." and ".."). A host name that is a valid 8.3 name
-// once upper-cased is shown that way; every other name gets an alias made of
-// up to six characters of it, "~N" and up to three characters of its last
-// extension (LONGNA~1.TXT), with the smallest N no other entry uses. Names
-// are taken in byte order of the host names, so the same directory always
-// gives the same aliases, and of host names that differ only in case the
-// first in that order (the upper-case one, where there is one) keeps the
-// plain name while the others get aliases. The result is in that order too.
-std::vector<ShortName> ShortNames(std::vector<std::string> host_names);
+// once upper-cased is shown that way; of host names that differ only in
+// case, the upper-case one keeps the plain name, else the lower-case one,
+// else the first in byte order, and the others are aliased. An alias in
+// `kept` stays with its host name unless a host name now is that name as it
+// stands. Every other name gets a new alias made of up to six characters of
+// it, "~N" and up to three characters of its last extension (LONGNA~1.TXT),
+// with the lowest N no other entry uses, taken in byte order of the host
+// names. The result is in that order too.
+std::vector<ShortName> ShortNames(std::vector<std::string> host_names, const KeptNames& kept = {});
 
-// The host name that ShortNames pairs with `dos_name` (upper case, as
-// DosComponent gives it), or "" when none is; found without making every
-// alias of the directory.
-std::string HostNameFor(std::vector<std::string> host_names, std::string_view dos_name);
+// A name with its letters in lower case, as the host name of a file DOS
+// creates.
+std::string Lower(std::string_view name);
 
 // Reads one path component as DOS does: letters upper-cased, the name cut to
 // 8 and the extension to 3 characters. False when it is no DOS name: empty,

@@ -1,6 +1,5 @@
 #include "platform/dos/internal.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,13 +10,6 @@
 namespace dos {
 
 namespace {
-
-// A folder its owner may not read and search is closed to DOS whoever asks
-// (root included), as it is to the palmtop's user.
-bool ReadSearchable(mode_t mode) {
-    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
-    return (mode & kReadSearch) == kReadSearch;
-}
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -49,47 +41,29 @@ template <typename F> void SplitPath(std::string_view text, F&& each) {
     }
 }
 
-// The host names of a folder's entries, "." and ".." and scratch files left
-// out; the caller has seen that the folder is Listable.
-Error HostNames(const std::string& folder, std::vector<std::string>* names) {
-    names->clear();
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return kAccessDenied;
-    while (const dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
-            !std::string_view(e->d_name).starts_with(kScratchPrefix))
-            names->emplace_back(e->d_name);
-    closedir(dir);
-    return kOk;
+} // namespace
+
+bool ReadSearchable(mode_t mode) {
+    constexpr mode_t kReadSearch = S_IRUSR | S_IXUSR;
+    return (mode & kReadSearch) == kReadSearch;
 }
 
-// The host name of the entry of `folder` that DOS knows as `name`, "" when
-// there is none, and its lstat. An entry of exactly that name is the one
-// (an upper-case 8.3 host name keeps its name), which spares reading the
-// folder.
-Error HostEntry(const std::string& folder, const std::string& name, std::string* host,
-                struct stat* st) {
+// A host name that is the DOS name in upper or in lower case is the one
+// (ShortNames gives it its plain name), which spares reading the folder.
+Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
+                std::string* host, struct stat* st) {
     host->clear();
-    if (lstat((folder + "/" + name).c_str(), st) == 0) {
-        *host = name;
-        return kOk;
-    }
-    std::vector<std::string> names;
-    if (Error e = HostNames(folder, &names)) return e;
-    *host = HostNameFor(std::move(names), name);
+    const std::string lower = Lower(name);
+    for (const std::string* spelling : {&name, &lower})
+        if ((spelling == &name || lower != name) &&
+            lstat((folder + "/" + *spelling).c_str(), st) == 0) {
+            *host = *spelling;
+            return kOk;
+        }
+    if (Error e = FindName(folder, folder_st, name, host)) return e;
     if (!host->empty() && lstat((folder + "/" + *host).c_str(), st) != 0) return kPathNotFound;
     return kOk;
 }
-
-// The host name of a file DOS creates: its DOS name in lower case.
-std::string HostName(std::string_view dos_name) {
-    std::string name(dos_name);
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
-
-} // namespace
 
 bool Listable(const std::string& folder) {
     struct stat st;
@@ -123,11 +97,10 @@ std::string DriveRoot(const machine::Image& image, int drive) {
     return std::string(root, strnlen(root, sizeof image.dos.root[drive]));
 }
 
-Error ListDirectory(const std::string& folder, std::vector<ShortName>* names) {
-    std::vector<std::string> hosts;
-    Error e = Listable(folder) ? HostNames(folder, &hosts) : kAccessDenied;
-    *names = ShortNames(std::move(hosts));
-    return e;
+Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !ReadSearchable(st.st_mode)) return kAccessDenied;
+    return FolderListing(folder, st, out);
 }
 
 std::string Resolved::Full() const {
@@ -192,12 +165,13 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
         bool last = i + 1 == path.names.size();
         const std::string parent = out->host;
         if (!ReadSearchable(st.st_mode)) return kAccessDenied;
+        const struct stat parent_st = st;
         std::string host;
-        if (Error e = HostEntry(parent, name, &host, &st)) return e;
+        if (Error e = HostEntry(parent, parent_st, name, &host, &st)) return e;
         out->names.push_back(name);
         if (host.empty()) {
             if (!last) return kPathNotFound;
-            out->host = parent + "/" + HostName(name);
+            out->host = parent + "/" + Lower(name);
             out->exists = out->is_dir = false;
             break;
         }

@@ -73,22 +73,16 @@ ProgramKind FindProgram(std::string_view name, std::string_view search, std::str
     if (base == 0)
         for (std::string& dir : PathFolders(search))
             dirs.push_back(std::move(dir));
-    // One look at each folder, in which .COM comes before .EXE and .BAT. A
-    // program file is usually a link to an installed program outside the
-    // drive, which only the lookup for running it may follow.
+    // Each folder in turn, in which .COM comes before .EXE and .BAT, each
+    // name looked up alone: a big folder need not be read for the names it
+    // lacks. A program file is usually a link to an installed program
+    // outside the drive, which only the lookup for running it may follow.
     const machine::Image& image = machine::Current();
     for (const std::string& dir : dirs) {
         const std::string folder_path = dir + std::string(where);
-        Resolved listed;
-        std::vector<ShortName> entries;
-        if (Resolve(image, folder_path.empty() ? "." : folder_path, Use::kData, &listed) != kOk ||
-            !listed.exists || !listed.is_dir || ListDirectory(listed.host, &entries))
-            continue;
         for (const std::string& file : files) {
-            auto named = [&](const ShortName& e) { return e.dos == file; };
             Resolved program;
-            if (std::none_of(entries.begin(), entries.end(), named) ||
-                Resolve(image, folder_path + file, Use::kProgram, &program) != kOk ||
+            if (Resolve(image, folder_path + file, Use::kProgram, &program) != kOk ||
                 !program.exists || program.is_dir)
                 continue;
             *found = program.Full();

@@ -64,8 +64,13 @@ dos::Error Matches(const std::string& pattern, uint8_t attrib, std::vector<dos::
     dos::FindData find;
     dos::Error e = dos::FindFirst(pattern.c_str(), attrib, &find);
     while (e == dos::kOk) {
+        // Each result without the search's pending matches, which stay with
+        // the search: copying them at every match would cost the square of
+        // the folder's size.
+        std::vector<dos::FindData::Match> pending = std::move(find.pending);
+        find.pending.clear();
         found->push_back(find);
-        found->back().pending.clear();
+        find.pending = std::move(pending);
         e = dos::FindNext(&find);
     }
     return found->empty() ? e : dos::kOk;

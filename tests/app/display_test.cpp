@@ -39,6 +39,15 @@ class DisplayTest : public LauncherTest {
         bytes += std::string(static_cast<size_t>((w + 7) / 8 * h), '\xff');
         WriteFile(name, bytes);
     }
+    // The Editor entry alone in layout 8, with its icon looked for in `dir`
+    // too; the ink of a 16 x 16 icon beside it.
+    void ShowEditor(const char* dir) {
+        SetEntry(0, "Editor", "EDIT.COM", dir);
+        dispmode = 8;
+        sel = 0;
+        SetDisplay(0);
+    }
+    int Icon16Ink() const { return Count(25, 8, 40, 23); }
     void Fill(int x1, int y1, int x2, int y2) {
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x)
@@ -135,11 +144,41 @@ TEST_F(DisplayTest, TwoIconColumnsWhereRowsAreClose) {
 TEST_F(DisplayTest, IconFoundBesideTheEntrysDirectory) {
     std::filesystem::create_directory(dir_ / "DOC");
     WriteIcon("DOC/EDIT.ICN", 16, 16);
-    SetEntry(0, "Editor", "EDIT.COM", "C:\\DOC");
-    dispmode = 8;
-    sel = 0;
+    ShowEditor("C:\\DOC");
+    EXPECT_EQ(Icon16Ink(), 256);
+}
+
+// An icon file is read once and drawn from memory while its size, date and
+// time stay; a changed, removed or new icon file shows at the next redraw.
+TEST_F(DisplayTest, IconsReadAgainOnlyWhenTheirFilesChange) {
+    WriteIcon("EDIT.ICN", 16, 16);
+    ShowEditor("");
+    ASSERT_EQ(Icon16Ink(), 256);
+
+    // Other bytes under the same size, date and time: not read again.
+    const auto when = std::filesystem::last_write_time(dir_ / "EDIT.ICN");
+    const IMGHDR hdr{1, 1, 16, 16};
+    std::string clear(reinterpret_cast<const char*>(&hdr), sizeof hdr);
+    clear += std::string(32, '\0');
+    WriteFile("EDIT.ICN", clear);
+    std::filesystem::last_write_time(dir_ / "EDIT.ICN", when);
     SetDisplay(0);
-    EXPECT_EQ(Count(25, 8, 40, 23), 256);
+    EXPECT_EQ(Icon16Ink(), 256);
+    // A later time: the file is read, and its empty picture drawn.
+    std::filesystem::last_write_time(dir_ / "EDIT.ICN", when + std::chrono::seconds(10));
+    SetDisplay(0);
+    EXPECT_EQ(Icon16Ink(), 0);
+    // Written again: drawn; gone: the cell is cleared; back: drawn.
+    WriteIcon("EDIT.ICN", 16, 16);
+    SetDisplay(0);
+    EXPECT_EQ(Icon16Ink(), 256);
+    std::filesystem::remove(dir_ / "EDIT.ICN");
+    Fill(25, 8, 40, 23);
+    SetDisplay(0);
+    EXPECT_EQ(Icon16Ink(), 0);
+    WriteIcon("EDIT.ICN", 8, 8);
+    SetDisplay(0);
+    EXPECT_EQ(Count(25, 8, 32, 15), 64);
 }
 
 TEST_F(DisplayTest, OtherModesShowTheirColumnsAndNoIcons) {

@@ -77,6 +77,44 @@ TEST_F(HelpTest, RowsOfThePages) {
     EXPECT_FALSE(HelpRows(0, &rows));
 }
 
+// Pages read from where they begin give what reading from the file's start
+// gives, forward, back and by jumps, lines of many rows across pages
+// included; a file of another length is read anew.
+TEST_F(HelpTest, PagesFoundWhereTheyBegin) {
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        std::string text;
+        std::vector<std::string> all;
+        for (int n = 0; n < 400; ++n) {
+            const std::string line(static_cast<size_t>((n * 37 + variant * 11) % 260),
+                                   static_cast<char>('a' + n % 26));
+            text += line + "\r\n";
+            size_t at = 0;
+            do {
+                all.push_back(line.substr(at, 79));
+                at += 79;
+            } while (at < line.size());
+        }
+        WriteFile("kestrel.hlp", text);
+        const int pages = static_cast<int>(all.size() + 11) / 12;
+        std::vector<int> order;
+        for (int p = 0; p < pages; ++p)
+            order.push_back(p);
+        for (int p = pages - 1; p >= 0; p -= 3)
+            order.push_back(p);
+        order.push_back(pages + 2);
+        std::vector<std::string> rows;
+        for (int p : order) {
+            SCOPED_TRACE(p);
+            ASSERT_TRUE(HelpRows(p * 12, &rows));
+            const size_t from = std::min(all.size(), static_cast<size_t>(p) * 12);
+            EXPECT_EQ(rows, std::vector<std::string>(
+                                all.begin() + static_cast<long>(from),
+                                all.begin() + static_cast<long>(std::min(all.size(), from + 12))));
+        }
+    }
+}
+
 TEST_F(HelpTest, PagesOfTwelveLinesForwardAndBack) {
     Numbered(30);
     const std::vector<uint16_t> keys = {key::Down, key::Down, key::Down, key::Up,

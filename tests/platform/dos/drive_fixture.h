@@ -30,11 +30,13 @@ class DriveTest : public ::testing::Test {
         image_ = machine::CreateAnonymous({});
         ASSERT_NE(image_, nullptr);
         machine::Use(image_);
+        dos::KeepShortNamesIn(base_ + "/names");
         MountDrive(kC, "c");
         image_->dos.current_drive = kC;
     }
 
     void TearDown() override {
+        dos::KeepShortNamesIn("");
         machine::DestroyAnonymous(image_);
         // Read-only folders would keep their files from being removed.
         std::error_code ec;

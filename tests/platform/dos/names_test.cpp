@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::map<std::string, std::string> Aliases(std::vector<std::string> hosts) {
+std::map<std::string, std::string> Aliases(std::vector<std::string> hosts,
+                                           const dos::KeptNames& kept = {}) {
     std::map<std::string, std::string> m;
-    for (const dos::ShortName& n : dos::ShortNames(std::move(hosts)))
+    for (const dos::ShortName& n : dos::ShortNames(std::move(hosts), kept))
         m[n.host] = n.dos;
     return m;
 }
@@ -44,11 +44,16 @@ TEST(ShortNames, FittingNamesUpperCasedOthersAliased) {
 }
 
 TEST(ShortNames, CaseTwinsAndNumbering) {
-    // Byte order of host names decides: the upper-case twin keeps the name.
+    // The upper-case twin keeps the name, else the lower-case one; the
+    // others get aliases in byte order.
     auto m = Aliases({"readme.txt", "ReadMe.txt", "README.TXT"});
     EXPECT_EQ(m["README.TXT"], "README.TXT");
     EXPECT_EQ(m["ReadMe.txt"], "README~1.TXT");
     EXPECT_EQ(m["readme.txt"], "README~2.TXT");
+    m = Aliases({"readme.txt", "ReadMe.txt", "Readme.txt"});
+    EXPECT_EQ(m["readme.txt"], "README.TXT");
+    EXPECT_EQ(m["ReadMe.txt"], "README~1.TXT");
+    EXPECT_EQ(m["Readme.txt"], "README~2.TXT");
 
     // An alias never takes a name a host file has as it stands.
     m = Aliases({"longname1.txt", "longna~1.txt"});
@@ -64,6 +69,26 @@ TEST(ShortNames, CaseTwinsAndNumbering) {
     EXPECT_EQ(m["longfilename108"], "LONGFI~9");
     EXPECT_EQ(m["longfilename109"], "LONGF~10");
     EXPECT_EQ(m["longfilename110"], "LONGF~11");
+}
+
+// Kept aliases stay with their host names whatever else the folder holds;
+// a new name takes the lowest free number.
+TEST(ShortNames, KeptAliasesStayNewOnesTakeTheLowestFreeNumber) {
+    const dos::KeptNames kept = {{"long name a.txt", "LONGNA~1.TXT"},
+                                 {"long name c.txt", "LONGNA~3.TXT"},
+                                 {"gone long.txt", "GONELO~1.TXT"}};
+    auto m =
+        Aliases({"long name c.txt", "long name a.txt", "long name b.txt", "long name d.txt"}, kept);
+    EXPECT_EQ(m["long name a.txt"], "LONGNA~1.TXT");
+    EXPECT_EQ(m["long name b.txt"], "LONGNA~2.TXT");
+    EXPECT_EQ(m["long name c.txt"], "LONGNA~3.TXT");
+    EXPECT_EQ(m["long name d.txt"], "LONGNA~4.TXT");
+    EXPECT_EQ(m.count("gone long.txt"), 0u);
+
+    // A host name that now is a kept alias as it stands takes it over.
+    m = Aliases({"long name c.txt", "LONGNA~3.TXT"}, kept);
+    EXPECT_EQ(m["LONGNA~3.TXT"], "LONGNA~3.TXT");
+    EXPECT_EQ(m["long name c.txt"], "LONGNA~1.TXT");
 }
 
 TEST(ShortNames, SameDirectoryGivesSameNamesInAnyOrder) {
@@ -86,50 +111,6 @@ TEST(ShortNames, SameDirectoryGivesSameNamesInAnyOrder) {
         dos_names.push_back(n.dos);
     std::sort(dos_names.begin(), dos_names.end());
     EXPECT_EQ(std::adjacent_find(dos_names.begin(), dos_names.end()), dos_names.end());
-}
-
-// One name looked up the short way gives what the whole directory's names
-// give: for case twins, long names, names that look like aliases.
-TEST(ShortNames, OneNameLookedUpAsTheWholeDirectoryHasIt) {
-    const std::vector<std::string> pool = {"readme.txt",
-                                           "ReadMe.txt",
-                                           "README.TXT",
-                                           "Readme.TXT",
-                                           "longname1.txt",
-                                           "longna~1.txt",
-                                           "LONGNA~2.TXT",
-                                           "Long File Name.txt",
-                                           "long file name.txt",
-                                           "x",
-                                           "X",
-                                           "a.b.c",
-                                           "name.",
-                                           ".hidden",
-                                           "PROG.EXE",
-                                           "prog.exe",
-                                           "Prog.Exe",
-                                           "my documents",
-                                           "MYDOCU~1"};
-    std::mt19937 random(7);
-    for (int round = 0; round < 300; ++round) {
-        std::vector<std::string> hosts;
-        for (const std::string& name : pool)
-            if (random() % 2) hosts.push_back(name);
-        std::shuffle(hosts.begin(), hosts.end(), random);
-        std::string listing;
-        for (const std::string& h : hosts)
-            listing += "[" + h + "]";
-        SCOPED_TRACE(listing);
-        std::vector<std::string> given;
-        for (const dos::ShortName& n : dos::ShortNames(hosts)) {
-            EXPECT_EQ(dos::HostNameFor(hosts, n.dos), n.host) << n.dos;
-            given.push_back(n.dos);
-        }
-        for (const char* absent : {"README~9.TXT", "NOTHERE.TXT", "LONGNA~7.TXT", "README.TXT"})
-            if (std::find(given.begin(), given.end(), absent) == given.end()) {
-                EXPECT_EQ(dos::HostNameFor(hosts, absent), "") << absent;
-            }
-    }
 }
 
 TEST(DosComponent, ReadsNamesAsDos) {

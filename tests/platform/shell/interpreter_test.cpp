@@ -126,6 +126,47 @@ TEST_F(InterpreterTest, FilesAreCopiedRenamedAndDeleted) {
     EXPECT_TRUE(fs::is_empty(Host("OUT")));
 }
 
+// A big folder: every name listed once, long names by their aliases, and
+// every file of a pattern renamed and deleted once.
+TEST_F(InterpreterTest, TenThousandFilesEachListedOnce) {
+    constexpr int kFiles = 10000;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        if (i % 10 == 0) {
+            std::snprintf(name, sizeof name, "long name %05d.txt", i);
+        } else {
+            std::snprintf(name, sizeof name, "f%05d.txt", i);
+            expected.push_back(name);
+            for (char& c : expected.back())
+                c = static_cast<char>(std::toupper(c));
+        }
+        std::ofstream(Host(name)) << i;
+    }
+    for (int n = 1; n <= kFiles / 10; ++n)
+        expected.push_back((n < 10     ? "LONGNA~"
+                            : n < 100  ? "LONGN~"
+                            : n < 1000 ? "LONG~"
+                                       : "LON~") +
+                           std::to_string(n) + ".TXT");
+    std::sort(expected.begin(), expected.end());
+    std::istringstream listing(Run("DIR /B"));
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(listing, line);)
+        listed.push_back(line.substr(0, line.size() - 1)); // CR LF
+    EXPECT_EQ(listed, expected);
+
+    EXPECT_EQ(Run("REN F*.TXT *.DOC"), "");
+    EXPECT_EQ(Run("DEL *.DOC"), "");
+    listing = std::istringstream(Run("DIR /B"));
+    listed.clear();
+    for (std::string line; std::getline(listing, line);)
+        listed.push_back(line.substr(0, line.size() - 1));
+    EXPECT_EQ(listed.size(), size_t{kFiles / 10});
+    EXPECT_TRUE(std::all_of(listed.begin(), listed.end(),
+                            [](const std::string& n) { return n[0] == 'L'; }));
+}
+
 TEST_F(InterpreterTest, DirListsNamesSizesDatesAndTotals) {
     File("README", "12345");
     File("KESTREL.EXE", std::string(1234, 'k'));
@@ -205,9 +246,11 @@ TEST_F(InterpreterTest, AProgramGetsItsTailAndEnvironmentAndGivesTheErrorlevel) 
     EXPECT_EQ(Run("IF NOT ERRORLEVEL 8 ECHO below eight"), "below eight\r\n");
     EXPECT_EQ(Run("ECHO not a program"), "not a program\r\n");
     EXPECT_EQ(shell_.errorlevel(), 7); // internal commands leave it alone
+    // No host program: it goes to the emulator, whose errorlevel for what
+    // it cannot load is 11.
     File("BIN/FAKE.EXE", "MZ not a host program");
-    chmod(Host("BIN/FAKE.EXE").c_str(), 0755);
-    EXPECT_NE(Run("FAKE"), "");
+    EXPECT_EQ(Run("FAKE"), "");
+    EXPECT_EQ(shell_.errorlevel(), dos::kInvalidFormat);
 }
 
 TEST_F(InterpreterTest, BatchFilesTakeArgumentsLabelsAndConditions) {

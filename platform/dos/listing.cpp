@@ -1,0 +1,389 @@
+// A folder's DOS names, read once per folder and kept while the folder is
+// unchanged, and the aliases long host names were given, kept in the
+// palmtop's root folder so that each stays with its file, as a FAT volume
+// with long names stores the short name with the file.
+#include "platform/dos/internal.h"
+#include "platform/machine/lock.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <unordered_map>
+
+namespace dos {
+namespace {
+
+// More folders than a program works in at once; past it the cache starts
+// afresh, so a walk over a whole drive does not hold every listing.
+constexpr size_t kCachedFolders = 64;
+// Folders of this many entries and more have their irregular names kept in
+// the root folder, as reading them costs more than reading that.
+constexpr size_t kIndexedEntries = 256;
+
+std::string& StoreFolder() {
+    static std::string folder = [] {
+        const char* image = std::getenv("PALMTOP_MACHINE");
+        if (!image || !*image) return std::string();
+        std::string path = image;
+        size_t slash = path.rfind('/');
+        return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/names";
+    }();
+    return folder;
+}
+
+// The file that keeps a folder's aliases: named by a hash of the folder's
+// host path, which it holds first to tell folders apart.
+std::string StoreFile(const std::string& folder) {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (unsigned char c : folder)
+        hash = (hash ^ c) * 1099511628211ull;
+    char name[24];
+    std::snprintf(name, sizeof name, "/%016" PRIx64, hash);
+    return StoreFolder() + name;
+}
+
+// The whole of a small file, "" when there is none.
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[8192];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return text;
+}
+
+// What the root folder keeps of a folder: the aliases its long host names
+// were given, and for a big folder the names of every entry that is not
+// found by its DOS name in upper or lower case, with the state of the
+// folder (its stamp) they were taken from, so that a program can tell a
+// name is missing without reading the folder.
+struct Kept {
+    KeptNames names;   // by host name
+    std::string stamp; // "" when the names are not known to be all
+};
+
+// The folder's path, the stamp, then DOS name and host name in turn, each
+// ended by a null byte (a host name may hold any other byte).
+Kept LoadKept(const std::string& folder) {
+    Kept kept;
+    if (StoreFolder().empty()) return kept;
+    const std::string text = ReadAll(StoreFile(folder));
+    std::vector<std::string_view> fields;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\0', at);
+        if (end == std::string::npos) break;
+        fields.emplace_back(text.data() + at, end - at);
+        at = end + 1;
+    }
+    if (fields.size() < 2 || fields[0] != folder) return kept; // another folder's file
+    kept.stamp = fields[1];
+    for (size_t i = 2; i + 1 < fields.size(); i += 2)
+        kept.names.emplace(std::string(fields[i + 1]), std::string(fields[i]));
+    return kept;
+}
+
+// The state of a folder that any change to its entries changes.
+std::string StampOf(const struct stat& st) {
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, "%ju %ju %jd %ld", static_cast<uintmax_t>(st.st_dev),
+                  static_cast<uintmax_t>(st.st_ino), static_cast<intmax_t>(st.st_mtim.tv_sec),
+                  st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+// An entry a lookup by the upper- or lower-case spelling of its DOS name
+// does not find.
+bool Irregular(const std::string& host, const std::string& dos) {
+    return host != dos && host != Lower(dos);
+}
+
+// An entry whose DOS name is not its host name in upper case got an alias.
+bool Aliased(const ShortName& n) {
+    if (n.dos.size() != n.host.size()) return true;
+    for (size_t i = 0; i < n.dos.size(); ++i) {
+        char c = n.host[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != n.dos[i]) return true;
+    }
+    return false;
+}
+
+// Writes what is kept of a folder, dropping the names of files that are
+// gone; a reader finds the old file, none, or the new one, never a part.
+// False when the palmtop's root cannot keep them.
+bool SaveKept(const std::string& folder, const KeptNames& names, const std::string& stamp) {
+    std::string text = folder + '\0' + stamp + '\0';
+    for (const auto& [host, dos] : names)
+        text += dos + '\0' + host + '\0';
+    mkdir(StoreFolder().c_str(), 0777);
+    const std::string file = StoreFile(folder);
+    const std::string temp = file + "." + std::to_string(getpid());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = close(fd) == 0 && ok;
+    // The old file goes first: a file system may write a file renamed over
+    // another through to the disk at once. A reader meanwhile finds none,
+    // which only means reading the folder itself.
+    if (ok) unlink(file.c_str());
+    ok = ok && std::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+// The names of a listing that are kept: the irregular ones.
+KeptNames KeptOf(const std::vector<ShortName>& names) {
+    KeptNames kept;
+    for (const ShortName& n : names)
+        if (!n.dos.empty() && Irregular(n.host, n.dos)) kept.emplace(n.host, n.dos);
+    return kept;
+}
+
+// Whether an alias in `names` is not the one kept for its host name.
+bool GivesNew(const std::vector<ShortName>& names, const KeptNames& kept) {
+    for (const ShortName& n : names) {
+        if (!Aliased(n)) continue;
+        auto k = kept.find(n.host);
+        if (k == kept.end() || k->second != n.dos) return true;
+    }
+    return false;
+}
+
+// The host names of a folder's entries, "." and ".." and scratch files left
+// out.
+Error HostNames(const std::string& folder, std::vector<std::string>* names) {
+    names->clear();
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return kAccessDenied;
+    while (const dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+            !std::string_view(e->d_name).starts_with(kScratchPrefix))
+            names->emplace_back(e->d_name);
+    closedir(dir);
+    return kOk;
+}
+
+// Reads a folder (whose stat is `st`) and gives its new long names their
+// aliases. Aliases are given under the machine lock, on a second reading of
+// the folder and of the kept names, so two programs never give one alias
+// twice and neither drops the other's. A big folder's irregular names are
+// kept with its stamp once its state has settled (`settled`).
+Error Read(const std::string& folder, const struct stat& st, bool settled, Listing* listing) {
+    std::vector<std::string> hosts;
+    if (Error e = HostNames(folder, &hosts)) return e;
+    Kept kept = LoadKept(folder);
+    listing->names = ShortNames(std::move(hosts), kept.names);
+    const bool big = listing->names.size() >= kIndexedEntries;
+    const std::string stamp = StampOf(st);
+    if (!StoreFolder().empty() &&
+        (GivesNew(listing->names, kept.names) || (big && settled && kept.stamp != stamp))) {
+        machine::Locked lock(machine::Current());
+        if (Error e = HostNames(folder, &hosts)) return e;
+        kept = LoadKept(folder);
+        listing->names = ShortNames(std::move(hosts), kept.names);
+        // The stamp holds only when nothing changed since `st` was taken.
+        struct stat now;
+        const bool same =
+            settled && big && stat(folder.c_str(), &now) == 0 && StampOf(now) == stamp;
+        if (GivesNew(listing->names, kept.names) || (same && kept.stamp != stamp))
+            SaveKept(folder, KeptOf(listing->names), same ? stamp : "");
+    }
+    listing->by_dos.resize(listing->names.size());
+    for (uint32_t i = 0; i < listing->by_dos.size(); ++i)
+        listing->by_dos[i] = i;
+    std::sort(listing->by_dos.begin(), listing->by_dos.end(), [listing](uint32_t a, uint32_t b) {
+        return listing->names[a].dos < listing->names[b].dos;
+    });
+    return kOk;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether every change to the folder after `now` is bound to give it a
+// later change time than `changed`. The kernel stamps a change with a
+// clock of this coarse resolution, so a change in the same tick as the
+// last one may leave the time as it was; a file system that keeps whole
+// seconds (a stamp without nanoseconds) may be two seconds behind.
+bool Settled(const timespec& changed, const timespec& now) {
+    if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= now.tv_sec;
+    return Before(changed, now);
+}
+
+struct Cached {
+    dev_t dev;
+    ino_t ino;
+    timespec mtime;
+    std::shared_ptr<Listing> listing;
+};
+
+bool Current(const Cached& c, const struct stat& st) {
+    return c.dev == st.st_dev && c.ino == st.st_ino && c.mtime.tv_sec == st.st_mtim.tv_sec &&
+           c.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// Applies one change to a listing; false when the listing does not hold
+// what the change takes away.
+bool Apply(Listing& listing, const FolderEdit& edit) {
+    auto by_name = [&listing](uint32_t i, std::string_view n) { return listing.names[i].dos < n; };
+    if (!edit.removed.empty()) {
+        auto at = std::lower_bound(listing.by_dos.begin(), listing.by_dos.end(),
+                                   std::string_view(edit.removed_dos), by_name);
+        if (at == listing.by_dos.end() || listing.names[*at].host != edit.removed) return false;
+        listing.names[*at] = ShortName{}; // left in place: the other indexes stay
+        listing.by_dos.erase(at);
+    }
+    if (!edit.added.empty()) {
+        if (listing.Find(edit.added_dos)) return false;
+        auto at = std::lower_bound(listing.by_dos.begin(), listing.by_dos.end(),
+                                   std::string_view(edit.added_dos), by_name);
+        listing.by_dos.insert(at, static_cast<uint32_t>(listing.names.size()));
+        listing.names.push_back(ShortName{edit.added, edit.added_dos});
+    }
+    return true;
+}
+
+std::unordered_map<std::string, Cached>& Cache() {
+    static std::unordered_map<std::string, Cached> cache;
+    return cache;
+}
+
+} // namespace
+
+void KeepShortNamesIn(const std::string& folder) {
+    StoreFolder() = folder;
+    Cache().clear();
+}
+
+FolderEdit Entry(const Resolved& r, bool added) {
+    const size_t slash = r.host.rfind('/');
+    FolderEdit edit{r.host.substr(0, slash), "", "", "", ""};
+    (added ? edit.added : edit.removed) = r.host.substr(slash + 1);
+    (added ? edit.added_dos : edit.removed_dos) = r.names.empty() ? "" : r.names.back();
+    return edit;
+}
+
+Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Error()>& change) {
+    machine::Locked lock(machine::Current());
+    auto& cache = Cache();
+    std::vector<Cached*> held(edits.size(), nullptr);
+    // The kept names of big folders that are of their state before the
+    // change, to be brought to the state after it.
+    std::vector<Kept> indexed(edits.size());
+    for (size_t i = 0; i < edits.size(); ++i) {
+        struct stat st;
+        if (stat(edits[i].folder.c_str(), &st) != 0) continue;
+        auto it = cache.find(edits[i].folder);
+        if (it != cache.end() && Current(it->second, st) && it->second.listing.use_count() == 1)
+            held[i] = &it->second;
+        if (StoreFolder().empty()) continue;
+        indexed[i] = LoadKept(edits[i].folder);
+        if (indexed[i].stamp != StampOf(st)) indexed[i].stamp.clear();
+    }
+    const Error e = change();
+    for (size_t i = 0; i < edits.size() && e == kOk; ++i) {
+        struct stat st;
+        const bool known = stat(edits[i].folder.c_str(), &st) == 0;
+        if (!indexed[i].stamp.empty()) {
+            // What DOS puts in is named by its own name in lower case; what
+            // it takes out leaves the kept names, if it was one of them.
+            KeptNames& names = indexed[i].names;
+            if (!edits[i].removed.empty()) names.erase(edits[i].removed);
+            const bool regular =
+                edits[i].added.empty() || !Irregular(edits[i].added, edits[i].added_dos);
+            SaveKept(edits[i].folder, names, known && regular ? StampOf(st) : "");
+        }
+        if (!held[i]) continue;
+        if (known && Apply(*held[i]->listing, edits[i]))
+            held[i]->mtime = st.st_mtim;
+        else
+            cache.erase(edits[i].folder);
+    }
+    return e;
+}
+
+Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
+               std::string* host) {
+    host->clear();
+    auto it = Cache().find(folder);
+    if (it == Cache().end() || !Current(it->second, st)) {
+        // A big folder whose kept names are of its present state: the name
+        // is one of them or none of the folder's. A state has one set of
+        // them, so those read once serve while the folder stays in it.
+        struct Known {
+            std::string stamp;
+            std::unordered_map<std::string, std::string> by_dos;
+        };
+        static std::unordered_map<std::string, Known> known;
+        const std::string stamp = StampOf(st);
+        auto k = known.find(folder);
+        if (k == known.end() || k->second.stamp != stamp) {
+            Kept kept = LoadKept(folder);
+            if (kept.stamp.empty() || kept.stamp != stamp)
+                k = known.end();
+            else {
+                if (known.size() >= kCachedFolders) known.clear();
+                Known& entry = known[folder];
+                entry.stamp = stamp;
+                entry.by_dos.clear();
+                for (auto& [kept_host, dos] : kept.names)
+                    entry.by_dos.emplace(dos, kept_host);
+                k = known.find(folder);
+            }
+        }
+        if (k != known.end()) {
+            auto n = k->second.by_dos.find(name);
+            if (n != k->second.by_dos.end()) *host = n->second;
+            return kOk;
+        }
+    }
+    std::shared_ptr<const Listing> listing;
+    if (Error e = FolderListing(folder, st, &listing)) return e;
+    if (const ShortName* n = listing->Find(name)) *host = n->host;
+    return kOk;
+}
+
+const ShortName* Listing::Find(std::string_view dos_name) const {
+    auto at = std::lower_bound(by_dos.begin(), by_dos.end(), dos_name,
+                               [this](uint32_t i, std::string_view n) { return names[i].dos < n; });
+    return at != by_dos.end() && names[*at].dos == dos_name ? &names[*at] : nullptr;
+}
+
+Error FolderListing(const std::string& folder, const struct stat& st,
+                    std::shared_ptr<const Listing>* out) {
+    auto& cache = Cache();
+    auto it = cache.find(folder);
+    if (it != cache.end() && Current(it->second, st)) {
+        *out = it->second.listing;
+        return kOk;
+    }
+    timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    // A folder changed in the clock's current tick may change again
+    // unseen: its listing is read anew until the tick has passed.
+    const bool settled = Settled(st.st_mtim, now);
+    auto listing = std::make_shared<Listing>();
+    if (Error e = Read(folder, st, settled, listing.get())) return e;
+    *out = listing;
+    if (!settled) {
+        if (it != cache.end()) cache.erase(it);
+        return kOk;
+    }
+    if (cache.size() >= kCachedFolders) cache.clear();
+    cache[folder] = Cached{st.st_dev, st.st_ino, st.st_mtim, std::move(listing)};
+    return kOk;
+}
+
+} // namespace dos

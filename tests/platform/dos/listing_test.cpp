@@ -1,0 +1,302 @@
+// Folder listings kept between lookups, and the short names long host names
+// keep: what another program changes is seen at once, and a short name
+// stays with its file.
+#include "drive_fixture.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ListingTest = DriveTest;
+
+// The DOS names of a folder and the host bytes each opens, by find-first.
+std::map<std::string, std::string> Names(const std::string& folder) {
+    std::map<std::string, std::string> names;
+    dos::FindData f;
+    for (dos::Error e = dos::FindFirst((folder + "*.*").c_str(), 0, &f); e == dos::kOk;
+         e = dos::FindNext(&f)) {
+        std::string bytes;
+        int h;
+        if (dos::Open((folder + f.name).c_str(), dos::kRead, &h) == dos::kOk) {
+            char buffer[64];
+            size_t got = 0;
+            dos::Read(h, buffer, sizeof buffer, &got);
+            bytes.assign(buffer, got);
+            dos::Close(h);
+        }
+        names[f.name] = bytes;
+    }
+    return names;
+}
+
+bool Exists(const std::string& path) {
+    uint8_t attrib;
+    return dos::GetAttributes(path.c_str(), &attrib) == dos::kOk;
+}
+
+// Runs `change` in another process and waits for it.
+void InAnotherProgram(const std::function<void()>& change) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        change();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Lets the coarse clock pass the folders' last change, so that their
+// listings are kept by this program, not read anew at every lookup.
+void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+TEST_F(ListingTest, ChangesByAnotherProgramAreSeenAtOnce) {
+    MakeFile("Mixed.Txt", "mixed");
+    MakeFile("lower.txt", "lower");
+    MakeFile("long name b.txt", "b");
+    MakeFile("long name c.txt", "c");
+    Settle();
+    ASSERT_EQ(Names(""), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "b"},
+                                                             {"LONGNA~2.TXT", "c"},
+                                                             {"LOWER.TXT", "lower"},
+                                                             {"MIXED.TXT", "mixed"}}));
+    EXPECT_FALSE(Exists("ADDED.TXT"));
+    EXPECT_FALSE(Exists("OTHER.TXT"));
+
+    // Host changes: a file added with a mixed-case name, one removed, one
+    // renamed; and a short name given by the other program's own lookup.
+    InAnotherProgram([&] {
+        MakeFile("Added.TXT", "added");
+        unlink(Host("lower.txt").c_str());
+        rename(Host("Mixed.Txt").c_str(), Host("Other.Txt").c_str());
+        unlink(Host("long name b.txt").c_str());
+        MakeFile("long name d.txt", "d");
+        if (!Exists("LONGNA~1.TXT")) _exit(1);
+    });
+    EXPECT_TRUE(Exists("ADDED.TXT"));
+    EXPECT_FALSE(Exists("LOWER.TXT"));
+    EXPECT_FALSE(Exists("MIXED.TXT"));
+    EXPECT_TRUE(Exists("OTHER.TXT"));
+    // The other program gave the freed ~1 to the new file; c kept ~2.
+    EXPECT_EQ(Names(""), (std::map<std::string, std::string>{{"ADDED.TXT", "added"},
+                                                             {"LONGNA~1.TXT", "d"},
+                                                             {"LONGNA~2.TXT", "c"},
+                                                             {"OTHER.TXT", "mixed"}}));
+}
+
+// A search for one name is answered from memory while nothing on its way
+// changed; what another program changes shows at the next search.
+TEST_F(ListingTest, OneNameSearchesSeeChangesAtOnce) {
+    MakeFile("doc/notes.txt", "1");
+    auto size = [](const char* pattern) -> int {
+        dos::FindData f;
+        return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
+    };
+    ASSERT_EQ(size("DOC\\NOTES.TXT"), 1);
+    ASSERT_EQ(size("DOC\\NOTES.TXT"), 1);
+    InAnotherProgram([&] { MakeFile("doc/notes.txt", "12345"); });
+    EXPECT_EQ(size("DOC\\NOTES.TXT"), 5);
+    InAnotherProgram([&] { chmod(Host("doc/notes.txt").c_str(), 0444); });
+    dos::FindData f;
+    ASSERT_EQ(dos::FindFirst("DOC\\NOTES.TXT", 0, &f), dos::kOk);
+    EXPECT_EQ(f.attrib & dos::kReadOnly, dos::kReadOnly);
+    EXPECT_EQ(size("DOC\\OTHER.TXT"), -1);
+    InAnotherProgram([&] { MakeFile("doc/Other.Txt", "ab"); });
+    EXPECT_EQ(size("DOC\\OTHER.TXT"), 2);
+    InAnotherProgram([&] { unlink(Host("doc/notes.txt").c_str()); });
+    EXPECT_EQ(size("DOC\\NOTES.TXT"), -1);
+    // A folder on the way renamed, and another put in its place.
+    InAnotherProgram([&] {
+        rename(Host("doc").c_str(), Host("old").c_str());
+        MakeFile("doc/other.txt", "abc");
+    });
+    EXPECT_EQ(size("DOC\\OTHER.TXT"), 3);
+    EXPECT_EQ(size("OLD\\OTHER.TXT"), 2);
+}
+
+// A big folder's names not found by their upper- or lower-case spelling are
+// kept with the folder's state, so a program with no listing of its own can
+// tell a name is missing; a change made another way than through DOS is
+// never taken for that state, and DOS's own changes keep it.
+TEST_F(ListingTest, BigFoldersKnownWithoutBeingRead) {
+    for (int i = 0; i < 300; ++i)
+        MakeFile("big/f" + std::to_string(1000 + i) + ".txt", "f");
+    MakeFile("big/Mixed One.txt", "long");
+    MakeFile("big/ReadMe.Txt", "mixed");
+    Settle();
+    ASSERT_EQ(Names("BIG\\").size(), 302u);
+    // A program of its own, without this one's listings.
+    auto fresh = [&](const std::function<void()>& look) {
+        InAnotherProgram([&] {
+            dos::KeepShortNamesIn(base_ + "/names");
+            look();
+        });
+    };
+    fresh([] {
+        if (!Exists("BIG\\README.TXT") || !Exists("BIG\\MIXEDO~1.TXT") ||
+            !Exists("BIG\\F1000.TXT") || Exists("BIG\\NONE.TXT") || Exists("BIG\\MIXEDO~2.TXT"))
+            _exit(1);
+    });
+    int h;
+    ASSERT_EQ(dos::Open("BIG\\NEW.TXT", dos::kCreate, &h), dos::kOk);
+    dos::Close(h);
+    ASSERT_EQ(dos::Delete("BIG\\README.TXT"), dos::kOk);
+    fresh([] {
+        if (!Exists("BIG\\NEW.TXT") || Exists("BIG\\README.TXT") || !Exists("BIG\\MIXEDO~1.TXT"))
+            _exit(1);
+    });
+    InAnotherProgram([&] { MakeFile("big/Other.Txt", "other"); });
+    fresh([] {
+        if (!Exists("BIG\\OTHER.TXT") || !Exists("BIG\\NEW.TXT")) _exit(1);
+    });
+    EXPECT_TRUE(Exists("BIG\\OTHER.TXT"));
+}
+
+TEST_F(ListingTest, ShortNamesStayWithTheirFiles) {
+    MakeFile("long name a.txt", "a");
+    MakeFile("long name b.txt", "b");
+    MakeFile("long name c.txt", "c");
+    using Map = std::map<std::string, std::string>;
+    ASSERT_EQ(Names(""),
+              (Map{{"LONGNA~1.TXT", "a"}, {"LONGNA~2.TXT", "b"}, {"LONGNA~3.TXT", "c"}}));
+
+    // The middle one deleted: the others keep their names and files.
+    ASSERT_EQ(dos::Delete("LONGNA~2.TXT"), dos::kOk);
+    EXPECT_EQ(Names(""), (Map{{"LONGNA~1.TXT", "a"}, {"LONGNA~3.TXT", "c"}}));
+    // A new file takes the freed number; one an editor puts in place of
+    // another under its name keeps that one's.
+    MakeFile("long name 0.txt", "0");
+    MakeFile("edited.tmp", "c2");
+    ASSERT_EQ(rename(Host("edited.tmp").c_str(), Host("long name c.txt").c_str()), 0);
+    EXPECT_EQ(Names(""),
+              (Map{{"LONGNA~1.TXT", "a"}, {"LONGNA~2.TXT", "0"}, {"LONGNA~3.TXT", "c2"}}));
+
+    // Read-only files, and files in a read-only folder, keep theirs too.
+    MakeFile("ro/long name a.txt", "ra");
+    MakeFile("ro/long name b.txt", "rb");
+    ASSERT_EQ(Names("RO\\"), (Map{{"LONGNA~1.TXT", "ra"}, {"LONGNA~2.TXT", "rb"}}));
+    chmod(Host("long name c.txt").c_str(), 0444);
+    chmod(Host("ro/long name b.txt").c_str(), 0444);
+    chmod(Host("ro").c_str(), 0555);
+    unlink(Host("long name a.txt").c_str()); // the owner of the files, as root may
+    chmod(Host("ro").c_str(), 0755);
+    unlink(Host("ro/long name a.txt").c_str());
+    chmod(Host("ro").c_str(), 0555);
+    EXPECT_EQ(Names(""), (Map{{"LONGNA~2.TXT", "0"}, {"LONGNA~3.TXT", "c2"}}));
+    EXPECT_EQ(Names("RO\\"), (Map{{"LONGNA~2.TXT", "rb"}}));
+
+    // Renaming through DOS gives the new DOS name, and frees the old one.
+    ASSERT_EQ(dos::Rename("LONGNA~3.TXT", "PLAIN.TXT"), dos::kOk);
+    MakeFile("long name z.txt", "z");
+    EXPECT_EQ(Names(""), (Map{{"LONGNA~1.TXT", "z"}, {"LONGNA~2.TXT", "0"}, {"PLAIN.TXT", "c2"}}));
+}
+
+// Programs giving short names in one folder at once never give one name
+// twice, and each name one of them saw is the one every other sees.
+TEST_F(ListingTest, ProgramsGivingNamesAtOnceAgree) {
+    constexpr int kPrograms = 4, kFiles = 12;
+    const std::string seen = base_ + "/seen";
+    std::vector<pid_t> pids;
+    for (int p = 0; p < kPrograms; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::FILE* out = std::fopen((seen + std::to_string(p)).c_str(), "w");
+            for (int i = 0; i < kFiles; ++i) {
+                // Put in place whole, so that no one reads it half written.
+                const std::string host = "shared stem " + std::to_string(i * kPrograms + p);
+                std::ofstream(base_ + "/" + host) << host;
+                std::rename((base_ + "/" + host).c_str(), Host(host).c_str());
+                for (const auto& [dos_name, bytes] : Names(""))
+                    std::fprintf(out, "%s=%s\n", dos_name.c_str(), bytes.c_str());
+            }
+            std::fclose(out);
+            _exit(0);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::map<std::string, std::string> final_names = Names("");
+    ASSERT_EQ(final_names.size(), size_t{kPrograms * kFiles});
+    std::set<std::string> files;
+    for (const auto& [dos_name, bytes] : final_names)
+        files.insert(bytes);
+    EXPECT_EQ(files.size(), final_names.size()) << "one file under two names";
+    for (int p = 0; p < kPrograms; ++p) {
+        std::FILE* in = std::fopen((seen + std::to_string(p)).c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        char line[128];
+        while (std::fgets(line, sizeof line, in)) {
+            std::string text(line, std::strcspn(line, "\n"));
+            const size_t eq = text.find('=');
+            auto at = final_names.find(text.substr(0, eq));
+            ASSERT_NE(at, final_names.end()) << text;
+            EXPECT_EQ(at->second, text.substr(eq + 1)) << "program " << p;
+        }
+        std::fclose(in);
+    }
+}
+
+// Every name a folder's listing gives opens the file it names, found by the
+// short way or by the listing: case twins, long names, names like aliases.
+TEST_F(ListingTest, EachNameLeadsToItsFile) {
+    const std::vector<std::string> pool = {"readme.txt",
+                                           "ReadMe.txt",
+                                           "README.TXT",
+                                           "Readme.TXT",
+                                           "longname1.txt",
+                                           "longna~1.txt",
+                                           "LONGNA~2.TXT",
+                                           "Long File Name.txt",
+                                           "long file name.txt",
+                                           "x",
+                                           "X",
+                                           "a.b.c",
+                                           "name.",
+                                           ".hidden",
+                                           "PROG.EXE",
+                                           "prog.exe",
+                                           "Prog.Exe",
+                                           "my documents",
+                                           "MYDOCU~1"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        const std::string folder = "r" + std::to_string(round);
+        std::string listing;
+        for (const std::string& name : pool)
+            if (random() % 2) {
+                MakeFile(folder + "/" + name, name);
+                listing += "[" + name + "]";
+            }
+        SCOPED_TRACE(listing);
+        // Each file holds its host name: every DOS name opens its own file.
+        const std::map<std::string, std::string> names = Names(folder + "\\");
+        std::set<std::string> opened;
+        for (const auto& [dos_name, bytes] : names)
+            EXPECT_TRUE(opened.insert(bytes).second) << dos_name << " opens " << bytes;
+        EXPECT_EQ(opened.size(),
+                  static_cast<size_t>(std::count(listing.begin(), listing.end(), '[')));
+        for (const char* absent : {"README~9.TXT", "NOTHERE.TXT", "LONGNA~7.TXT"})
+            EXPECT_FALSE(Exists(folder + "\\" + absent)) << absent;
+    }
+}
+
+} // namespace
