@@ -309,13 +309,13 @@ void Process::ConsoleError(std::string_view bytes) {
     Console(bytes);
 }
 
-void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out) {
+void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
     if (streams_.trace < 0) return;
     char line[256];
     std::snprintf(line, sizeof line,
                   "%s int %02Xh AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X DS=%04X "
                   "ES=%04X -> CF=%d AX=%04X\n",
-                  path_.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
+                  caller.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
                   out.flags & pc::kFlagCarry, out.ax);
     WriteAll(streams_.trace, line);
 }
@@ -455,9 +455,9 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     const Cpu in = r;
     self->Service(num, r);
     if (self->switched_) {
-        // Another program's registers are in place: a child's, or its parent's.
+        // A child's registers are in place; the call was its parent's.
         self->switched_ = false;
-        self->Trace(num, in, r);
+        self->Trace(num, in, r, self->parents_.back().path);
         return 1;
     }
     if (self->critical_pending_ && !self->ended_) {
@@ -491,7 +491,7 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
         return 1;
     }
     if (!self->ended_) self->Put(r);
-    self->Trace(num, in, r);
+    self->Trace(num, in, r, self->path_);
     return 1;
 }
 

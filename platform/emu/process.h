@@ -150,7 +150,7 @@ class Process {
     void Tick();
     bool Hooked(uint8_t intno) const;
     void Interrupt(uint8_t intno);
-    void Trace(uint8_t intno, const Cpu& in, const Cpu& out);
+    void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);
     Cpu Get() const;
     void Put(const Cpu& r);
     static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
