@@ -66,8 +66,10 @@ TEST_F(ChildTest, CtrlCEndsAProgramWaitingOnTheKeyboardStatus) {
 // A file made in a write-protected folder: DOS's prompt with the answer
 // typed (fail: error 83; retry asks again; abort ends the program), or the
 // program's own handler, called with AH the kind of error and AL drive C.
+// A file deleted or renamed, a folder made there, the same.
 TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
     std::filesystem::create_directories(C("RO"));
+    File(C("RO/OLD.TXT"), "old");
     chmod(C("RO").c_str(), 0555);
     const std::string prompt = "\r\nWrite protect error writing drive C\r\nAbort, Retry, Fail?";
     struct Case {
@@ -81,6 +83,9 @@ TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
         {"CRIT", "x R f", prompt + "R\r\n" + prompt + "F\r\n0053 0000 0000\r\n", 1},
         {"CRIT", "A", prompt + "A\r\n", 0},
         {"CRIT h", "", "0053 0001 1D02\r\n", 1},
+        {"CRIT d", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT m", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT n", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
@@ -88,6 +93,7 @@ TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
         EXPECT_EQ(Out(), c.out);
     }
     EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
+    EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
 }
 
 } // namespace

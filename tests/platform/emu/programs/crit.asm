@@ -1,17 +1,32 @@
-; Creates C:\RO\NEW.TXT in a write-protected folder. DOS's own critical
-; error handler asks; with the tail "h" the program's handler counts its
-; calls, keeps AX and answers fail. Prints the error, the calls and AX.
+; Changes the write-protected folder C:\RO: creates NEW.TXT, or by the
+; tail "d" deletes OLD.TXT, "m" makes a folder, "n" renames OLD.TXT. DOS's
+; own critical error handler asks; with the tail "h" the program's handler
+; counts its calls, keeps AX and answers fail. Prints the error, the calls
+; and AX.
 %include "dos.inc"
 org 100h
     cmp byte [82h], 'h'
-    jne .create
+    jne .change
     mov ax, 2524h
     mov dx, handler
     int 21h
-.create:
+.change:
+    mov al, [82h]
+    mov dx, old
+    mov ah, 41h
+    cmp al, 'd'
+    je .call
+    mov ah, 56h
+    mov di, name
+    cmp al, 'n'
+    je .call
+    mov dx, name
+    mov ah, 39h
+    cmp al, 'm'
+    je .call
     mov ah, 3Ch
     xor cx, cx
-    mov dx, name
+.call:
     int 21h
     jc .failed
     print made
@@ -33,6 +48,7 @@ handler:
     iret
     hexword_routine
 name db 'C:\RO\NEW.TXT', 0
+old db 'C:\RO\OLD.TXT', 0
 made db 'made$'
 count dw 0
 seen dw 0
