@@ -216,6 +216,8 @@ void Process::Break() {
 }
 
 Process::Critical Process::CriticalError(uint8_t drive, uint8_t area) {
+    // One inside the program's handler fails its call at once, as in DOS.
+    if (critical_armed_) return kFail;
     if (Hooked(0x24)) {
         critical_pending_ = true;
         critical_drive_ = drive;
