@@ -24,10 +24,15 @@ TEST_F(ChildTest, AParentStartsChildrenAndGetsTheirCodes) {
 }
 
 // A child ended by Ctrl+C: the parent goes on, and 4Dh says how it ended
-// (AH 1). An overlay is loaded where the program asks, and runs nothing.
+// (AH 1); the int 23h it hooked is the parent's again. An overlay is loaded
+// where the program asks, and runs nothing.
 TEST_F(ChildTest, TheWayAChildEndedAndOverlays) {
     EXPECT_EQ(RunKeys("PARENT b", "Ctrl+C"), 0);
     EXPECT_EQ(Out(), "^C\r\n0100\r\n");
+    // A vector the child hooked is put back as the parent had it.
+    EXPECT_EQ(RunKeys("VECTORS", "x"), 0);
+    // (F0AFh: the palmtop's own entry for int 23h.)
+    EXPECT_EQ(Out(), "F0AF\r\n0000 key x\r\nF0AF\r\n");
     EXPECT_EQ(Run("OVERLAY"), 0);
     EXPECT_EQ(Out(), "1E8A\r\nerror 0002\r\n"); // mov bl,[80h]: CHILD.COM's first bytes
 }
