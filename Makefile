@@ -34,7 +34,7 @@ test: build
 
 # The in-process costs, then the launch road against the floor; never timed in tests.
 bench: build
-	$(BUILD)/bin/palmtop_bench && bench/road $(BUILD)
+	$(BUILD)/bin/palmtop_bench && bench/road $(BUILD) && bench/dos $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS (20) under ASan and UBSan.
 fuzz: bootstrap
@@ -43,11 +43,15 @@ fuzz: bootstrap
 # The launcher under random keys, with ASan and UBSan: SOAK_KEYS keys taken
 # in runs numbered from SOAK_FROM. A finding names its run; rerun it with
 # build-asan/bin/soak --run NUMBER.
+# Then SOAK_COMS programs of random bytes as .COM files, each run bounded;
+# a finding is rerun with build-asan/bin/com-soak --run NUMBER.
 SOAK_KEYS ?= 100000
 SOAK_FROM ?= 1
+SOAK_COMS ?= 400
 soak:
 	$(MAKE) build BUILD=build-asan SANITIZE=1 JOBS=$(JOBS)
 	build-asan/bin/soak --from $(SOAK_FROM) --keys $(SOAK_KEYS) --jobs $(JOBS)
+	build-asan/bin/com-soak --from $(SOAK_FROM) --runs $(SOAK_COMS) --jobs $(JOBS)
 
 # The Debian package, built apart with the system's shared libraries as a
 # Debian package's programs are, then unpacked into a scratch root, run,

@@ -112,6 +112,14 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position = nullpt
 // Writes the file's data through to the disk.
 Error Commit(int handle);
 
+// Cuts the file at its position: what DOS does for a write of 0 bytes.
+Error Truncate(int handle);
+
+// The file's date and time, packed as FindData has them; setting them
+// changes the host file's modification time.
+Error GetFileTime(int handle, uint16_t* date, uint16_t* time);
+Error SetFileTime(int handle, uint16_t date, uint16_t time);
+
 // The new version of file `path` while it is written, to take its place in
 // one step: a file made new beside it (never one that exists, never through
 // a link) under a host name no DOS name reaches, so no listing shows it, no

@@ -31,6 +31,23 @@ bool HostProgram(const std::string& host) {
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
+// A real DOS program, by its name as DOS goes by it: a .COM or .EXE that
+// is no host program runs on the CPU emulator, in palmtop-dos beside this
+// program (DOS itself then tells .COM from MZ by the file's first bytes).
+bool DosProgram(const Resolved& file) {
+    const std::string& name = file.names.empty() ? std::string() : file.names.back();
+    const size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    return ext == ".COM" || ext == ".EXE";
+}
+
+std::string Emulator() {
+    char self[machine::kHostPathMax];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    return dir.substr(0, dir.rfind('/') + 1) + "palmtop-dos";
+}
+
 std::vector<std::string> Arguments(const std::string& program, std::string_view tail) {
     std::vector<std::string> args{program};
     size_t at = 0;
@@ -118,20 +135,25 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     if (Error e = Resolve(image, program, Use::kProgram, &file)) return e;
     if (!file.exists) return kFileNotFound;
     if (file.is_dir) return kAccessDenied;
-    if (!HostProgram(file.host)) return kInvalidFormat;
+    const bool emulated = !HostProgram(file.host);
+    if (emulated && !DosProgram(file)) return kInvalidFormat;
     struct stat st;
     if (stat(file.host.c_str(), &st) != 0) return FromErrno(errno);
-    if (!(st.st_mode & 0111)) return kAccessDenied; // not marked executable on the host
+    // Not marked executable on the host; DOS's own files need no such mark.
+    if (!emulated && !(st.st_mode & 0111)) return kAccessDenied;
 
     const char drive[] = {static_cast<char>('A' + image.dos.current_drive), ':', 0};
     if (Error e = Resolve(image, drive, Use::kData, &cwd)) return e;
     if (!cwd.exists) return kPathNotFound;
 
-    std::vector<std::string> args = Arguments(file.Full(), tail ? tail : "");
+    // The emulator takes the tail as typed, for the program's PSP.
+    std::vector<std::string> args = emulated
+                                        ? std::vector<std::string>{file.Full(), tail ? tail : ""}
+                                        : Arguments(file.Full(), tail ? tail : "");
     std::vector<std::string> vars = Environment(env);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 
-    return StartProgram(file.host, cwd.host, argv.data(), envp.data(), pid);
+    return StartProgram(emulated ? Emulator() : file.host, cwd.host, argv.data(), envp.data(), pid);
 }
 
 Error Wait(int pid, int* errorlevel) {

@@ -1,6 +1,7 @@
 #include "platform/dos/internal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/machine/keyboard.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 
 namespace dos {
 namespace {
@@ -164,6 +166,20 @@ Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
     return kOk;
 }
 
+// The host descriptor of a device that is standard handle `target` in
+// programs started from now on. Programs take a character device as
+// standard input for the keyboard (the console's is /dev/null), so CON
+// gets /dev/null there and a device with nothing attached an empty pipe,
+// which gives end of file; as output, one with nothing attached discards.
+int DeviceDescriptor(Device device, int target) {
+    if (target != kStdIn) return open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (device == Device::kCon) return open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    close(ends[1]);
+    return ends[0];
+}
+
 } // namespace
 
 Error Open(const char* path, unsigned mode, int* handle) {
@@ -276,11 +292,12 @@ Error ForceDuplicate(int handle, int target) {
     OpenFile twin = Twin(*f);
     if (target <= kStdErr) {
         // The host descriptor itself, so that programs started from now on
-        // inherit it; a device without a host file gives /dev/null there.
-        int from = f->fd >= 0 ? f->fd : open("/dev/null", O_RDWR | O_CLOEXEC);
+        // inherit it.
+        const bool own = f->fd >= 0 && !(target == kStdIn && f->device == Device::kCon);
+        int from = own ? f->fd : DeviceDescriptor(f->device, target);
         if (from < 0) return FromErrno(errno);
         int rc = dup2(from, target);
-        if (f->fd < 0) close(from);
+        if (!own) close(from);
         if (rc < 0) return FromErrno(errno);
         twin.fd = target;
     } else {
@@ -415,6 +432,39 @@ Error Commit(int handle) {
     if (!f) return kInvalidHandle;
     if (f->device != Device::kNone) return kOk;
     return fsync(f->fd) == 0 ? kOk : FromErrno(errno);
+}
+
+Error Truncate(int handle) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    if (!f->writable) return kAccessDenied;
+    off_t at = lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(f->fd, at) != 0) return FromErrno(errno);
+    return kOk;
+}
+
+Error GetFileTime(int handle, uint16_t* date, uint16_t* time) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return FromErrno(errno);
+    PackTime(st.st_mtime, date, time);
+    return kOk;
+}
+
+Error SetFileTime(int handle, uint16_t date, uint16_t time) {
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    std::tm tm{};
+    tm.tm_year = (date >> 9) + 80;
+    tm.tm_mon = ((date >> 5) & 15) - 1;
+    tm.tm_mday = date & 31;
+    tm.tm_hour = time >> 11;
+    tm.tm_min = (time >> 5) & 63;
+    tm.tm_sec = (time & 31) * 2;
+    tm.tm_isdst = -1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&tm), 0}};
+    return futimens(f->fd, times) == 0 ? kOk : FromErrno(errno);
 }
 
 } // namespace dos

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 namespace dos {
-namespace {
 
 // A host time as DOS packs it, clamped to the years DOS can hold.
 void PackTime(std::time_t t, uint16_t* date, uint16_t* time) {
@@ -28,6 +27,8 @@ void PackTime(std::time_t t, uint16_t* date, uint16_t* time) {
         *time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
     }
 }
+
+namespace {
 
 FindData::Match MatchOf(std::string name, const std::string& host, const struct stat& st) {
     FindData::Match m{std::move(name), host, HostAttributes(host, st), 0, 0, 0};

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +96,9 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
 
 // The host folder of a drive, "" when none is mounted.
 std::string DriveRoot(const machine::Image& image, int drive);
+
+// A host time as DOS packs its date and time, clamped to 1980-2107.
+void PackTime(std::time_t t, uint16_t* date, uint16_t* time);
 
 // The host file that a file moved or written in place of the existing
 // entry `to` lands in: the file itself, or for a link on the drive the file

@@ -4,7 +4,9 @@
 #include "platform/front/power_switch.h"
 #include "platform/front/screenshot.h"
 #include "platform/machine/console.h"
+#include "platform/machine/host_streams.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/lock.h"
 #include "platform/shell/dos_source.h"
 #include "platform/shell/interpreter.h"
 
@@ -78,7 +80,7 @@ bool Ended(pid_t pid, int* status) {
 }
 
 [[noreturn]] void RunInterpreter(int console_fd, const std::optional<std::string>& line,
-                                 PromptState* state, pid_t runner) {
+                                 PromptState* state, pid_t runner, bool copy_out) {
     // A session of its own holds the interpreter and every program it starts,
     // so the runner can end them all; no one reads the host's terminal.
     setsid();
@@ -86,6 +88,12 @@ bool Ended(pid_t pid, int* status) {
     // program it runs (they are bound to it alike).
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != runner) _exit(128 + SIGKILL);
+    // Every program of the run gets the runner's own streams and the
+    // console's, at their fixed numbers (host_streams.h); the runner's
+    // output only when the console is copied there, as without a display.
+    if (copy_out) dup2(STDOUT_FILENO, machine::kHostOutFd);
+    dup2(STDERR_FILENO, machine::kHostErrFd);
+    dup2(console_fd, machine::kConsoleFd);
     // The DOS console is one device: standard output and standard error of
     // every program reach it through one pipe, in the order written.
     dup2(console_fd, STDOUT_FILENO);
@@ -233,11 +241,19 @@ class OneCpu {
 };
 
 // Passes what the programs wrote on: to the host stream (unless `to` is
-// -1) and the text screen. False at the end of the stream.
-bool Pump(int from, int to, machine::Console& console) {
+// -1) and the text screen. False at the end of the stream. What is taken
+// from the stream is on the screen before the machine lock is let go, so an
+// emulated program that waits for the stream to empty under the lock finds
+// the screen up to date.
+bool Pump(machine::Image& img, int from, int to, machine::Console& console) {
     char buffer[4096];
     for (;;) {
-        ssize_t n = read(from, buffer, sizeof buffer);
+        ssize_t n;
+        {
+            machine::Locked hold(img);
+            n = read(from, buffer, sizeof buffer);
+            if (n > 0) console.WriteHeld(std::string_view(buffer, static_cast<size_t>(n)));
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return true; // nothing more for now
         if (n == 0) return false;
@@ -247,7 +263,6 @@ bool Pump(int from, int to, machine::Console& console) {
             if (w <= 0) break; // the host stream is gone; the screen still shows it
             done += w;
         }
-        console.Write(std::string_view(buffer, static_cast<size_t>(n)));
     }
 }
 
@@ -291,7 +306,7 @@ int RunHeadless(const HeadlessRun& run) {
     }
     if (pid == 0) {
         close(out[0]);
-        RunInterpreter(out[1], run.command_line, state, runner);
+        RunInterpreter(out[1], run.command_line, state, runner, !run.display);
     }
     running_session = pid;
     static const bool ends_at_exit = std::atexit(EndRunningSession) == 0;
@@ -321,7 +336,7 @@ int RunHeadless(const HeadlessRun& run) {
     // With a display the text screen is the console's only place.
     const int to_out = run.display ? -1 : STDOUT_FILENO;
     auto drain = [&] {
-        if (out_open) out_open = Pump(out[0], to_out, console);
+        if (out_open) out_open = Pump(img, out[0], to_out, console);
     };
     KeyFeed feed(img, run.keys, run.advance_clock,
                  [&](const std::string& path, std::string* error) {

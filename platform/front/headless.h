@@ -2,9 +2,10 @@
 // process of the runner (forked, so it needs no program file of its own);
 // what it and its programs write to stdout and stderr goes on to the
 // runner's stdout and stderr byte for byte and onto the text screen; keys
-// come from a key script. The run ends by itself: when the interpreter
-// waits at its prompt and no key is left, or when the keys ran out while a
-// program waits (that program is ended).
+// come from a key script; every program also gets the runner's own
+// streams and the console's at the numbers of host_streams.h. The run ends
+// by itself: when the interpreter waits at its prompt and no key is left,
+// or when the keys ran out while a program waits (that program is ended).
 //
 // With a display (the window) the same run lasts until the palmtop is
 // switched off: the display closed (front/power_switch.h) or the first

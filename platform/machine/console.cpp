@@ -28,8 +28,34 @@ void ClearText(Image& img) {
 
 void Console::Write(std::string_view bytes) {
     Locked hold(image_);
+    WriteHeld(bytes);
+}
+
+void Console::WriteHeld(std::string_view bytes) {
     for (char c : bytes)
         Put(static_cast<uint8_t>(c));
+}
+
+void Console::Teletype(uint8_t ch) {
+    Locked hold(image_);
+    TextScreen& t = image_.text;
+    const TextMode mode = ModeOf(image_);
+    t.row = std::min<uint8_t>(t.row, mode.rows - 1);
+    t.col = std::min<uint8_t>(t.col, mode.cols - 1);
+    switch (ch) {
+    case '\a': return;
+    case '\r': t.col = 0; return;
+    case '\n': NewLine(); return;
+    case '\b':
+        if (t.col > 0) --t.col;
+        return;
+    default: break;
+    }
+    t.cells[t.row][t.col] = static_cast<uint16_t>((t.cells[t.row][t.col] & 0xFF00) | ch);
+    if (++t.col == mode.cols) {
+        t.col = 0;
+        NewLine();
+    }
 }
 
 // Down one line; below the last row the screen scrolls up by one.

@@ -22,6 +22,11 @@ class Console {
   public:
     explicit Console(Image& image) : image_(image) {}
     void Write(std::string_view bytes);
+    // The same, for a caller that holds the machine lock already.
+    void WriteHeld(std::string_view bytes);
+    // The BIOS teletype (int 10h 0Eh): BEL, BS, CR and LF act, anything
+    // else shows; no escape sequences, and LF keeps the column.
+    void Teletype(uint8_t ch);
 
   private:
     void Put(uint8_t ch);

@@ -33,6 +33,8 @@ inline constexpr uint16_t kChargeTimerOff = 0xF848;
 inline constexpr uint16_t kRomSeg = 0xF000; // interrupt handler entries
 inline constexpr uint16_t kRomOff = 0xFF00;
 inline constexpr uint32_t kRomSize = 0x100;
+// Conventional memory ends below the charge timer: 638 KiB, as int 12h says.
+inline constexpr uint16_t kConventionalTop = 0x9F80;
 
 // BIOS data area offsets (segment 0040h).
 namespace bda {
@@ -41,6 +43,8 @@ inline constexpr uint16_t kKbdTail = 0x1C;
 inline constexpr uint16_t kKbdBuf = 0x1E; // 16 words; one is always free
 inline constexpr uint16_t kKbdBufEnd = 0x3E;
 inline constexpr uint16_t kVideoMode = 0x49;
+inline constexpr uint16_t kTickCount = 0x6C; // dword: timer ticks since midnight
+inline constexpr uint16_t kMidnight = 0x70;  // set when the count passed midnight
 inline constexpr uint16_t kKbdStartPtr = 0x80;
 inline constexpr uint16_t kKbdEndPtr = 0x82;
 inline constexpr uint16_t kKeyMode = 0x93;

@@ -129,6 +129,24 @@ uint16_t WaitKey(Image& img) {
     }
 }
 
+bool AwaitKey(Image& img, int timeout_ms) {
+    const int32_t self = getpid();
+    uint16_t code;
+    uint32_t seen;
+    {
+        Locked hold(img);
+        if (PeekLocked(img, &code)) return true;
+        SetWaiter(img, 0, self);
+        seen = Load(&img.key_seq);
+        Bump(&img.want_seq);
+    }
+    FutexWake(&img.want_seq);
+    FutexWait(&img.key_seq, seen, timeout_ms);
+    Locked hold(img);
+    SetWaiter(img, self, 0);
+    return PeekLocked(img, &code);
+}
+
 bool KeyWanted(Image& img) {
     Locked hold(img);
     uint16_t code;

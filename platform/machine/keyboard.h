@@ -18,6 +18,9 @@ int KeysBuffered(Image& image);
 
 // Blocks until a key can be taken (without spinning) and takes it.
 uint16_t WaitKey(Image& image);
+// Waits, as a reader that wants a key, until one is there or `timeout_ms`
+// passed; leaves it in the ring. Whether a key is there.
+bool AwaitKey(Image& image, int timeout_ms);
 
 // True when a live program waits in a keyboard read and the ring is empty:
 // the moment a key script delivers its next key.

@@ -12,7 +12,8 @@
 
 namespace pc {
 
-// int 10h (video), 15h (system), 16h (keyboard), 5Fh (graphics services).
+// int 10h (video), 11h (equipment), 12h (memory size), 15h (system), 16h
+// (keyboard), 1Ah (clock), 5Fh (graphics services).
 void Int86(uint8_t intno, Regs& r);
 
 uint8_t InPort(uint16_t port);

@@ -13,9 +13,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace pc {
 namespace {
@@ -62,16 +64,138 @@ void SetVideoMode(Image& img, uint8_t al) {
     }
 }
 
+// The text screen's window of the current mode: rows and columns DOS
+// programs get, within the 80 x 25 cells the machine keeps.
+machine::TextMode Screen(Image& img) {
+    machine::TextMode m = machine::TextModeFor(Bda(img, bda::kZoom));
+    m.rows = std::min<uint8_t>(m.rows, machine::kTextRows);
+    m.cols = std::min<uint8_t>(m.cols, machine::kTextCols);
+    return m;
+}
+
+// Scrolls the window from (top, left) to (bottom, right) up (or down) by
+// `lines`, filling with blanks of `attr`; 0 lines blanks the window.
+void Scroll(Image& img, const Regs& r, bool up) {
+    const machine::TextMode m = Screen(img);
+    const int top = Hi(r.cx), left = Lo(r.cx);
+    const int bottom = std::min<int>(Hi(r.dx), m.rows - 1),
+              right = std::min<int>(Lo(r.dx), m.cols - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    const int lines = Lo(r.ax) == 0 || Lo(r.ax) > height ? height : Lo(r.ax);
+    const uint16_t blank = static_cast<uint16_t>(Hi(r.bx) << 8 | ' ');
+    machine::Locked hold(img);
+    auto& cells = img.text.cells;
+    for (int i = 0; i < height; ++i) {
+        const int row = up ? top + i : bottom - i;
+        const int from = up ? row + lines : row - lines;
+        for (int col = left; col <= right; ++col)
+            cells[row][col] = i + lines < height ? cells[from][col] : blank;
+    }
+}
+
+// Puts `count` cells from the cursor on, character and attribute (or the
+// character alone), wrapping at the line's end; the cursor stays.
+void PutCells(Image& img, uint8_t ch, int attr, unsigned count) {
+    const machine::TextMode m = Screen(img);
+    machine::Locked hold(img);
+    unsigned at = std::min<unsigned>(img.text.row, m.rows - 1) * m.cols +
+                  std::min<unsigned>(img.text.col, m.cols - 1);
+    for (unsigned i = 0; i < count && at < unsigned{m.rows} * m.cols; ++i, ++at) {
+        uint16_t& cell = img.text.cells[at / m.cols][at % m.cols];
+        cell = static_cast<uint16_t>((attr < 0 ? cell & 0xFF00 : attr << 8) | ch);
+    }
+}
+
+void WriteString(Image& img, Regs& r) {
+    const machine::TextMode m = Screen(img);
+    const auto* text = static_cast<const uint8_t*>(r.esdi);
+    if (!text) return;
+    const bool attrs = Lo(r.ax) & 2, move = Lo(r.ax) & 1;
+    const uint8_t row = img.text.row, col = img.text.col;
+    img.text.row = std::min<uint8_t>(Hi(r.dx), m.rows - 1);
+    img.text.col = std::min<uint8_t>(Lo(r.dx), m.cols - 1);
+    machine::Console console(img);
+    for (unsigned i = 0; i < r.cx; ++i) {
+        const uint8_t ch = text[attrs ? 2 * i : i];
+        const uint8_t attr = attrs ? text[2 * i + 1] : Lo(r.bx);
+        if (ch >= ' ') PutCells(img, ch, attr, 1);
+        console.Teletype(ch);
+    }
+    if (!move) img.text.row = row, img.text.col = col;
+}
+
 void Int10(Image& img, Regs& r) {
+    const machine::TextMode m = Screen(img);
     switch (Hi(r.ax)) {
     case 0x00: SetVideoMode(img, Lo(r.ax)); break;
+    case 0x01: break; // the cursor's shape: the palmtop's screen shows none
+    case 0x02:
+        img.text.row = std::min<uint8_t>(Hi(r.dx), m.rows - 1);
+        img.text.col = std::min<uint8_t>(Lo(r.dx), m.cols - 1);
+        break;
+    case 0x03:
+        r.dx = Word(img.text.row, img.text.col);
+        r.cx = 0x0607; // the underline cursor of a colour text mode
+        break;
+    case 0x05: break; // one display page only
+    case 0x06:
+    case 0x07: Scroll(img, r, Hi(r.ax) == 0x06); break;
+    case 0x08: {
+        machine::Locked hold(img);
+        r.ax = img.text.cells[std::min<uint8_t>(img.text.row, m.rows - 1)]
+                             [std::min<uint8_t>(img.text.col, m.cols - 1)];
+        break;
+    }
+    case 0x09: PutCells(img, Lo(r.ax), Lo(r.bx), r.cx); break;
+    case 0x0A: PutCells(img, Lo(r.ax), -1, r.cx); break;
+    case 0x0E: machine::Console(img).Teletype(Lo(r.ax)); break;
     case 0x0F:
-        r.ax = Word(machine::TextModeFor(Bda(img, bda::kZoom)).cols, Bda(img, bda::kVideoMode));
+        r.ax = Word(m.cols, Bda(img, bda::kVideoMode));
         r.bx &= 0x00FF;
         break;
+    case 0x13: WriteString(img, r); break;
     case 0xD0: Bda(img, bda::kZoom) = Lo(r.ax); break;
     default: break;
     }
+}
+
+uint8_t Bcd(int v) {
+    return static_cast<uint8_t>((v / 10) << 4 | v % 10);
+}
+
+// The real-time clock and the tick count, from the machine's time.
+void Int1A(Image& img, Regs& r) {
+    const std::time_t now = machine::Now(img);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    const uint32_t seconds = tm.tm_hour * 3600u + tm.tm_min * 60u + tm.tm_sec;
+    switch (Hi(r.ax)) {
+    case 0x00: {
+        const uint32_t ticks = static_cast<uint32_t>(seconds * 1193180ull / 65536);
+        r.cx = static_cast<uint16_t>(ticks >> 16);
+        r.dx = static_cast<uint16_t>(ticks);
+        r.ax &= 0xFF00; // no midnight passed since the last read
+        break;
+    }
+    case 0x02:
+        r.cx = Word(Bcd(tm.tm_hour), Bcd(tm.tm_min));
+        r.dx = Word(Bcd(tm.tm_sec), 0);
+        r.flags &= ~kFlagCarry;
+        break;
+    case 0x04:
+        r.cx = Word(Bcd((tm.tm_year + 1900) / 100), Bcd(tm.tm_year % 100));
+        r.dx = Word(Bcd(tm.tm_mon + 1), Bcd(tm.tm_mday));
+        r.flags &= ~kFlagCarry;
+        break;
+    default: break;
+    }
+}
+
+// The equipment word: one serial port, the display of the video mode.
+uint16_t Equipment(Image& img) {
+    constexpr uint16_t kOneSerialPort = 0x0200, kColor80 = 0x0020, kMono80 = 0x0030;
+    return kOneSerialPort | (Bda(img, bda::kVideoMode) == machine::kVideoMda ? kMono80 : kColor80);
 }
 
 void Identify(const Image& img, Regs& r) {
@@ -247,7 +371,10 @@ void Int86(uint8_t intno, Regs& r) {
     Image& img = machine::Current();
     switch (intno) {
     case 0x10: Int10(img, r); break;
+    case 0x11: r.ax = Equipment(img); break;
+    case 0x12: r.ax = machine::kConventionalTop / 64; break; // KiB
     case 0x15: Int15(img, r); break;
+    case 0x1A: Int1A(img, r); break;
     case 0x16: Int16(img, r); break;
     case 0x5F: Int5F(img, r); break;
     default: break;

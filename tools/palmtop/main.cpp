@@ -10,6 +10,7 @@
 #include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
 #include "platform/front/screenshot.h"
+#include "platform/machine/host_streams.h"
 #include "platform/machine/image.h"
 #include "tools/palmtop/drive_links.h"
 #include "tools/palmtop/drive_lock.h"
@@ -45,7 +46,7 @@ constexpr const char* kUsage =
     "Usage: palmtop [--root DIR] [--drive L=DIR]... [--model 200|100|95|none]\n"
     "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
     "               [--shot FILE.png] [--shot-look bw|lcd] [--timeout SECONDS]\n"
-    "               [--scale N] [--no-hints] [-- COMMAND LINE]\n"
+    "               [--scale N] [--no-hints] [--trace-dos FILE] [-- COMMAND LINE]\n"
     "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
     "\n"
     "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
@@ -63,6 +64,7 @@ constexpr const char* kUsage =
     "  --scale N        the window's first size: N times 640 x 200 (default: the\n"
     "                   largest that fits, or the size of the last run)\n"
     "  --no-hints       no line of host-key hints under the palmtop's screen\n"
+    "  --trace-dos FILE writes every interrupt call of DOS programs to FILE\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
     "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
@@ -91,6 +93,7 @@ struct Options {
     int timeout = 0;
     int scale = 0;
     bool hints = true;
+    std::string trace;
     std::optional<std::string> command;
 };
 
@@ -200,9 +203,9 @@ Options ParseOptions(int argc, char** argv) {
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        static const char* const kWithValue[] = {"--root",  "--drive",     "--model",
-                                                 "--keys",  "--clock",     "--shot",
-                                                 "--scale", "--shot-look", "--timeout"};
+        static const char* const kWithValue[] = {
+            "--root", "--drive", "--model",     "--keys",    "--clock",
+            "--shot", "--scale", "--shot-look", "--timeout", "--trace-dos"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
             Fail(arg.rfind("-", 0) == 0
                      ? "unknown option '" + arg + "' (see --help)"
@@ -239,6 +242,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--shot") {
             if (value.empty()) Fail("--shot needs a file");
             o.shot = value;
+        } else if (name == "--trace-dos") {
+            if (value.empty()) Fail("--trace-dos needs a file");
+            o.trace = value;
         } else if (name == "--shot-look") {
             o.shot_look = front::ShotLook(value);
             if (!o.shot_look) Fail("bad --shot-look '" + value + "' (bw or lcd)");
@@ -409,6 +415,15 @@ int main(int argc, char** argv) {
     for (const auto& [drive, folder] : o.drives)
         if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
+
+    // Every program of the run inherits the trace at its fixed number; each
+    // line is one append, so the programs' lines never mix.
+    if (!o.trace.empty()) {
+        int trace = open(o.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        if (trace < 0 || dup2(trace, machine::kTraceFd) < 0)
+            Fail(o.trace + ": " + std::strerror(errno));
+        close(trace);
+    }
 
     int status = front::RunHeadless(run);
 #ifdef PALMTOP_WINDOW

@@ -92,8 +92,8 @@ TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
 }
 
 TEST_F(ExecTest, WhatIsNoHostProgramFailsCleanly) {
-    MakeFile("real.exe", std::string("MZ\x90\0\3\0\0\0", 8));
-    chmod(Host("real.exe").c_str(), 0755);
+    MakeFile("notes.txt", "no program\r\n");
+    chmod(Host("notes.txt").c_str(), 0755);
     MakeFile("plain.com", "#!/bin/sh\nexit 0\n"); // not marked executable
     MakeFile("broken.com", "#!/no/such/interpreter\n");
     chmod(Host("broken.com").c_str(), 0755);
@@ -103,7 +103,7 @@ TEST_F(ExecTest, WhatIsNoHostProgramFailsCleanly) {
         dos::Error error;
     };
     const Case cases[] = {
-        {"REAL.EXE", dos::kInvalidFormat},  {"PLAIN.COM", dos::kAccessDenied},
+        {"NOTES.TXT", dos::kInvalidFormat}, {"PLAIN.COM", dos::kAccessDenied},
         {"BROKEN.COM", dos::kFileNotFound}, {"DIR.EXE", dos::kAccessDenied},
         {"NONE.EXE", dos::kFileNotFound},   {"\\NO\\NONE.EXE", dos::kPathNotFound},
         {"Q:\\X.EXE", dos::kInvalidDrive},

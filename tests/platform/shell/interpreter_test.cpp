@@ -246,9 +246,11 @@ TEST_F(InterpreterTest, AProgramGetsItsTailAndEnvironmentAndGivesTheErrorlevel) 
     EXPECT_EQ(Run("IF NOT ERRORLEVEL 8 ECHO below eight"), "below eight\r\n");
     EXPECT_EQ(Run("ECHO not a program"), "not a program\r\n");
     EXPECT_EQ(shell_.errorlevel(), 7); // internal commands leave it alone
+    // No host program: it goes to the emulator, whose errorlevel for what
+    // it cannot load is 11.
     File("BIN/FAKE.EXE", "MZ not a host program");
-    chmod(Host("BIN/FAKE.EXE").c_str(), 0755);
-    EXPECT_NE(Run("FAKE"), "");
+    EXPECT_EQ(Run("FAKE"), "");
+    EXPECT_EQ(shell_.errorlevel(), dos::kInvalidFormat);
 }
 
 TEST_F(InterpreterTest, BatchFilesTakeArgumentsLabelsAndConditions) {

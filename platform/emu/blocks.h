@@ -1,0 +1,38 @@
+// DOS's memory-control-block chain over conventional memory: each block is
+// a 16-byte header ('M', or 'Z' for the last; owner PSP, 0 when free; size
+// in paragraphs; the owner's name at 8) followed by its paragraphs.
+#pragma once
+
+#include "platform/emu/memory.h"
+
+#include <cstdint>
+
+namespace emu {
+
+inline constexpr uint8_t kMcbMiddle = 'M';
+inline constexpr uint8_t kMcbLast = 'Z';
+inline constexpr uint16_t kMcbFree = 0;
+
+// DOS errors of the memory functions.
+inline constexpr uint16_t kMcbDestroyed = 7;
+inline constexpr uint16_t kNoMemory = 8;
+inline constexpr uint16_t kBadBlock = 9;
+
+// One free block from kFirstMcb to the top of conventional memory.
+void InitBlocks(Memory& mem);
+
+// Allocates `paras` paragraphs for `owner` (first fit, as DOS does by
+// default); returns the segment of the block's memory, or 0 with *error,
+// and with *largest the largest block that could be had.
+uint16_t Allocate(Memory& mem, uint16_t paras, uint16_t owner, uint16_t* largest, uint16_t* error);
+// Frees the block whose memory starts at `seg`; an error code or 0.
+uint16_t Free(Memory& mem, uint16_t seg);
+// Grows or shrinks the block at `seg` in place; on kNoMemory *largest is
+// the most it could have.
+uint16_t Resize(Memory& mem, uint16_t seg, uint16_t paras, uint16_t* largest);
+// Frees every block `owner` holds, as DOS does when a program ends.
+void FreeOwned(Memory& mem, uint16_t owner);
+// Names a block's owner in its header (the program's 8-character name).
+void NameBlock(Memory& mem, uint16_t seg, const char* name);
+
+} // namespace emu

@@ -1,0 +1,652 @@
+// int 21h for emulated programs: each function decodes its registers and
+// guest buffers and calls the dos:: service that host programs call.
+#include "platform/emu/blocks.h"
+#include "platform/emu/process.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/pc.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace emu {
+namespace {
+
+constexpr uint16_t kFileExists = 80;
+constexpr uint16_t kInvalidAccess = 12;
+constexpr uint8_t kLastDrive = 26;
+constexpr size_t kPathMax = 128;
+constexpr size_t kSearches = 16;
+constexpr uint8_t kCtrlC = 0x03;
+
+// The DTA of find-first/next: 21 bytes of the search's own, then the entry.
+namespace dta {
+constexpr uint16_t kSlot = 13, kTag = 15, kAttrib = 21, kTime = 22, kDate = 24, kSize = 26,
+                   kName = 30;
+} // namespace dta
+
+void Ok(Cpu& r) {
+    r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
+}
+
+// Standard input is the console unless it was redirected to a file or a pipe.
+bool StdinIsConsole() {
+    struct stat st;
+    return fstat(STDIN_FILENO, &st) != 0 || S_ISCHR(st.st_mode);
+}
+
+class Dos {
+  public:
+    Dos(Process& p, Cpu& r) : p_(p), r_(r), mem_(p.mem()) {}
+    void Call();
+
+  private:
+    void Fail(uint16_t error) {
+        p_.last_error = error;
+        r_.ax = error;
+        r_.flags |= pc::kFlagCarry;
+    }
+    void Result(dos::Error e) { e == dos::kOk ? Ok(r_) : Fail(e); }
+    std::string Path(uint16_t seg, uint16_t off) const { return mem_.String(seg, off, kPathMax); }
+    std::string PathDx() const { return Path(r_.ds, r_.dx); }
+
+    // `brk`: Ctrl+C breaks, as in the functions DOS checks it for.
+    uint8_t ReadChar(bool echo, bool brk = true);
+    bool KeyReady();
+    void LineInput(uint16_t seg, uint16_t off);
+    std::string ConsoleLine(size_t max);
+    int NewHandle() const;
+    Process::Handle* Handle(uint16_t n) {
+        return n < kHandles && p_.handles[n].kind != Process::Handle::kClosed ? &p_.handles[n]
+                                                                              : nullptr;
+    }
+    void Close(uint16_t n);
+    void Open(unsigned mode, const std::string& path, uint16_t attrib);
+    void ReadHandle();
+    void WriteHandle();
+    void Ioctl();
+    void FindFirst();
+    void FindNext();
+    void PutFound(const dos::FindData& f, uint16_t slot, uint16_t tag);
+    void Country();
+    void SetClock(bool date);
+    void ExtendedOpen();
+    void TempFile();
+
+    Process& p_;
+    Cpu& r_;
+    Memory& mem_;
+};
+
+// A key from standard input: the keyboard, or the redirected file. An
+// extended key gives 0 first and its scan code at the next read, as DOS does.
+uint8_t Dos::ReadChar(bool echo, bool brk) {
+    if (p_.pending_scan >= 0) {
+        uint8_t scan = static_cast<uint8_t>(p_.pending_scan);
+        p_.pending_scan = -1;
+        return scan;
+    }
+    uint8_t ch;
+    if (!StdinIsConsole()) {
+        if (read(STDIN_FILENO, &ch, 1) != 1) ch = 0x1A; // the end of the file reads Ctrl+Z
+    } else {
+        pc::Regs k;
+        pc::Int86(0x16, k); // AH=00h: waits for a key
+        ch = pc::Lo(k.ax);
+        if (ch == 0 || ch == 0xE0) {
+            ch = 0;
+            p_.pending_scan = pc::Hi(k.ax);
+        }
+        if (ch == kCtrlC && brk) {
+            p_.Break();
+            return 0;
+        }
+    }
+    if (echo && ch) p_.Console(std::string(1, static_cast<char>(ch)));
+    return ch;
+}
+
+bool Dos::KeyReady() {
+    if (p_.pending_scan >= 0) return true;
+    if (!StdinIsConsole()) return true;
+    uint16_t key;
+    return p_.PollKey(0x01, &key);
+}
+
+// A line typed with echo and Backspace, up to `max` characters before CR.
+std::string Dos::ConsoleLine(size_t max) {
+    std::string line;
+    for (;;) {
+        uint8_t ch = ReadChar(false);
+        if (p_.Breaking()) return line;
+        if (ch == 0) {
+            ReadChar(false); // the scan code of an extended key: no editing key here
+            continue;
+        }
+        if (ch == '\r' || ch == '\n' || ch == 0x1A) break;
+        if (ch == '\b') {
+            if (!line.empty()) {
+                line.pop_back();
+                p_.Console("\b \b");
+            }
+            continue;
+        }
+        if (line.size() >= max) continue; // DOS beeps and takes no more
+        line += static_cast<char>(ch);
+        p_.Console(std::string(1, static_cast<char>(ch)));
+    }
+    return line;
+}
+
+void Dos::LineInput(uint16_t seg, uint16_t off) {
+    const uint8_t size = mem_.Read8(Linear(seg, off));
+    if (size == 0) return;
+    std::string line = ConsoleLine(size - 1u);
+    if (p_.Breaking()) return;
+    p_.Console("\r");
+    mem_.Write8(Linear(seg, static_cast<uint16_t>(off + 1)), static_cast<uint8_t>(line.size()));
+    line += '\r';
+    mem_.CopyOut(seg, static_cast<uint16_t>(off + 2), line.data(), line.size());
+}
+
+int Dos::NewHandle() const {
+    for (int i = 0; i < kHandles; ++i)
+        if (p_.handles[i].kind == Process::Handle::kClosed) return i;
+    return -1;
+}
+
+void Dos::Close(uint16_t n) {
+    Process::Handle* h = Handle(n);
+    if (!h) return Fail(dos::kInvalidHandle);
+    const Process::Handle was = *h;
+    *h = Process::Handle{};
+    if (was.kind == Process::Handle::kFile) {
+        for (const Process::Handle& other : p_.handles)
+            if (other.kind == Process::Handle::kFile && other.file == was.file) return Ok(r_);
+        return Result(dos::Close(was.file));
+    }
+    Ok(r_);
+}
+
+void Dos::Open(unsigned mode, const std::string& path, uint16_t attrib) {
+    const int slot = NewHandle();
+    if (slot < 0) return Fail(dos::kTooManyOpenFiles);
+    int file;
+    if (dos::Error e = dos::Open(path.c_str(), mode, &file)) return Fail(e);
+    if (mode == dos::kCreate && (attrib & (dos::kReadOnly | dos::kHidden | dos::kSystem)))
+        dos::SetAttributes(path.c_str(), static_cast<uint8_t>(attrib & 0x27));
+    p_.handles[slot] = {Process::Handle::kFile, file};
+    r_.ax = static_cast<uint16_t>(slot);
+    Ok(r_);
+}
+
+void Dos::ReadHandle() {
+    Process::Handle* h = Handle(r_.bx);
+    if (!h) return Fail(dos::kInvalidHandle);
+    std::string data;
+    switch (h->kind) {
+    case Process::Handle::kStdIn:
+        if (!StdinIsConsole()) {
+            data.resize(r_.cx);
+            ssize_t n = read(STDIN_FILENO, data.data(), data.size());
+            data.resize(n > 0 ? static_cast<size_t>(n) : 0);
+            break;
+        }
+        // The console gives a line at a time, with its CR LF, as typed.
+        if (p_.stdin_line.empty() && r_.cx) {
+            std::string line = ConsoleLine(127);
+            if (p_.Breaking()) return;
+            p_.stdin_line = line + "\r\n";
+            p_.Console("\r\n");
+        }
+        data = p_.stdin_line.substr(0, r_.cx);
+        p_.stdin_line.erase(0, data.size());
+        break;
+    case Process::Handle::kFile: {
+        data.resize(r_.cx);
+        size_t done = 0;
+        if (dos::Error e = dos::Read(h->file, data.data(), data.size(), &done)) return Fail(e);
+        data.resize(done);
+        break;
+    }
+    default: break; // standard output, AUX and PRN give nothing to read
+    }
+    mem_.CopyOut(r_.ds, r_.dx, data.data(), data.size());
+    r_.ax = static_cast<uint16_t>(data.size());
+    Ok(r_);
+}
+
+void Dos::WriteHandle() {
+    Process::Handle* h = Handle(r_.bx);
+    if (!h) return Fail(dos::kInvalidHandle);
+    std::string data(r_.cx, '\0');
+    mem_.CopyIn(r_.ds, r_.dx, data.data(), data.size());
+    switch (h->kind) {
+    case Process::Handle::kStdOut: p_.Console(data); break;
+    case Process::Handle::kStdErr: p_.ConsoleError(data); break;
+    case Process::Handle::kFile: {
+        size_t done = 0;
+        dos::Error e = data.empty() ? dos::Truncate(h->file)
+                                    : dos::Write(h->file, data.data(), data.size(), &done);
+        if (e) return Fail(e);
+        data.resize(done);
+        break;
+    }
+    default: break; // AUX and PRN take everything; standard input writes nothing
+    }
+    r_.ax = static_cast<uint16_t>(data.size());
+    Ok(r_);
+}
+
+void Dos::Ioctl() {
+    constexpr uint16_t kConsoleDevice = 0x80D3, kNullDevice = 0x8084;
+    const uint8_t sub = r_.al();
+    if (sub <= 1) {
+        Process::Handle* h = Handle(r_.bx);
+        if (!h) return Fail(dos::kInvalidHandle);
+        const bool device = h->kind != Process::Handle::kFile;
+        if (sub == 1) return device ? Ok(r_) : Fail(dos::kInvalidFunction);
+        r_.dx = h->kind == Process::Handle::kNull ? kNullDevice
+                : device                          ? kConsoleDevice
+                                                  : static_cast<uint16_t>(dos::GetDrive());
+        return Ok(r_);
+    }
+    const int drive = (r_.bx & 0xFF) ? (r_.bx & 0xFF) - 1 : dos::GetDrive();
+    std::string cwd;
+    if ((sub == 0x08 || sub == 0x09 || sub == 0x0E) && dos::GetCurrentDir(drive, &cwd))
+        return Fail(dos::kInvalidDrive);
+    switch (sub) {
+    case 0x08: r_.ax = 1; return Ok(r_);    // fixed, not removable
+    case 0x09: r_.dx = 0; return Ok(r_);    // local
+    case 0x0E: r_.set_al(0); return Ok(r_); // one letter for the drive
+    default: p_.Missing(0x21, r_.ax); return Fail(dos::kInvalidFunction);
+    }
+}
+
+void Dos::PutFound(const dos::FindData& f, uint16_t slot, uint16_t tag) {
+    uint8_t d[43] = {};
+    d[0] = static_cast<uint8_t>(dos::GetDrive() + 1);
+    std::memcpy(&d[dta::kSlot], &slot, 2);
+    std::memcpy(&d[dta::kTag], &tag, 2);
+    d[dta::kAttrib] = f.attrib;
+    std::memcpy(&d[dta::kTime], &f.wr_time, 2);
+    std::memcpy(&d[dta::kDate], &f.wr_date, 2);
+    std::memcpy(&d[dta::kSize], &f.size, 4);
+    std::memcpy(&d[dta::kName], f.name, sizeof f.name);
+    mem_.CopyOut(p_.dta_seg, p_.dta_off, d, sizeof d);
+}
+
+void Dos::FindFirst() {
+    if (p_.searches.size() < kSearches) p_.searches.resize(kSearches);
+    const uint16_t slot = static_cast<uint16_t>(p_.next_search % kSearches);
+    const uint16_t tag = ++p_.next_search;
+    dos::FindData& f = p_.searches[slot];
+    const std::string pattern = PathDx();
+    dos::Error e = dos::FindFirst(pattern.c_str(), static_cast<uint8_t>(r_.cx), &f);
+    // A name without wildcards that is not there is "file not found".
+    if (e == dos::kNoMoreFiles && pattern.find_first_of("*?") == std::string::npos)
+        e = dos::kFileNotFound;
+    if (e) return Fail(e);
+    PutFound(f, slot, tag);
+    Ok(r_);
+}
+
+void Dos::FindNext() {
+    uint16_t slot = mem_.Read16(Linear(p_.dta_seg, static_cast<uint16_t>(p_.dta_off + dta::kSlot)));
+    uint16_t tag = mem_.Read16(Linear(p_.dta_seg, static_cast<uint16_t>(p_.dta_off + dta::kTag)));
+    // A search whose slot a later one took has nothing more to give.
+    if (slot >= p_.searches.size() || tag == 0 || tag > p_.next_search ||
+        p_.next_search - tag >= static_cast<int>(kSearches))
+        return Fail(dos::kNoMoreFiles);
+    dos::FindData& f = p_.searches[slot];
+    if (dos::Error e = dos::FindNext(&f)) return Fail(e);
+    PutFound(f, slot, tag);
+    Ok(r_);
+}
+
+// The United States' conventions: month-day-year, 12-hour clock, "$".
+void Dos::Country() {
+    if (r_.dx == 0xFFFF) return Fail(dos::kInvalidFunction); // setting it is not possible
+    uint8_t c[34] = {};
+    c[2] = '$', c[7] = ',', c[9] = '.', c[11] = '-', c[13] = ':';
+    c[16] = 2;                         // digits after the decimal point
+    std::memcpy(&c[18], &kRetfOff, 2); // the case map: upper case stays as it is
+
+    std::memcpy(&c[20], &kTrapSeg, 2);
+    c[22] = ',';
+    mem_.CopyOut(r_.ds, r_.dx, c, sizeof c);
+    r_.bx = 1;
+    r_.ax = 1;
+    Ok(r_);
+}
+
+// The date (CX year, DH month, DL day) or the time (CH:CL:DH) set on the
+// machine's clock; AL 0, or FFh for one that does not exist.
+void Dos::SetClock(bool date) {
+    dos::DateTime t = dos::GetDateTime();
+    if (date) {
+        t.year = r_.cx;
+        t.month = pc::Hi(r_.dx);
+        t.day = pc::Lo(r_.dx);
+    } else {
+        t.hour = pc::Hi(r_.cx);
+        t.minute = pc::Lo(r_.cx);
+        t.second = pc::Hi(r_.dx);
+    }
+    r_.set_al(dos::SetDateTime(t) == dos::kOk ? 0 : 0xFF);
+}
+
+void Dos::ExtendedOpen() {
+    const std::string path = Path(r_.ds, r_.si);
+    const uint8_t access = r_.bx & 7;
+    if (access > 2) return Fail(kInvalidAccess);
+    uint8_t attrib;
+    const bool exists = dos::GetAttributes(path.c_str(), &attrib) == dos::kOk;
+    const unsigned if_exists = r_.dx & 0x0F, if_missing = (r_.dx >> 4) & 0x0F;
+    unsigned mode;
+    uint16_t action;
+    if (exists) {
+        if (if_exists == 0) return Fail(kFileExists);
+        if (if_exists == 2)
+            mode = dos::kCreate, action = 3;
+        else
+            mode = access == 0 ? dos::kRead : dos::kReadWrite, action = 1;
+    } else {
+        if (if_missing == 0) return Fail(dos::kFileNotFound);
+        mode = dos::kCreate, action = 2;
+    }
+    Open(mode, path, r_.cx);
+    if (!(r_.flags & pc::kFlagCarry)) r_.cx = action;
+}
+
+// A new file of a made-up name in the folder DS:DX names; the name is
+// added to the caller's path.
+void Dos::TempFile() {
+    std::string dir = PathDx();
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X",
+                      (static_cast<unsigned>(getpid()) << 12) + serial++);
+        const std::string path = dir + name;
+        uint8_t attrib;
+        if (dos::GetAttributes(path.c_str(), &attrib) == dos::kOk) continue;
+        Open(dos::kCreate, path, r_.cx);
+        if (!(r_.flags & pc::kFlagCarry)) mem_.CopyOut(r_.ds, r_.dx, path.c_str(), path.size() + 1);
+        return;
+    }
+    Fail(dos::kAccessDenied);
+}
+
+void Dos::Call() {
+    const uint8_t ah = r_.ah(), al = r_.al();
+    switch (ah) {
+    case 0x00: return p_.End(0);
+    case 0x01: return r_.set_al(ReadChar(true));
+    case 0x02: return p_.Console(std::string(1, static_cast<char>(r_.dl())));
+    case 0x06:
+        if (r_.dl() != 0xFF) return p_.Console(std::string(1, static_cast<char>(r_.dl())));
+        if (!KeyReady()) {
+            r_.flags |= pc::kFlagZero;
+            return r_.set_al(0);
+        }
+        r_.flags &= static_cast<uint16_t>(~pc::kFlagZero);
+        return r_.set_al(ReadChar(false, false));
+    case 0x07: return r_.set_al(ReadChar(false, false));
+    case 0x08: return r_.set_al(ReadChar(false));
+    case 0x09: return p_.Console(mem_.Until(r_.ds, r_.dx, '$'));
+    case 0x0A: return LineInput(r_.ds, r_.dx);
+    case 0x0B: return r_.set_al(KeyReady() ? 0xFF : 0x00);
+    case 0x0C: {
+        // The keys typed ahead are dropped, then the function in AL runs.
+        uint16_t code;
+        while (machine::TakeKey(mem_.image(), &code))
+            continue;
+        p_.pending_scan = -1;
+        if (al == 0x01 || al == 0x06 || al == 0x07 || al == 0x08 || al == 0x0A) {
+            r_.set_ah(al);
+            Call();
+        }
+        return r_.set_ah(0x0C);
+    }
+    case 0x0D: return; // nothing is held back: every write is on the drive already
+    case 0x0E: dos::SetDrive(r_.dl()); return r_.set_al(kLastDrive);
+    case 0x19: return r_.set_al(static_cast<uint8_t>(dos::GetDrive()));
+    case 0x1A:
+        p_.dta_seg = r_.ds;
+        p_.dta_off = r_.dx;
+        return;
+    case 0x25:
+        mem_.Write16(al * 4u, r_.dx);
+        mem_.Write16(al * 4u + 2, r_.ds);
+        return;
+    case 0x29: {
+        char text[kPathMax];
+        mem_.CopyIn(r_.ds, r_.si, text, sizeof text);
+        size_t len = 0;
+        while (len < sizeof text && text[len] != '\r' && text[len] != 0)
+            ++len;
+        uint8_t fcb[12];
+        mem_.CopyIn(r_.es, r_.di, fcb, sizeof fcb);
+        size_t taken;
+        uint8_t result = ParseFcbName(std::string_view(text, len), al, fcb, &taken);
+        std::string cwd;
+        if (fcb[0] && dos::GetCurrentDir(fcb[0] - 1, &cwd) == dos::kInvalidDrive) result = 0xFF;
+        mem_.CopyOut(r_.es, r_.di, fcb, sizeof fcb);
+        r_.si = static_cast<uint16_t>(r_.si + taken);
+        return r_.set_al(result);
+    }
+    case 0x2A: {
+        const dos::DateTime t = dos::GetDateTime();
+        r_.cx = t.year;
+        r_.dx = pc::Word(t.month, t.day);
+        return r_.set_al(t.weekday);
+    }
+    case 0x2B: return SetClock(true);
+    case 0x2C: {
+        const dos::DateTime t = dos::GetDateTime();
+        r_.cx = pc::Word(t.hour, t.minute);
+        r_.dx = pc::Word(t.second, 0);
+        return;
+    }
+    case 0x2D: return SetClock(false);
+    case 0x2F:
+        r_.es = p_.dta_seg;
+        r_.bx = p_.dta_off;
+        return;
+    case 0x30:
+        r_.ax = 0x0005; // 5.00
+        r_.bx = 0xFF00; // MS-DOS, serial number 0
+        r_.cx = 0;
+        return;
+    case 0x31: return p_.Fault("Terminate and stay resident is not possible here");
+    case 0x33:
+        switch (al) {
+        case 0x00: r_.dx = pc::Word(pc::Hi(r_.dx), p_.break_check); return;
+        case 0x01: p_.break_check = r_.dl() & 1; return;
+        case 0x05: r_.dx = pc::Word(pc::Hi(r_.dx), 3); return; // booted from C:
+        case 0x06: r_.bx = 0x0005, r_.dx = 0; return;
+        default: return r_.set_al(0xFF);
+        }
+    case 0x35:
+        r_.bx = mem_.Read16(al * 4u);
+        r_.es = mem_.Read16(al * 4u + 2);
+        return;
+    case 0x36: {
+        const int drive = r_.dl() ? r_.dl() - 1 : dos::GetDrive();
+        uint64_t free_bytes, total;
+        if (dos::GetDiskFree(drive, &free_bytes, &total)) {
+            r_.ax = 0xFFFF;
+            return;
+        }
+        constexpr uint64_t kCluster = 64 * 512; // the largest clusters FAT16 has
+        r_.ax = 64;
+        r_.cx = 512;
+        r_.bx = static_cast<uint16_t>(std::min<uint64_t>(free_bytes / kCluster, 0xFFFF));
+        r_.dx = static_cast<uint16_t>(std::min<uint64_t>(total / kCluster, 0xFFFF));
+        return;
+    }
+    case 0x37:
+        if (al == 0x00) return r_.dx = pc::Word(pc::Hi(r_.dx), p_.switch_char), r_.set_al(0);
+        if (al == 0x01) return p_.switch_char = r_.dl(), r_.set_al(0);
+        return r_.set_al(0xFF);
+    case 0x38: return Country();
+    case 0x39: return Result(dos::MakeDir(PathDx().c_str()));
+    case 0x3A: return Result(dos::RemoveDir(PathDx().c_str()));
+    case 0x3B: return Result(dos::ChangeDir(PathDx().c_str()));
+    case 0x3C: return Open(dos::kCreate, PathDx(), r_.cx);
+    case 0x3D:
+        if ((al & 7) > 2) return Fail(kInvalidAccess);
+        return Open((al & 7) == 0 ? dos::kRead : dos::kReadWrite, PathDx(), 0);
+    case 0x3E: return Close(r_.bx);
+    case 0x3F: return ReadHandle();
+    case 0x40: return WriteHandle();
+    case 0x41: return Result(dos::Delete(PathDx().c_str()));
+    case 0x42: {
+        Process::Handle* h = Handle(r_.bx);
+        if (!h) return Fail(dos::kInvalidHandle);
+        int64_t at = 0;
+        const int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(r_.cx) << 16 | r_.dx);
+        if (h->kind == Process::Handle::kFile) {
+            if (al > 2) return Fail(dos::kInvalidFunction);
+            if (dos::Error e = dos::Seek(h->file, offset, static_cast<dos::Origin>(al), &at))
+                return Fail(e);
+        }
+        r_.ax = static_cast<uint16_t>(at);
+        r_.dx = static_cast<uint16_t>(at >> 16);
+        return Ok(r_);
+    }
+    case 0x43: {
+        const std::string path = PathDx();
+        if (al == 0) {
+            uint8_t attrib;
+            if (dos::Error e = dos::GetAttributes(path.c_str(), &attrib)) return Fail(e);
+            r_.cx = attrib;
+            return Ok(r_);
+        }
+        if (al == 1) return Result(dos::SetAttributes(path.c_str(), static_cast<uint8_t>(r_.cx)));
+        return Fail(dos::kInvalidFunction);
+    }
+    case 0x44: return Ioctl();
+    case 0x45:
+    case 0x46: {
+        Process::Handle* h = Handle(r_.bx);
+        if (!h) return Fail(dos::kInvalidHandle);
+        const Process::Handle copy = *h;
+        int to = ah == 0x45 ? NewHandle() : r_.cx;
+        if (to < 0 || to >= kHandles)
+            return Fail(ah == 0x45 ? dos::kTooManyOpenFiles : dos::kInvalidHandle);
+        if (ah == 0x46 && to != r_.bx && Handle(static_cast<uint16_t>(to))) {
+            const Cpu saved = r_;
+            Close(static_cast<uint16_t>(to));
+            r_ = saved;
+        }
+        p_.handles[to] = copy;
+        if (ah == 0x45) r_.ax = static_cast<uint16_t>(to);
+        return Ok(r_);
+    }
+    case 0x47: {
+        std::string cwd;
+        const int drive = r_.dl() ? r_.dl() - 1 : dos::GetDrive();
+        if (dos::Error e = dos::GetCurrentDir(drive, &cwd)) return Fail(e);
+        cwd = cwd.substr(3); // without "C:\"
+        mem_.CopyOut(r_.ds, r_.si, cwd.c_str(), cwd.size() + 1);
+        r_.ax = 0x0100;
+        return Ok(r_);
+    }
+    case 0x48: {
+        uint16_t largest, error;
+        const uint16_t seg = Allocate(mem_, r_.bx, p_.psp(), &largest, &error);
+        if (!seg) {
+            r_.bx = largest;
+            return Fail(error);
+        }
+        r_.ax = seg;
+        return Ok(r_);
+    }
+    case 0x49:
+        if (uint16_t error = Free(mem_, r_.es)) return Fail(error);
+        return Ok(r_);
+    case 0x4A: {
+        uint16_t largest = 0;
+        if (uint16_t error = Resize(mem_, r_.es, r_.bx, &largest)) {
+            if (error == kNoMemory) r_.bx = largest;
+            return Fail(error);
+        }
+        return Ok(r_);
+    }
+    case 0x4B:
+        // Starting a child program is not there yet; a program must not take
+        // the call for one that ran, so it fails as DOS fails a call it lacks.
+        p_.Missing(0x21, ah);
+        return Fail(dos::kInvalidFunction);
+    case 0x4C: return p_.End(al);
+    case 0x4D: r_.ax = 0; return; // no child program has run
+    case 0x4E: return FindFirst();
+    case 0x4F: return FindNext();
+    case 0x51:
+    case 0x62: r_.bx = p_.psp(); return;
+    case 0x56: return Result(dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()));
+    case 0x57: {
+        Process::Handle* h = Handle(r_.bx);
+        if (!h || h->kind != Process::Handle::kFile) return Fail(dos::kInvalidHandle);
+        if (al == 0) {
+            if (dos::Error e = dos::GetFileTime(h->file, &r_.dx, &r_.cx)) return Fail(e);
+            return Ok(r_);
+        }
+        if (al == 1) return Result(dos::SetFileTime(h->file, r_.dx, r_.cx));
+        return Fail(dos::kInvalidFunction);
+    }
+    case 0x59:
+        r_.ax = p_.last_error;
+        r_.bx = p_.last_error == dos::kFileNotFound || p_.last_error == dos::kPathNotFound
+                    ? 0x0803                                    // not found; ask the user
+                    : 0x0D04;                                   // unknown class; abort
+        r_.cx = pc::Word(p_.last_error ? 2 : 1, pc::Lo(r_.cx)); // locus: block device
+        return;
+    case 0x5A: return TempFile();
+    case 0x5B: {
+        const std::string path = PathDx();
+        uint8_t attrib;
+        if (dos::GetAttributes(path.c_str(), &attrib) == dos::kOk) return Fail(kFileExists);
+        return Open(dos::kCreate, path, r_.cx);
+    }
+    case 0x60: {
+        std::string full;
+        if (dos::Error e = dos::FullPath(Path(r_.ds, r_.si).c_str(), &full)) return Fail(e);
+        full.resize(std::min(full.size(), kPathMax - 1));
+        mem_.CopyOut(r_.es, r_.di, full.c_str(), full.size() + 1);
+        return Ok(r_);
+    }
+    case 0x68: {
+        Process::Handle* h = Handle(r_.bx);
+        if (!h) return Fail(dos::kInvalidHandle);
+        if (h->kind == Process::Handle::kFile) return Result(dos::Commit(h->file));
+        return Ok(r_);
+    }
+    case 0x6C: return ExtendedOpen();
+    default:
+        p_.Missing(0x21, ah);
+        // As DOS 5 answers a function it lacks; for the long-name services
+        // (71h) with the carry set, which is how programs probe for them.
+        if (ah == 0x71) {
+            r_.ax = 0x7100;
+            r_.flags |= pc::kFlagCarry;
+            return;
+        }
+        return r_.set_al(0);
+    }
+}
+
+} // namespace
+
+void Process::Int21(Cpu& r) {
+    Dos(*this, r).Call();
+}
+
+} // namespace emu

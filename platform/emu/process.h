@@ -1,0 +1,129 @@
+// One emulated DOS program: its memory, its CPU (libx86emu), its DOS state
+// (handles, DTA, searches, last error) and the way out to the palmtop's
+// services. INT n reaches the same pc:: and dos:: code host programs call;
+// this layer only decodes registers and guest addresses.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/emu/loader.h"
+#include "platform/emu/memory.h"
+#include "platform/machine/console.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct x86emu_s;
+
+namespace emu {
+
+inline constexpr int kErrorlevelFault = 255;
+inline constexpr int kHandles = 20;
+
+// Where the program's console and notes go (host descriptors; -1: none).
+struct Streams {
+    int host_out = -1;    // the runner's standard output, past the console
+    int notes = 2;        // the runner's standard error: a line for each missing service
+    int trace = -1;       // every interrupt call, when asked for
+    bool console = false; // standard output is the palmtop's console
+};
+
+// The registers of an interrupt call, as the service sees them.
+struct Cpu {
+    uint16_t ax, bx, cx, dx, si, di, bp, sp, ds, es, cs, ip, flags;
+    uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+    uint8_t al() const { return static_cast<uint8_t>(ax); }
+    uint8_t dl() const { return static_cast<uint8_t>(dx); }
+    void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+    void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | v << 8); }
+};
+
+class Process {
+  public:
+    Process(machine::Image& image, const Streams& streams);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Loads the program; false with DOS's message when it cannot be.
+    bool Load(std::string_view file, const std::string& path, std::string_view tail,
+              const std::vector<std::string>& env, std::string* error);
+    // Runs it to its end; the errorlevel.
+    int Run();
+
+    // ---- for the services ----
+    Memory& mem() { return mem_; }
+    void End(int code);
+    // Ends the program with one line on the console saying why.
+    void Fault(const std::string& what);
+    // The first call of a service that is not there: one note, once.
+    void Missing(uint8_t intno, uint16_t function);
+    // Ctrl+C read from the console: "^C" shown, then int 23h, whose default
+    // ends the program; a handler the program set is called, and the DOS
+    // function starts again when it returns (or the program ends, when it
+    // returns with RETF and the carry set), as in DOS.
+    void Break();
+    // Whether the service should stop where it is: a break, or the end.
+    bool Breaking() const { return break_pending_ || ended_; }
+    // The keyboard's status (int 16h 01h or 11h, as AH has it): whether a
+    // key is there, and which. A program that asks again and again with
+    // little else between is waiting for a key: after a few such empty
+    // looks it sleeps until one comes or the next tick, as a reader that
+    // wants a key, so a key script types for it and no host CPU is kept busy.
+    bool PollKey(uint8_t function, uint16_t* key);
+    void Console(std::string_view bytes);      // DOS standard output
+    void ConsoleError(std::string_view bytes); // DOS standard error: always the console
+
+    // The interrupt services; `r` is changed to what the caller gets back.
+    void Service(uint8_t intno, Cpu& r);
+    void Int21(Cpu& r);
+    void Bios(uint8_t intno, Cpu& r);
+
+    // DOS's handle table: standard devices and open files.
+    struct Handle {
+        enum Kind : uint8_t { kClosed, kStdIn, kStdOut, kStdErr, kNull, kFile } kind = kClosed;
+        int file = -1; // dos:: handle, shared by duplicates
+    };
+    Handle handles[kHandles];
+    uint16_t psp() const { return start_.psp; }
+    uint16_t dta_seg = 0, dta_off = 0;
+    uint16_t last_error = 0;
+    uint8_t switch_char = '/';
+    bool break_check = false;
+    int pending_scan = -1;  // the scan code an extended key leaves for the next read
+    std::string stdin_line; // console input read but not yet taken by handle 0
+    std::vector<dos::FindData> searches;
+    uint16_t next_search = 0;
+
+  private:
+    // The timer: a tick every 55 ms of host time reaches a program that
+    // hooked int 08h or 1Ch, as the PC's timer interrupt would.
+    void Tick();
+    bool Hooked(uint8_t intno) const;
+    void Interrupt(uint8_t intno);
+    void Trace(uint8_t intno, const Cpu& in, const Cpu& out);
+    Cpu Get() const;
+    void Put(const Cpu& r);
+    static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
+    static unsigned OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type);
+
+    machine::Image& image_;
+    Memory mem_;
+    Streams streams_;
+    machine::Console console_;
+    x86emu_s* cpu_;
+    Start start_;
+    std::string path_;
+    std::set<uint32_t> noted_;
+    bool ended_ = false;
+    int code_ = 0;
+    int64_t next_tick_ns_ = 0;
+    int empty_polls_ = 0;        // looks at an empty keyboard close together
+    uint64_t last_poll_ = 0;     // the instruction count at the last one
+    bool break_pending_ = false; // int 23h to call when the service returns
+    bool break_armed_ = false;   // its handler ran: look how it returned
+    uint16_t break_sp_ = 0;
+};
+
+} // namespace emu

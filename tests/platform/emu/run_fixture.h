@@ -1,0 +1,96 @@
+// Real DOS programs on a headless palmtop: a scratch drive C with the test
+// programs the build made, the runner started on a command line, its
+// output, status and machine image read back.
+#pragma once
+
+#include "platform/machine/image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class DosRunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/emu_run.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        std::filesystem::create_directories(C(""));
+        for (const auto& e : std::filesystem::directory_iterator(DOS_PROGRAMS))
+            std::filesystem::copy_file(e.path(), C(e.path().filename().string()));
+    }
+    void TearDown() override { std::filesystem::remove_all(base_); }
+
+    std::string C(const std::string& rel) const { return base_ + "/c/" + rel; }
+    void File(const std::string& path, const std::string& bytes) const {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs a DOS command line; `options` go to the runner before it.
+    int Run(const std::string& line, const std::string& options = "") {
+        const std::string command = std::string(PALMTOP) + " --headless --root=" + base_ +
+                                    "/root --drive C=" + base_ + "/c " + options + " -- '" + line +
+                                    "' </dev/null >" + base_ + "/out 2>" + base_ + "/err";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status);
+    }
+    // With a key script.
+    int RunKeys(const std::string& line, const std::string& keys) {
+        File(base_ + "/keys", keys);
+        return Run(line, "--keys=" + base_ + "/keys");
+    }
+    // What the program printed: the runner's output up to the prompt that
+    // follows the program.
+    std::string Out() const {
+        std::string out = Slurp(base_ + "/out");
+        const size_t prompt = out.rfind("C:\\>");
+        if (prompt != std::string::npos) out.resize(prompt);
+        if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
+            out.resize(out.size() - 2);
+        return out;
+    }
+    std::string Err() const { return Slurp(base_ + "/err"); }
+    // All the run's output, the console's lines of the system too.
+    std::string Console() const { return Slurp(base_ + "/out"); }
+
+    // The machine image the run left, for what programs share: the screen,
+    // the vector table.
+    machine::Image* Machine() {
+        std::string error;
+        machine::Image* img = machine::OpenFile(base_ + "/root/machine.img", &error);
+        EXPECT_NE(img, nullptr) << error;
+        return img;
+    }
+
+    // The dark pixels of a screenshot within a box.
+    int Ink(const std::string& shot, int x1, int y1, int x2, int y2) const {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, shot.c_str())) return -1;
+        image.format = PNG_FORMAT_GRAY;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                n += pixels[static_cast<size_t>(y) * image.width + static_cast<size_t>(x)] < 128;
+        return n;
+    }
+
+    std::string base_;
+};
