@@ -63,7 +63,10 @@ std::vector<std::string> Process::Environment(uint16_t seg) const {
 
 void Process::Exec(Cpu& r) {
     const uint8_t how = r.al();
-    if (how != 0x00 && how != 0x03) return Fail(r, dos::kInvalidFunction);
+    if (how != 0x00 && how != 0x03) {
+        Missing(0x21, r.ax); // load without running (01h) is not there
+        return Fail(r, dos::kInvalidFunction);
+    }
     const std::string name = mem_.String(r.ds, r.dx);
     dos::Resolved file;
     dos::Error e = dos::Resolve(image_, name, dos::Use::kProgram, &file);
