@@ -51,7 +51,9 @@ PALWIN* pWin = nullptr;
 // Where each page of the help file seen so far begins: the line that holds
 // the page's first row, by its offset and its own first row. A page is
 // read from there, so paging costs the same deep in a long file as at its
-// start. Kept for a file of one length; another length starts afresh.
+// start. The first page, where every viewing starts, is read from the top
+// and starts the index afresh, as does another length of the file, so a
+// help file changed since is read as it is now.
 struct PageStart {
     int64_t offset;
     int row;
@@ -69,7 +71,7 @@ bool HelpRows(int first, std::vector<std::string>* rows) {
     TextFile file;
     if (!file.OpenRead(kHelpFile)) return false;
     const int64_t size = file.Size();
-    if (size < 0 || size != index.size) index = PageIndex{size, {{0, 0}}};
+    if (size < 0 || size != index.size || first < kPageRows) index = PageIndex{size, {{0, 0}}};
     // Reading starts at the last known page at or before the first row.
     const size_t known =
         std::min(static_cast<size_t>(std::max(first, 0) / kPageRows), index.pages.size() - 1);

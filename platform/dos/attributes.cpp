@@ -41,6 +41,11 @@ bool InWritableFolder(const Resolved& r) {
     return Writable(r.host.substr(0, r.host.rfind('/')));
 }
 
+bool WriteProtected(const char* path) {
+    Resolved r;
+    return Resolve(machine::Current(), path, Use::kData, &r) == kOk && !InWritableFolder(r);
+}
+
 Error GetAttributes(const char* path, uint8_t* attrib) {
     const machine::Image& image = machine::Current();
     if (DeviceAt(image, path, nullptr) != Device::kNone) {

@@ -169,6 +169,9 @@ Error FindNext(FindData* find);
 // A folder the host keeps without owner write permission is write-protected,
 // as a read-only drive is: nothing is created, renamed or deleted in it
 // (kAccessDenied), whoever asks.
+// Whether `path` names an entry in such a folder (or in a drive folder so
+// kept): a write there is DOS's write-protect error, not a refusal.
+bool WriteProtected(const char* path);
 
 // Renames or moves a file or directory on one drive; the new name must not
 // exist (kAccessDenied), except as another spelling of the same name.

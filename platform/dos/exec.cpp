@@ -15,14 +15,7 @@
 #include <cstring>
 
 namespace dos {
-namespace {
-
-constexpr std::string_view kMachineVar = "PALMTOP_MACHINE=";
-constexpr std::string_view kCpuSpeedVar = "PALMTOP_CPU_SPEED=";
-
-// Whether a file is something the host can run: an ELF binary or a script
-// with "#!". A real DOS .COM or .EXE is neither.
-bool HostProgram(const std::string& host) {
+bool IsHostProgram(const std::string& host) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char magic[4] = {};
@@ -31,6 +24,11 @@ bool HostProgram(const std::string& host) {
     return (n == 4 && magic[0] == 0x7f && std::memcmp(magic + 1, "ELF", 3) == 0) ||
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
+
+namespace {
+
+constexpr std::string_view kMachineVar = "PALMTOP_MACHINE=";
+constexpr std::string_view kCpuSpeedVar = "PALMTOP_CPU_SPEED=";
 
 // A real DOS program, by its name as DOS goes by it: a .COM or .EXE that
 // is no host program runs on the CPU emulator, in palmtop-dos beside this
@@ -42,14 +40,13 @@ bool DosProgram(const Resolved& file) {
     return ext == ".COM" || ext == ".EXE";
 }
 
-// palmtop-dos is beside the runner, in the tree's bin; the programs only
-// the palmtop starts (the window's runner, the interpreter) are in
-// libexec/palmtop of the same tree.
+// palmtop-dos is in PREFIX/bin: beside the runner, and reached from the
+// programs in PREFIX/libexec/palmtop (the interpreter, the launcher).
 std::string Emulator() {
     char self[machine::kHostPathMax];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    dir = dir.substr(0, dir.rfind('/') + 1);
+    dir.resize(dir.rfind('/') + 1);
     const std::string beside = dir + "palmtop-dos";
     if (access(beside.c_str(), X_OK) == 0) return beside;
     return dir + "../../bin/palmtop-dos";
@@ -146,7 +143,7 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     if (Error e = Resolve(image, program, Use::kProgram, &file)) return e;
     if (!file.exists) return kFileNotFound;
     if (file.is_dir) return kAccessDenied;
-    const bool emulated = !HostProgram(file.host);
+    const bool emulated = !IsHostProgram(file.host);
     if (emulated && !DosProgram(file)) return kInvalidFormat;
     struct stat st;
     if (stat(file.host.c_str(), &st) != 0) return FromErrno(errno);

@@ -166,6 +166,20 @@ Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
     return kOk;
 }
 
+// The host descriptor of a device that is standard handle `target` in
+// programs started from now on. Programs take a character device as
+// standard input for the keyboard (the console's is /dev/null), so CON
+// gets /dev/null there and a device with nothing attached an empty pipe,
+// which gives end of file; as output, one with nothing attached discards.
+int DeviceDescriptor(Device device, int target) {
+    if (target != kStdIn) return open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (device == Device::kCon) return open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    close(ends[1]);
+    return ends[0];
+}
+
 } // namespace
 
 Error Open(const char* path, unsigned mode, int* handle) {
@@ -278,11 +292,12 @@ Error ForceDuplicate(int handle, int target) {
     OpenFile twin = Twin(*f);
     if (target <= kStdErr) {
         // The host descriptor itself, so that programs started from now on
-        // inherit it; a device without a host file gives /dev/null there.
-        int from = f->fd >= 0 ? f->fd : open("/dev/null", O_RDWR | O_CLOEXEC);
+        // inherit it.
+        const bool own = f->fd >= 0 && !(target == kStdIn && f->device == Device::kCon);
+        int from = own ? f->fd : DeviceDescriptor(f->device, target);
         if (from < 0) return FromErrno(errno);
         int rc = dup2(from, target);
-        if (f->fd < 0) close(from);
+        if (!own) close(from);
         if (rc < 0) return FromErrno(errno);
         twin.fd = target;
     } else {

@@ -1,6 +1,5 @@
 #include "platform/dos/internal.h"
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace dos {
 
@@ -123,69 +121,73 @@ Error Search(const machine::Image& image, const Resolved& dir, const Pattern& pa
     return kOk;
 }
 
-// The size of a folder of some two thousand entries.
-constexpr off_t kWatchedSize = 64 * 1024;
+// What a kept search result depends on: a folder on its way or a file it
+// found, as it was when the search was made.
+struct Stamp {
+    std::string host;
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime, ctime;
+};
+
+bool Same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Unchanged(const Stamp& s, const struct stat& st) {
+    return s.dev == st.st_dev && s.ino == st.st_ino && s.size == st.st_size &&
+           Same(s.mtime, st.st_mtim) && Same(s.ctime, st.st_ctim);
+}
 
 // The results of one-name searches (the launcher looks for each row's
-// icon at every redraw), kept while nothing changed in the folders on
-// their way. The kernel reports each change to a watched folder's entries
-// and to the files in it (inotify) as it is made, so a kept result is
-// checked by one read that finds nothing; a search walks the whole path.
-// Where no watch can be set, every search is made anew.
-class Watched {
-  public:
-    static Watched& Get() {
-        static Watched watched;
-        return watched;
-    }
-    bool usable() const { return fd_ >= 0; }
-
-    // Drops every result when anything changed since the last look, and
-    // says so.
-    bool CatchUp() {
-        alignas(inotify_event) char buffer[4096];
-        bool changed = false;
-        while (read(fd_, buffer, sizeof buffer) > 0)
-            changed = true;
-        if (changed) {
-            results_.clear();
-            watching_.clear(); // a folder gone or moved is watched no longer
-        }
-        return changed;
-    }
-    // Watches the folders from `host` up to the drive's root `root`.
-    bool WatchUp(std::string host, const std::string& root) {
-        constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                      IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
-                                      IN_MOVE_SELF | IN_ONLYDIR;
-        if (watching_.count(host)) return true;
-        for (std::string folder = host;; folder.resize(folder.rfind('/'))) {
-            // The kernel marks every entry it holds of a folder a watch is
-            // put on: a folder of thousands (its size tells) is not watched.
-            struct stat st;
-            if (stat(folder.c_str(), &st) != 0 || st.st_size > kWatchedSize ||
-                inotify_add_watch(fd_, folder.c_str(), kChanges) < 0)
-                return false;
-            if (folder.size() <= root.size()) break;
-        }
-        watching_.insert(std::move(host));
-        return true;
-    }
-    struct Result {
-        Error error;
-        std::vector<FindData::Match> found;
-    };
-    std::unordered_map<std::string, Result>& results() { return results_; }
-
-  private:
-    Watched() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-    ~Watched() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int fd_;
-    std::unordered_map<std::string, Result> results_;
-    std::unordered_set<std::string> watching_; // folders watched up to their roots
+// icon at every redraw), kept while the folders on their way and the files
+// they found keep their change times: a kept result costs a stat of each
+// of them where a search walks the whole path. A result is kept only when
+// every one of those times is older than the clock's tick at the search's
+// start, so a change made since is bound to give a later time. (A watch
+// through the kernel would report changes without asking, but ending a
+// program that holds one waits for the kernel to tear it down, which
+// costs several program starts.)
+struct KeptResult {
+    Error error;
+    std::vector<FindData::Match> found;
+    std::vector<Stamp> stamps;
 };
+
+std::unordered_map<std::string, KeptResult>& KeptResults() {
+    static std::unordered_map<std::string, KeptResult> kept;
+    return kept;
+}
+
+bool StillHolds(const KeptResult& kept) {
+    struct stat st;
+    for (const Stamp& s : kept.stamps)
+        if (lstat(s.host.c_str(), &st) != 0 || !Unchanged(s, st)) return false;
+    return true;
+}
+
+// The stamps of the folders from `host` up to the drive's root `root` and
+// of the files found; false when one changed in the tick that began at
+// `start`, or cannot be looked at.
+bool StampsOf(std::string host, const std::string& root, const std::vector<FindData::Match>& found,
+              const timespec& start, std::vector<Stamp>* stamps) {
+    auto add = [&](const std::string& path) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !Settled(st.st_mtim, start) ||
+            !Settled(st.st_ctim, start))
+            return false;
+        stamps->push_back(Stamp{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
+        return true;
+    };
+    for (std::string folder = host;; folder.resize(folder.rfind('/'))) {
+        if (!add(folder)) return false;
+        if (folder.size() <= root.size()) break;
+    }
+    for (const FindData::Match& m : found)
+        if (!add(m.host)) return false;
+    return true;
+}
 
 // More one-name searches than a program makes over and over.
 constexpr size_t kKeptResults = 256;
@@ -216,33 +218,33 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     Pattern p;
     Resolved dir;
     if (Error e = ParsePattern(image, pattern, &p)) return e;
-    Watched& watched = Watched::Get();
-    if (!OneName(p.wanted) || !watched.usable()) {
+    if (!OneName(p.wanted)) {
         if (Error e = SearchFolder(image, p, &dir)) return e;
         if (Error e = Search(image, dir, p, attrib, &find->pending)) return e;
         return FindNext(find);
     }
-    std::string key = DriveRoot(image, p.folder.drive);
+    const std::string root = DriveRoot(image, p.folder.drive);
+    std::string key = root;
     for (const std::string& name : p.folder.names)
         key += "\\" + name;
     key += "\\" + p.wanted + "/" + std::to_string(attrib);
-    watched.CatchUp();
-    auto it = watched.results().find(key);
-    if (it == watched.results().end()) {
-        // The folders are watched before the search that is kept, so that
-        // a change made while it runs is reported; when one changed since
-        // the folder was walked, it is walked again.
-        Error e = SearchFolder(image, p, &dir);
-        const std::string root = DriveRoot(image, p.folder.drive);
-        if (e == kOk && !watched.WatchUp(dir.host, root)) {
-            if (Error e = Search(image, dir, p, attrib, &find->pending)) return e;
+    auto& kept = KeptResults();
+    auto it = kept.find(key);
+    if (it == kept.end() || !StillHolds(it->second)) {
+        if (it != kept.end()) kept.erase(it);
+        timespec start;
+        clock_gettime(CLOCK_REALTIME_COARSE, &start);
+        // A search whose folder is not there is made anew each time.
+        if (Error e = SearchFolder(image, p, &dir)) return e;
+        KeptResult result;
+        result.error = Search(image, dir, p, attrib, &result.found);
+        if (!StampsOf(dir.host, root, result.found, start, &result.stamps)) {
+            if (result.error) return result.error;
+            find->pending = std::move(result.found);
             return FindNext(find);
         }
-        if (watched.CatchUp()) e = SearchFolder(image, p, &dir);
-        std::vector<FindData::Match> found;
-        if (e == kOk) e = Search(image, dir, p, attrib, &found);
-        if (watched.results().size() >= kKeptResults) watched.results().clear();
-        it = watched.results().emplace(std::move(key), Watched::Result{e, std::move(found)}).first;
+        if (kept.size() >= kKeptResults) kept.clear();
+        it = kept.emplace(std::move(key), std::move(result)).first;
     }
     if (it->second.error) return it->second.error;
     find->pending = it->second.found;

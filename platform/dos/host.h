@@ -26,6 +26,10 @@ enum class Use {
     kProgram, // running a program file: it may be a symbolic link that leads out
 };
 
+// Whether a host file is something the host can run: an ELF binary or a
+// script with "#!". A real DOS .COM or .EXE is neither.
+bool IsHostProgram(const std::string& host);
+
 // A DOS path worked out on the host.
 struct Resolved {
     int drive = 0;

@@ -208,20 +208,6 @@ Error Read(const std::string& folder, const struct stat& st, bool settled, Listi
     return kOk;
 }
 
-bool Before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// Whether every change to the folder after `now` is bound to give it a
-// later change time than `changed`. The kernel stamps a change with a
-// clock of this coarse resolution, so a change in the same tick as the
-// last one may leave the time as it was; a file system that keeps whole
-// seconds (a stamp without nanoseconds) may be two seconds behind.
-bool Settled(const timespec& changed, const timespec& now) {
-    if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= now.tv_sec;
-    return Before(changed, now);
-}
-
 struct Cached {
     dev_t dev;
     ino_t ino;
@@ -261,6 +247,20 @@ std::unordered_map<std::string, Cached>& Cache() {
 }
 
 } // namespace
+
+static bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether every change to the folder after `now` is bound to give it a
+// later change time than `changed`. The kernel stamps a change with a
+// clock of this coarse resolution, so a change in the same tick as the
+// last one may leave the time as it was; a file system that keeps whole
+// seconds (a stamp without nanoseconds) may be two seconds behind.
+bool Settled(const timespec& changed, const timespec& now) {
+    if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= now.tv_sec;
+    return Before(changed, now);
+}
 
 void KeepShortNamesIn(const std::string& folder) {
     StoreFolder() = folder;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,7 @@ class Dos {
   public:
     Dos(Process& p, Cpu& r) : p_(p), r_(r), mem_(p.mem()) {}
     void Call();
+    void CheckBreak();
 
   private:
     void Fail(uint16_t error) {
@@ -65,7 +67,11 @@ class Dos {
                                                                               : nullptr;
     }
     void Close(uint16_t n);
-    void Open(unsigned mode, const std::string& path, uint16_t attrib);
+    void Open(unsigned mode, const std::string& path, uint16_t attrib, bool no_inherit = false);
+    // A change to a folder's entries (create, delete, rename, a directory
+    // made or removed) by `change`; refused in a write-protected folder, it
+    // is DOS's critical error, with int 24h's choice. Whether it was made.
+    template <typename Change> bool Entry(const std::string& path, Change change);
     void ReadHandle();
     void WriteHandle();
     void Ioctl();
@@ -172,14 +178,51 @@ void Dos::Close(uint16_t n) {
     Ok(r_);
 }
 
-void Dos::Open(unsigned mode, const std::string& path, uint16_t attrib) {
+template <typename Change> bool Dos::Entry(const std::string& path, Change change) {
+    constexpr uint8_t kWriteToDirectory = 0x01 | 2 << 1, kMayFail = 0x08, kMayRetry = 0x10;
+    for (;;) {
+        const dos::Error e = change();
+        if (e != dos::kAccessDenied || !dos::WriteProtected(path.c_str())) {
+            Result(e);
+            return e == dos::kOk;
+        }
+        const uint8_t drive =
+            path.size() > 1 && path[1] == ':'
+                ? static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(path[0])) - 'A')
+                : static_cast<uint8_t>(dos::GetDrive());
+        switch (p_.CriticalError(drive, kWriteToDirectory | kMayFail | kMayRetry)) {
+        case Process::kRetry: continue;
+        case Process::kIgnore:
+        case Process::kFail: Fail(kFailOnCritical); return false;
+        default: return false; // ended, or the program's handler answers
+        }
+    }
+}
+
+// Ctrl+C waiting in the keyboard is taken and breaks, at the calls DOS
+// looks for it.
+void Dos::CheckBreak() {
+    pc::Regs k;
+    k.ax = 0x0100;
+    pc::Int86(0x16, k);
+    if ((k.flags & pc::kFlagZero) || pc::Lo(k.ax) != kCtrlC) return;
+    k.ax = 0;
+    pc::Int86(0x16, k);
+    p_.Break();
+}
+
+void Dos::Open(unsigned mode, const std::string& path, uint16_t attrib, bool no_inherit) {
     const int slot = NewHandle();
     if (slot < 0) return Fail(dos::kTooManyOpenFiles);
     int file;
-    if (dos::Error e = dos::Open(path.c_str(), mode, &file)) return Fail(e);
+    if (mode == dos::kCreate) {
+        if (!Entry(path, [&] { return dos::Open(path.c_str(), mode, &file); })) return;
+    } else if (dos::Error e = dos::Open(path.c_str(), mode, &file)) {
+        return Fail(e);
+    }
     if (mode == dos::kCreate && (attrib & (dos::kReadOnly | dos::kHidden | dos::kSystem)))
         dos::SetAttributes(path.c_str(), static_cast<uint8_t>(attrib & 0x27));
-    p_.handles[slot] = {Process::Handle::kFile, file};
+    p_.handles[slot] = {Process::Handle::kFile, file, no_inherit};
     r_.ax = static_cast<uint16_t>(slot);
     Ok(r_);
 }
@@ -359,7 +402,7 @@ void Dos::ExtendedOpen() {
         if (if_missing == 0) return Fail(dos::kFileNotFound);
         mode = dos::kCreate, action = 2;
     }
-    Open(mode, path, r_.cx);
+    Open(mode, path, r_.cx, r_.bx & 0x80);
     if (!(r_.flags & pc::kFlagCarry)) r_.cx = action;
 }
 
@@ -401,7 +444,12 @@ void Dos::Call() {
     case 0x08: return r_.set_al(ReadChar(false));
     case 0x09: return p_.Console(mem_.Until(r_.ds, r_.dx, '$'));
     case 0x0A: return LineInput(r_.ds, r_.dx);
-    case 0x0B: return r_.set_al(KeyReady() ? 0xFF : 0x00);
+    case 0x0B:
+        // A Ctrl+C waiting breaks here (the check before the call saw any
+        // that was there; this one may have come while it waited).
+        if (KeyReady()) CheckBreak();
+        if (p_.Breaking()) return;
+        return r_.set_al(KeyReady() ? 0xFF : 0x00);
     case 0x0C: {
         // The keys typed ahead are dropped, then the function in AL runs.
         uint16_t code;
@@ -496,17 +544,17 @@ void Dos::Call() {
         if (al == 0x01) return p_.switch_char = r_.dl(), r_.set_al(0);
         return r_.set_al(0xFF);
     case 0x38: return Country();
-    case 0x39: return Result(dos::MakeDir(PathDx().c_str()));
-    case 0x3A: return Result(dos::RemoveDir(PathDx().c_str()));
+    case 0x39: Entry(PathDx(), [&] { return dos::MakeDir(PathDx().c_str()); }); return;
+    case 0x3A: Entry(PathDx(), [&] { return dos::RemoveDir(PathDx().c_str()); }); return;
     case 0x3B: return Result(dos::ChangeDir(PathDx().c_str()));
     case 0x3C: return Open(dos::kCreate, PathDx(), r_.cx);
     case 0x3D:
         if ((al & 7) > 2) return Fail(kInvalidAccess);
-        return Open((al & 7) == 0 ? dos::kRead : dos::kReadWrite, PathDx(), 0);
+        return Open((al & 7) == 0 ? dos::kRead : dos::kReadWrite, PathDx(), 0, al & 0x80);
     case 0x3E: return Close(r_.bx);
     case 0x3F: return ReadHandle();
     case 0x40: return WriteHandle();
-    case 0x41: return Result(dos::Delete(PathDx().c_str()));
+    case 0x41: Entry(PathDx(), [&] { return dos::Delete(PathDx().c_str()); }); return;
     case 0x42: {
         Process::Handle* h = Handle(r_.bx);
         if (!h) return Fail(dos::kInvalidHandle);
@@ -581,17 +629,18 @@ void Dos::Call() {
         return Ok(r_);
     }
     case 0x4B:
-        // Starting a child program is not there yet; a program must not take
-        // the call for one that ran, so it fails as DOS fails a call it lacks.
-        p_.Missing(0x21, ah);
-        return Fail(dos::kInvalidFunction);
+        p_.Exec(r_);
+        if (r_.flags & pc::kFlagCarry) p_.last_error = r_.ax;
+        return;
     case 0x4C: return p_.End(al);
-    case 0x4D: r_.ax = 0; return; // no child program has run
+    case 0x4D: r_.ax = p_.TakeChildCode(); return;
     case 0x4E: return FindFirst();
     case 0x4F: return FindNext();
     case 0x51:
     case 0x62: r_.bx = p_.psp(); return;
-    case 0x56: return Result(dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()));
+    case 0x56:
+        Entry(PathDx(), [&] { return dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()); });
+        return;
     case 0x57: {
         Process::Handle* h = Handle(r_.bx);
         if (!h || h->kind != Process::Handle::kFile) return Fail(dos::kInvalidHandle);
@@ -646,7 +695,15 @@ void Dos::Call() {
 } // namespace
 
 void Process::Int21(Cpu& r) {
-    Dos(*this, r).Call();
+    Dos dos(*this, r);
+    // DOS looks for Ctrl+C at its console functions but the raw ones (06h,
+    // 07h), and with BREAK ON at every call.
+    const uint8_t ah = r.ah();
+    if (break_check || (ah >= 0x01 && ah <= 0x0C && ah != 0x06 && ah != 0x07)) {
+        dos.CheckBreak();
+        if (Breaking()) return;
+    }
+    dos.Call();
 }
 
 } // namespace emu

@@ -1,5 +1,6 @@
 #include "platform/emu/loader.h"
 
+#include "platform/dos/dos.h"
 #include "platform/emu/blocks.h"
 
 #include <algorithm>
@@ -62,16 +63,16 @@ std::string EnvironmentBlock(const std::vector<std::string>& env, const std::str
     return block;
 }
 
-void BuildPsp(Memory& mem, uint16_t seg, uint16_t top, uint16_t env, std::string_view tail,
-              Start* start) {
+void BuildPsp(Memory& mem, uint16_t seg, uint16_t parent, uint16_t top, uint16_t env,
+              std::string_view tail, Start* start) {
     uint8_t p[psp::kSize] = {};
     p[psp::kInt20] = 0xCD;
     p[psp::kInt20 + 1] = 0x20;
     p[psp::kMemTop] = static_cast<uint8_t>(top);
     p[psp::kMemTop + 1] = static_cast<uint8_t>(top >> 8);
     mem.CopyIn(0, 0x22 * 4, &p[psp::kTerminate], 12); // vectors 22h, 23h, 24h
-    p[psp::kParent] = static_cast<uint8_t>(seg);
-    p[psp::kParent + 1] = static_cast<uint8_t>(seg >> 8);
+    p[psp::kParent] = static_cast<uint8_t>(parent);
+    p[psp::kParent + 1] = static_cast<uint8_t>(parent >> 8);
     const uint8_t handles[] = {1, 1, 1, 0, 2};
     std::memset(&p[psp::kHandles], 0xFF, 20);
     std::memcpy(&p[psp::kHandles], handles, sizeof handles);
@@ -128,7 +129,42 @@ bool ReadMz(std::string_view file, MzHeader* h, size_t* image_start, size_t* ima
     return true;
 }
 
+// An .EXE's image at `load`, its relocations by `reloc`; false when one
+// would not land, whole, between `load` and `top`.
+bool PlaceImage(Memory& mem, std::string_view file, const MzHeader& h, size_t image_start,
+                size_t image_size, uint16_t load, uint16_t reloc, uint16_t top) {
+    for (uint32_t i = 0; i < image_size; ++i)
+        mem.Write8(Linear(static_cast<uint16_t>(load + i / 16), static_cast<uint16_t>(i % 16)),
+                   static_cast<uint8_t>(file[image_start + i]));
+    for (uint16_t i = 0; i < h.relocations; ++i) {
+        const size_t at = h.reloc_offset + i * size_t{4};
+        const uint16_t off = Word(file, at), rseg = Word(file, at + 2);
+        const uint32_t where = (load + rseg) * 16u + off;
+        if (where + 2 > top * 16u || where < load * 16u) return false;
+        mem.Write16(where, static_cast<uint16_t>(mem.Read16(where) + reloc));
+    }
+    return true;
+}
+
 } // namespace
+
+bool LoadOverlay(Memory& mem, std::string_view file, uint16_t seg, uint16_t reloc,
+                 uint16_t* dos_error) {
+    *dos_error = dos::kInvalidFormat;
+    MzHeader h{};
+    size_t image_start = 0, image_size = file.size();
+    std::string error;
+    if (IsMz(file) && !ReadMz(file, &h, &image_start, &image_size, &error)) return false;
+    if (seg < kFirstMcb || seg * 16u + image_size > kMemTop * 16u) {
+        *dos_error = kNoMemory;
+        return false;
+    }
+    if (!IsMz(file)) {
+        mem.CopyOut(seg, 0, file.data(), file.size());
+        return true;
+    }
+    return PlaceImage(mem, file, h, image_start, image_size, seg, reloc, kMemTop);
+}
 
 bool IsMz(std::string_view file) {
     return file.size() >= 2 &&
@@ -171,7 +207,11 @@ uint8_t ParseFcbName(std::string_view text, uint8_t flags, uint8_t fcb[12], size
 }
 
 bool Load(Memory& mem, std::string_view file, const std::string& path, std::string_view tail,
-          const std::vector<std::string>& env, Start* start, std::string* error) {
+          const std::vector<std::string>& env, Start* start, std::string* error, uint16_t parent,
+          uint16_t* dos_error) {
+    uint16_t ignored;
+    if (!dos_error) dos_error = &ignored;
+    *dos_error = dos::kInvalidFormat;
     const bool exe = IsMz(file);
     MzHeader h{};
     size_t image_start = 0, image_size = file.size();
@@ -187,6 +227,7 @@ bool Load(Memory& mem, std::string_view file, const std::string& path, std::stri
     const uint16_t owner = 0xFFFF; // renamed to the PSP once it is known
     const uint16_t env_seg =
         Allocate(mem, static_cast<uint16_t>((block.size() + 15) / 16), owner, &largest, &failure);
+    *dos_error = kNoMemory;
     if (!env_seg) return Refuse(error, "Insufficient memory");
     mem.CopyOut(env_seg, 0, block.data(), block.size());
 
@@ -197,7 +238,10 @@ bool Load(Memory& mem, std::string_view file, const std::string& path, std::stri
     const uint32_t need = exe ? psp::kSize / 16 + image_paras + h.min_alloc
                               : (psp::kSize + image_size + kComStackRoom + 15) / 16;
     const uint32_t want = exe ? psp::kSize / 16 + image_paras + h.max_alloc : 0xFFFF;
-    if (need > largest) return Refuse(error, "Program too big to fit in memory");
+    if (need > largest) {
+        Free(mem, env_seg);
+        return Refuse(error, "Program too big to fit in memory");
+    }
     const uint16_t size =
         static_cast<uint16_t>(std::max(need, std::min<uint32_t>({want, largest, 0xFFFF})));
     const uint16_t seg = Allocate(mem, size, owner, &largest, &failure);
@@ -210,7 +254,7 @@ bool Load(Memory& mem, std::string_view file, const std::string& path, std::stri
     NameBlock(mem, seg, name.c_str());
 
     const uint16_t top = static_cast<uint16_t>(seg + size);
-    BuildPsp(mem, seg, top, env_seg, tail, start);
+    BuildPsp(mem, seg, parent ? parent : seg, top, env_seg, tail, start);
     start->psp = seg;
     const uint16_t load = static_cast<uint16_t>(seg + psp::kSize / 16);
     if (!exe) {
@@ -224,18 +268,9 @@ bool Load(Memory& mem, std::string_view file, const std::string& path, std::stri
         mem.Write16(Linear(seg, start->sp), 0);
         return true;
     }
-    for (uint32_t i = 0; i < image_size; ++i)
-        mem.Write8(Linear(static_cast<uint16_t>(load + i / 16), static_cast<uint16_t>(i % 16)),
-                   static_cast<uint8_t>(file[image_start + i]));
-    for (uint16_t i = 0; i < h.relocations; ++i) {
-        const size_t at = h.reloc_offset + i * size_t{4};
-        const uint16_t off = Word(file, at), rseg = Word(file, at + 2);
-        const uint32_t where = (load + rseg) * 16u + off;
-        // A relocation must land inside the program's block, whole.
-        if (where + 2 > top * 16u || where < load * 16u)
-            return Refuse(error, "Error in EXE file (relocation outside the program)");
-        mem.Write16(where, static_cast<uint16_t>(mem.Read16(where) + load));
-    }
+    *dos_error = dos::kInvalidFormat;
+    if (!PlaceImage(mem, file, h, image_start, image_size, load, load, top))
+        return Refuse(error, "Error in EXE file (relocation outside the program)");
     start->cs = static_cast<uint16_t>(load + h.cs);
     start->ip = h.ip;
     start->ss = static_cast<uint16_t>(load + h.ss);

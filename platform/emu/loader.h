@@ -54,9 +54,19 @@ bool IsMz(std::string_view file);
 // command tail as typed (" A B"), `env` its environment ("NAME=value").
 // False, with the message DOS would give, when the file is no program it
 // can load or does not fit; nothing is then read or written outside the
-// file or the memory.
+// file or the memory. `parent` is the PSP of the program starting it (0:
+// none, the PSP is its own parent as the first program's is); *dos_error,
+// when given, has DOS's code for a refusal (8 or 11).
 bool Load(Memory& mem, std::string_view file, const std::string& path, std::string_view tail,
-          const std::vector<std::string>& env, Start* start, std::string* error);
+          const std::vector<std::string>& env, Start* start, std::string* error,
+          uint16_t parent = 0, uint16_t* dos_error = nullptr);
+
+// Loads `file` as an overlay (int 21h 4Bh AL=03h): its image at seg:0000,
+// an .EXE's relocations by `reloc`; no PSP, no block of its own. False with
+// DOS's code in *dos_error when it is no program or would pass the top of
+// conventional memory.
+bool LoadOverlay(Memory& mem, std::string_view file, uint16_t seg, uint16_t reloc,
+                 uint16_t* dos_error);
 
 // DOS's parse of a file name into an FCB (int 21h 29h): `flags` as in AL;
 // returns AL (0 plain, 1 with wildcards, FFh bad drive) and the number of

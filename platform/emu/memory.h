@@ -37,6 +37,9 @@ inline constexpr uint32_t kTrapStart = kTrapSeg * 16u + kTrapOff;
 // After the entries, a RETF for the far routines DOS hands out.
 inline constexpr uint16_t kRetfOff = kTrapOff + 256 * kTrapSize;
 inline constexpr uint32_t kTrapEnd = kTrapStart + 256 * kTrapSize + 1;
+// After the RETF, zeros: the header of a block device, for int 24h's BP:SI.
+inline constexpr uint16_t kDeviceHeaderOff = kRetfOff + 1;
+static_assert(kTrapSeg * 16u + kDeviceHeaderOff + 18 <= machine::kRomSeg * 16u + machine::kRomOff);
 static_assert(kTrapEnd <= machine::kRomSeg * 16u + machine::kRomOff);
 
 inline constexpr uint32_t kMonoText = 0xB0000;

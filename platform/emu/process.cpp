@@ -1,14 +1,18 @@
 #include "platform/emu/process.h"
 
 #include "platform/emu/blocks.h"
+#include "platform/machine/host_streams.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
 
 #include <x86emu.h>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -95,15 +99,19 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     path_ = path;
     dta_seg = start_.psp;
     dta_off = psp::kTail;
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_CS_SEL, start_.cs);
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_SS_SEL, start_.ss);
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_DS_SEL, start_.psp);
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_ES_SEL, start_.psp);
-    cpu_->x86.R_EIP = start_.ip;
-    cpu_->x86.R_ESP = start_.sp;
-    cpu_->x86.R_EAX = start_.ax;
-    cpu_->x86.R_EFLG = kStartFlags;
+    StartAt(start_);
     return true;
+}
+
+void Process::StartAt(const Start& start) {
+    x86emu_set_seg_register(cpu_, cpu_->x86.R_CS_SEL, start.cs);
+    x86emu_set_seg_register(cpu_, cpu_->x86.R_SS_SEL, start.ss);
+    x86emu_set_seg_register(cpu_, cpu_->x86.R_DS_SEL, start.psp);
+    x86emu_set_seg_register(cpu_, cpu_->x86.R_ES_SEL, start.psp);
+    cpu_->x86.R_EIP = start.ip;
+    cpu_->x86.R_ESP = start.sp;
+    cpu_->x86.R_EAX = start.ax;
+    cpu_->x86.R_EFLG = kStartFlags;
 }
 
 int Process::Run() {
@@ -119,10 +127,14 @@ int Process::Run() {
     const uint64_t slice = speed_ ? std::max<uint64_t>(rate / 1000, 1) : kSlice;
     int64_t pace_ns = NowNs();
     uint64_t pace_count = cpu_->x86.R_TSC;
-    while (!ended_) {
+    for (;;) {
+        if (ended_) {
+            if (parents_.empty()) break;
+            ReturnToParent();
+        }
         cpu_->max_instr = cpu_->x86.R_TSC + slice;
         x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
-        if (ended_) break;
+        if (ended_) continue;
         if (speed_) {
             const int64_t due = pace_ns + static_cast<int64_t>((cpu_->x86.R_TSC - pace_count) *
                                                                1'000'000'000ULL / rate);
@@ -193,10 +205,11 @@ void Process::Interrupt(uint8_t intno) {
     x.R_EIP = mem_.Read16(intno * 4u);
 }
 
-void Process::End(int code) {
+void Process::End(int code, Ending how) {
     if (ended_) return;
     ended_ = true;
     code_ = code & 0xFF;
+    ending_ = how;
     x86emu_stop(cpu_);
 }
 
@@ -222,7 +235,67 @@ void Process::Break() {
     if (Hooked(0x23))
         break_pending_ = true;
     else
-        End(0);
+        End(0, kByBreak);
+}
+
+Process::Critical Process::CriticalError(uint8_t drive, uint8_t area) {
+    // One inside the program's handler fails its call at once, as in DOS.
+    if (critical_armed_) return kFail;
+    if (Hooked(0x24)) {
+        critical_pending_ = true;
+        critical_drive_ = drive;
+        critical_area_ = area;
+        return kHandler;
+    }
+    Console(std::string("\r\nWrite protect error writing drive ") + static_cast<char>('A' + drive) +
+            "\r\nAbort, Retry, Fail?");
+    for (;;) {
+        pc::Regs k;
+        pc::Int86(0x16, k); // AH=00h: waits for a key
+        const char key = static_cast<char>(std::toupper(pc::Lo(k.ax)));
+        if (key != 'A' && key != 'R' && key != 'F') continue;
+        Console(std::string(1, key) + "\r\n");
+        if (key == 'R') return kRetry;
+        if (key == 'F') return kFail;
+        End(0, kByCriticalError);
+        return kAbort;
+    }
+}
+
+// The handler's answer in AL, the caller's registers back as they were at
+// its DOS call: retry makes the call again, fail ends it with error 83,
+// abort ends the program. Ignore is not offered for these errors, so DOS
+// takes it as fail.
+void Process::CriticalAnswer() {
+    auto& x = cpu_->x86;
+    const uint8_t answer = x.R_AL;
+    critical_armed_ = false;
+    Cpu r = critical_in_;
+    x86emu_set_seg_register(cpu_, x.R_SS_SEL, critical_ss_);
+    x86emu_set_seg_register(cpu_, x.R_CS_SEL, r.cs);
+    x.R_ESP = r.sp;
+    x.R_EIP = r.ip;
+    if (answer == kRetry) {
+        Put(r);
+        x.R_EIP = static_cast<uint16_t>(r.ip - 2);
+        return;
+    }
+    if (answer == kAbort) return End(0, kByCriticalError);
+    r.ax = last_error = kFailOnCritical;
+    r.flags |= pc::kFlagCarry;
+    Put(r);
+}
+
+void Process::AwaitConsole() {
+    constexpr int kDrainTries = 2000; // of 0.1 ms: what the runner may take to catch up
+    for (int i = 0; i < kDrainTries; ++i) {
+        int pending = 0;
+        {
+            machine::Locked hold(image_);
+            if (ioctl(machine::kConsoleFd, FIONREAD, &pending) != 0 || pending == 0) return;
+        }
+        usleep(100);
+    }
 }
 
 bool Process::PollKey(uint8_t function, uint16_t* key) {
@@ -261,13 +334,13 @@ void Process::ConsoleError(std::string_view bytes) {
     Console(bytes);
 }
 
-void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out) {
+void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
     if (streams_.trace < 0) return;
     char line[256];
     std::snprintf(line, sizeof line,
                   "%s int %02Xh AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X DS=%04X "
                   "ES=%04X -> CF=%d AX=%04X\n",
-                  path_.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
+                  caller.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
                   out.flags & pc::kFlagCarry, out.ax);
     WriteAll(streams_.trace, line);
 }
@@ -397,9 +470,39 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
             }
         }
     }
+    if (num == 0x24 && self->critical_armed_) {
+        self->CriticalAnswer();
+        return 1;
+    }
     Cpu r = self->Get();
     const Cpu in = r;
     self->Service(num, r);
+    if (self->switched_) {
+        // A child's registers are in place; the call was its parent's.
+        self->switched_ = false;
+        self->Trace(num, in, r, self->parents_.back().path);
+        return 1;
+    }
+    if (self->critical_pending_ && !self->ended_) {
+        // The program's handler, called as DOS calls it: the caller's
+        // registers, AH the kind of error, AL the drive, DI the error
+        // (write protect), BP:SI a block device's header. Its IRET goes to
+        // the palmtop's int 24h entry, where its answer is taken.
+        self->critical_pending_ = false;
+        self->critical_armed_ = true;
+        self->critical_in_ = in;
+        self->critical_ss_ = x.R_SS;
+        Cpu h = in;
+        h.ax = pc::Word(self->critical_area_, self->critical_drive_);
+        h.di = 0;
+        h.bp = kTrapSeg;
+        h.si = kDeviceHeaderOff;
+        self->Put(h);
+        x86emu_set_seg_register(cpu, x.R_CS_SEL, kTrapSeg);
+        x.R_EIP = static_cast<uint16_t>(kTrapOff + 0x24 * kTrapSize);
+        self->Interrupt(0x24);
+        return 1;
+    }
     if (self->break_pending_ && !self->ended_) {
         // The call is made again once the handler returns to it.
         self->break_pending_ = false;
@@ -411,7 +514,7 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
         return 1;
     }
     if (!self->ended_) self->Put(r);
-    self->Trace(num, in, r);
+    self->Trace(num, in, r, self->path_);
     return 1;
 }
 

@@ -24,6 +24,10 @@ inline constexpr int kErrorlevelFault = 255;
 // loop's DEC and JNZ, 8 clocks an instruction.
 inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
 inline constexpr int kHandles = 20;
+inline constexpr uint16_t kFailOnCritical = 83; // the error of a call failed at int 24h
+
+// Reads a program file's bytes, up to what conventional memory holds.
+bool ReadProgram(const std::string& host, std::string* bytes);
 
 // Where the program's console and notes go (host descriptors; -1: none).
 struct Streams {
@@ -74,7 +78,10 @@ class Process {
 
     // ---- for the services ----
     Memory& mem() { return mem_; }
-    void End(int code);
+    // How a program ended, as 4Dh gives it in AH.
+    enum Ending : uint8_t { kNormal = 0, kByBreak = 1, kByCriticalError = 2 };
+    // Ends the running program; a child's parent goes on after its 4Bh.
+    void End(int code, Ending how = kNormal);
     // Ends the program with one line on the console saying why.
     void Fault(const std::string& what);
     // The first call of a service that is not there: one note, once.
@@ -95,6 +102,26 @@ class Process {
     void Console(std::string_view bytes);      // DOS standard output
     void ConsoleError(std::string_view bytes); // DOS standard error: always the console
 
+    // int 21h 4Bh: AL=00h starts a child and the parent goes on once it
+    // ends; AL=03h loads an overlay. A real DOS child runs here, in the
+    // parent's memory; a host program through the interpreter's program
+    // start, the parent waiting.
+    void Exec(Cpu& r);
+    // 4Dh: the last child's code (AL) and how it ended (AH), given once.
+    uint16_t TakeChildCode() {
+        const uint16_t code = child_code_;
+        child_code_ = 0;
+        return code;
+    }
+    // A write to a write-protected drive or folder of `drive` (0 = A): the
+    // program's int 24h handler, or DOS's "Abort, Retry, Fail?" with the
+    // key read from the keyboard. kRetry, kFail, or kAbort (the program is
+    // ended); kHandler when the program's own handler is to be called.
+    enum Critical : uint8_t { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3, kHandler = 4 };
+    Critical CriticalError(uint8_t drive, uint8_t area);
+    // Waits until what host programs wrote to the console stream is shown.
+    void AwaitConsole();
+
     // The interrupt services; `r` is changed to what the caller gets back.
     void Service(uint8_t intno, Cpu& r);
     void Int21(Cpu& r);
@@ -107,7 +134,8 @@ class Process {
     // DOS's handle table: standard devices and open files.
     struct Handle {
         enum Kind : uint8_t { kClosed, kStdIn, kStdOut, kStdErr, kNull, kFile } kind = kClosed;
-        int file = -1; // dos:: handle, shared by duplicates
+        int file = -1;           // dos:: handle, shared by duplicates
+        bool no_inherit = false; // opened with bit 7 of the mode: a child does not get it
     };
     Handle handles[kHandles];
     uint16_t psp() const { return start_.psp; }
@@ -121,12 +149,32 @@ class Process {
     uint16_t next_search = 0;
 
   private:
+    // What a parent keeps while its child runs.
+    struct Parent {
+        Cpu regs;
+        uint16_t ss;
+        Start start;
+        std::string path;
+        Handle handles[kHandles];
+        uint16_t dta_seg, dta_off;
+        std::vector<dos::FindData> searches;
+        uint16_t next_search;
+    };
+    bool ExecDos(Cpu& r, const std::string& path, const std::string& file);
+    void ExecHost(Cpu& r, const std::string& path, std::string_view tail);
+    void ReturnToParent();
+    void StartAt(const Start& start);
+    void CloseFiles(const Handle* kept);
+    std::vector<std::string> Environment(uint16_t seg) const;
+    // Back from the program's int 24h handler: its answer in AL.
+    void CriticalAnswer();
+
     // The timer: a tick every 55 ms of host time reaches a program that
     // hooked int 08h or 1Ch, as the PC's timer interrupt would.
     void Tick();
     bool Hooked(uint8_t intno) const;
     void Interrupt(uint8_t intno);
-    void Trace(uint8_t intno, const Cpu& in, const Cpu& out);
+    void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);
     Cpu Get() const;
     void Put(const Cpu& r);
     static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
@@ -149,6 +197,15 @@ class Process {
     bool break_pending_ = false; // int 23h to call when the service returns
     bool break_armed_ = false;   // its handler ran: look how it returned
     uint16_t break_sp_ = 0;
+    std::vector<Parent> parents_;
+    uint16_t child_code_ = 0;
+    Ending ending_ = kNormal;
+    bool switched_ = false; // the service put another program's registers in place
+    // The program's int 24h handler: to call, then running.
+    bool critical_pending_ = false, critical_armed_ = false;
+    uint8_t critical_drive_ = 0, critical_area_ = 0;
+    Cpu critical_in_{};
+    uint16_t critical_ss_ = 0;
 };
 
 } // namespace emu

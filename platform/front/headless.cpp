@@ -190,18 +190,51 @@ std::string ProgramInFront(pid_t session) {
     return name;
 }
 
+// The runner's own children, as the kernel lists them for each of its
+// threads; false when it does not list them.
+bool Children(std::vector<pid_t>* children) {
+    children->clear();
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return false;
+    bool listed = true;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+        FILE* file = std::fopen(path.c_str(), "re");
+        if (!file) {
+            listed = false;
+            break;
+        }
+        for (int pid; std::fscanf(file, "%d", &pid) == 1;)
+            children->push_back(pid);
+        std::fclose(file);
+    }
+    closedir(tasks);
+    return listed;
+}
+
 // Ends the interpreter and whatever of the run still runs. The runner is
 // the run's subreaper, so once the interpreter is gone everything it left
-// running is the runner's child. Usually nothing is, and then no other
-// process of the host needs to be looked at.
+// running is the runner's child: each is ended and waited for, which takes
+// no longer than the kernel takes to end it. Where the kernel does not list
+// a process's children, the interpreter's session is looked for among all
+// of the host's processes.
 void EndRun(pid_t interpreter) {
     kill(interpreter, SIGKILL);
     while (waitpid(interpreter, nullptr, 0) < 0 && errno == EINTR)
         continue;
-    pid_t reaped;
-    while ((reaped = waitpid(-1, nullptr, WNOHANG)) > 0)
-        continue;
-    if (reaped < 0) return; // no child left
+    std::vector<pid_t> left;
+    for (;;) {
+        pid_t reaped;
+        while ((reaped = waitpid(-1, nullptr, WNOHANG)) > 0)
+            continue;
+        if (reaped < 0) return; // no child left
+        if (!Children(&left) || left.empty()) break;
+        for (pid_t pid : left)
+            kill(pid, SIGKILL);
+        while (waitpid(-1, nullptr, 0) < 0 && errno == EINTR)
+            continue;
+    }
     // The session keeps its number while any process is in it.
     EndSession(interpreter);
     while (waitpid(-1, nullptr, WNOHANG) > 0)

@@ -678,8 +678,10 @@ void Interpreter::For(std::string_view args) {
         for (const dos::FindData& f : found)
             items.push_back(dir + f.name);
     }
+    // A batch file ended while the FOR ran in it (Ctrl+C) ends the FOR too.
+    const bool in_batch = !batches_.empty();
     for (const std::string& item : items) {
-        if (exit_) return;
+        if (exit_ || (in_batch && batches_.empty())) return;
         std::string line;
         for (size_t i = 0; i < command.size(); ++i) {
             if (command.compare(i, 2, var) == 0) {

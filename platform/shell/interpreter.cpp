@@ -76,7 +76,8 @@ void Interpreter::Say(std::string_view text) {
 }
 
 int Interpreter::Boot(const std::string* command_line) {
-    env_.Set("COMSPEC", "C:\\COMMAND.COM");
+    // Where the demo drive keeps the interpreter, beside the other programs.
+    env_.Set("COMSPEC", "C:\\BIN\\COMMAND.COM");
     env_.Set("PATH", "C:\\BIN");
     env_.Set("PROMPT", "$P$G");
     bool ran = true;
@@ -199,6 +200,12 @@ bool Interpreter::BatchBroken() {
     uint16_t key;
     if (!KeyWaiting(&key) || (key & 0xFF) != kCtrlC) return false;
     ReadKey(*out_);
+    return EndBatchAsked();
+}
+
+// The question of a Ctrl+C read while a batch file runs; true when the
+// answer ended every batch file.
+bool Interpreter::EndBatchAsked() {
     char answer;
     do {
         Say("^C\r\n\r\nTerminate batch job (Y/N)?");
@@ -485,10 +492,17 @@ void Interpreter::Echo(std::string_view args) {
 
 void Interpreter::Rem(std::string_view) {}
 
+// Ctrl+C typed at the keyboard is a break while a batch file runs: DOS
+// asks, and after N goes on waiting for the key.
 void Interpreter::Pause(std::string_view) {
     Say("Press any key to continue . . .");
     char key;
-    InputKey(&key);
+    for (;;) {
+        const bool typed = input_redirections_ == 0;
+        InputKey(&key);
+        if (!typed || key != kCtrlC || batches_.empty()) break;
+        if (EndBatchAsked()) return;
+    }
     Say("\r\n");
 }
 

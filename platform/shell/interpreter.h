@@ -82,6 +82,7 @@ class Interpreter {
     void RunBatches();
     void BatchStep();
     bool BatchBroken();
+    bool EndBatchAsked();
     void EndBatch();
     void StartBatch(const std::string& path, std::string_view name, std::string_view args,
                     bool call);

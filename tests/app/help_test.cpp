@@ -115,6 +115,26 @@ TEST_F(HelpTest, PagesFoundWhereTheyBegin) {
     }
 }
 
+TEST_F(HelpTest, AFileRewrittenAtItsLengthIsReadAsItIsNow) {
+    // The same number of bytes, the line breaks elsewhere: a viewing that
+    // starts again at the first page finds the pages where they are now.
+    const auto text = [](size_t width) {
+        std::string t;
+        for (int n = 0; t.size() + width + 2 <= 3000; ++n)
+            t += std::string(width, static_cast<char>('a' + n % 26)) + "\r\n";
+        return t + std::string(3000 - t.size(), 'z');
+    };
+    std::vector<std::string> rows;
+    WriteFile("kestrel.hlp", text(8));
+    for (int first : {0, 12, 24, 36})
+        ASSERT_TRUE(HelpRows(first, &rows));
+    WriteFile("kestrel.hlp", text(58));
+    ASSERT_TRUE(HelpRows(0, &rows));
+    ASSERT_TRUE(HelpRows(36, &rows));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], std::string(58, 'a' + 36 % 26));
+}
+
 TEST_F(HelpTest, PagesOfTwelveLinesForwardAndBack) {
     Numbered(30);
     const std::vector<uint16_t> keys = {key::Down, key::Down, key::Down, key::Up,

@@ -102,6 +102,7 @@ TEST_F(ListingTest, ChangesByAnotherProgramAreSeenAtOnce) {
 // changed; what another program changes shows at the next search.
 TEST_F(ListingTest, OneNameSearchesSeeChangesAtOnce) {
     MakeFile("doc/notes.txt", "1");
+    Settle(); // so the results are kept, not searched anew each time
     auto size = [](const char* pattern) -> int {
         dos::FindData f;
         return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;

@@ -57,7 +57,7 @@ TEST_F(RunTest, TheEnvironmentEndsWithTheProgramsOwnPath) {
     std::filesystem::rename(C("ENV.COM"), C("BIN/SHOWENV.COM"));
     File(C("E.BAT"), "@set greeting=hi there\r\n@showenv\r\n");
     EXPECT_EQ(Run("E"), 0);
-    EXPECT_EQ(Out(), "COMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\BIN\r\nPROMPT=$P$G\r\n"
+    EXPECT_EQ(Out(), "COMSPEC=C:\\BIN\\COMMAND.COM\r\nPATH=C:\\BIN\r\nPROMPT=$P$G\r\n"
                      "GREETING=hi there\r\n=C:\\BIN\\SHOWENV.COM\r\n");
 }
 
@@ -334,6 +334,15 @@ TEST_F(RunTest, StandardInputIsTheKeyboardOrARedirectedFile) {
     EXPECT_EQ(Run("GREET < IN.TXT > OUT.TXT"), 0);
     EXPECT_EQ(Out(), "");
     EXPECT_EQ(Slurp(C("out.txt")), "name? hi sam\r\n");
+    // A device with nothing attached gives end of file at once, not the keyboard.
+    for (const char* line : {"GREET < NUL", "GREET<COM1.TXT"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Run(line), 1);
+        EXPECT_EQ(Out(), "name? ");
+    }
+    // CON is the keyboard.
+    EXPECT_EQ(RunKeys("GREET < CON", "\"eve\" Enter"), 0);
+    EXPECT_EQ(Out(), "name? eve\r\nhi eve\r\n");
 }
 
 TEST_F(RunTest, TraceNamesEveryInterruptCall) {

@@ -332,7 +332,7 @@ TEST_F(InterpreterTest, TheBootRunsAutoexecThenPromptsUntilExit) {
     shell_.on_prompt = [&](bool waiting) { prompts.push_back(waiting); };
     out_.written.clear();
     EXPECT_EQ(shell_.Boot(nullptr), 0);
-    EXPECT_EQ(out_.written, "booted C:\\BIN C:\\COMMAND.COM\r\n\r\n"
+    EXPECT_EQ(out_.written, "booted C:\\BIN C:\\BIN\\COMMAND.COM\r\n\r\n"
                             "C:\\BIN>ver\r\n\r\nMS-DOS Version 5.00\r\n\r\n"
                             "C:\\BIN>exit\r\n");
     EXPECT_EQ(prompts, (std::vector<bool>{true, false, true, false}));

@@ -89,7 +89,7 @@ TEST_F(BatchLinesTest, PipesRunTheWriterToItsEndThenTheReader) {
         {"ECHO one|LINES>L.TXT", "", "l.txt", "1 lines\n"},
         {"DIR /B *.TXT | MARK | LINES > L.TXT", "", "l.txt", "2 lines\n"},
         {"ECHO shout| MARK > U.TXT", "", "u.txt", "> shout\r\n"},
-        {"TYPE NOPE.TXT | LINES > L.TXT", "", "l.txt", "1 lines\n"}, // the message went in
+        {"TYPE NOPE.TXT | LINES > L.TXT", "", "l.txt", "1 lines\n"},    // the message went in
         {"ECHO kept>>L.TXT | LINES", "", "l.txt", "1 lines\nkept\r\n"}, // nothing to the pipe
     };
     Check(cases);
@@ -311,6 +311,16 @@ TEST_F(BatchLinesTest, CtrlCInABatchFileAsksWhetherToEndIt) {
                             "^C\r\n\r\nTerminate batch job (Y/N)?N\r\ntwo\r\n"
                             "^C\r\n\r\nTerminate batch job (Y/N)?Y\r\n");
     EXPECT_EQ(Run("ECHO"), "ECHO is on\r\n");
+
+    // Ctrl+C at PAUSE is a break, not the key it waits for: N waits on,
+    // Y ends the batch files, and a FOR that ran the PAUSE with them.
+    File("LOOP.BAT", "@echo off\r\nfor %%v in (a b c) do pause\r\necho loop after\r\n");
+    Type("x\x03n\x03y");
+    EXPECT_EQ(Run("LOOP"),
+              "Press any key to continue . . .\r\n"
+              "Press any key to continue . . .^C\r\n\r\nTerminate batch job (Y/N)?N\r\n"
+              "^C\r\n\r\nTerminate batch job (Y/N)?Y\r\n");
+    EXPECT_EQ(machine::KeysBuffered(*img_), 0);
 }
 
 } // namespace

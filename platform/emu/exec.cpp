@@ -1,0 +1,215 @@
+// Child programs (int 21h 4Bh): a real DOS child in the parent's memory and
+// CPU, a host program through the program start the interpreter uses.
+#include "platform/dos/host.h"
+#include "platform/emu/blocks.h"
+#include "platform/emu/process.h"
+#include "platform/machine/pc.h"
+
+#include <x86emu.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+
+namespace emu {
+namespace {
+
+constexpr uint16_t kLoading = 0xFFFF; // the owner the loader gives blocks until the PSP is known
+constexpr size_t kEnvMax = 0x8000;
+constexpr size_t kFcbBytes = 12; // the drive, the name and the extension
+
+// The parameter block of 4Bh AL=00h at ES:BX.
+namespace exec {
+constexpr uint16_t kEnv = 0, kTail = 2, kFcb1 = 6, kFcb2 = 10;
+} // namespace exec
+// ... and of AL=03h.
+namespace overlay {
+constexpr uint16_t kSeg = 0, kReloc = 2;
+} // namespace overlay
+
+void Fail(Cpu& r, uint16_t error) {
+    r.ax = error;
+    r.flags |= pc::kFlagCarry;
+}
+
+} // namespace
+
+bool ReadProgram(const std::string& host, std::string* bytes) {
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[65536];
+    ssize_t n;
+    // The load image is at most what fits in conventional memory; anything
+    // after it is the program's to read itself.
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 && bytes->size() < kMemSize)
+        bytes->append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return n >= 0 || !bytes->empty();
+}
+
+std::vector<std::string> Process::Environment(uint16_t seg) const {
+    std::vector<std::string> env;
+    size_t at = 0;
+    while (at < kEnvMax) {
+        std::string var = mem_.String(seg, static_cast<uint16_t>(at), kEnvMax - at);
+        if (var.empty()) break;
+        at += var.size() + 1;
+        env.push_back(std::move(var));
+    }
+    return env;
+}
+
+void Process::Exec(Cpu& r) {
+    const uint8_t how = r.al();
+    if (how != 0x00 && how != 0x03) {
+        Missing(0x21, r.ax); // load without running (01h) is not there
+        return Fail(r, dos::kInvalidFunction);
+    }
+    const std::string name = mem_.String(r.ds, r.dx);
+    dos::Resolved file;
+    dos::Error e = dos::Resolve(image_, name, dos::Use::kProgram, &file);
+    if (e == dos::kOk && !file.exists) e = dos::kFileNotFound;
+    if (e == dos::kOk && file.is_dir) e = dos::kAccessDenied;
+    if (e) return Fail(r, e);
+    const uint32_t block = Linear(r.es, r.bx);
+
+    std::string tail;
+    if (how == 0x00) {
+        const uint16_t off = mem_.Read16(block + exec::kTail);
+        const uint16_t seg = mem_.Read16(block + exec::kTail + 2);
+        tail.resize(std::min<size_t>(mem_.Read8(Linear(seg, off)), psp::kTailMax));
+        mem_.CopyIn(seg, static_cast<uint16_t>(off + 1), tail.data(), tail.size());
+        if (dos::IsHostProgram(file.host)) return ExecHost(r, file.Full(), tail);
+    }
+    std::string bytes;
+    if (!ReadProgram(file.host, &bytes)) return Fail(r, dos::kAccessDenied);
+    if (how == 0x03) {
+        uint16_t error;
+        if (!LoadOverlay(mem_, bytes, mem_.Read16(block + overlay::kSeg),
+                         mem_.Read16(block + overlay::kReloc), &error))
+            return Fail(r, error);
+        r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
+        return;
+    }
+
+    const uint16_t env_seg = mem_.Read16(block + exec::kEnv);
+    const std::vector<std::string> env =
+        Environment(env_seg ? env_seg : mem_.Read16(Linear(psp(), psp::kEnvironment)));
+    Start start;
+    std::string message;
+    uint16_t error;
+    if (!emu::Load(mem_, bytes, file.Full(), tail, env, &start, &message, psp(), &error)) {
+        FreeOwned(mem_, kLoading);
+        if (start.psp) FreeOwned(mem_, start.psp);
+        return Fail(r, error);
+    }
+    // The FCBs the parent gave, in place of the ones parsed from the tail.
+    for (const auto& [field, at] :
+         {std::pair{exec::kFcb1, psp::kFcb1}, {exec::kFcb2, psp::kFcb2}}) {
+        uint8_t fcb[kFcbBytes];
+        mem_.CopyIn(mem_.Read16(block + field + 2), mem_.Read16(block + field), fcb, sizeof fcb);
+        mem_.CopyOut(start.psp, at, fcb, sizeof fcb);
+    }
+    // Int 22h, in the child's PSP and the vector, is where the parent goes
+    // on: after its call.
+    mem_.Write16(0x22 * 4u, r.ip);
+    mem_.Write16(0x22 * 4u + 2, r.cs);
+    mem_.Write16(Linear(start.psp, psp::kTerminate), r.ip);
+    mem_.Write16(Linear(start.psp, psp::kTerminate + 2), r.cs);
+
+    r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
+    Parent parent;
+    parent.regs = r;
+    parent.ss = cpu_->x86.R_SS;
+    parent.start = start_;
+    parent.path = path_;
+    std::copy(std::begin(handles), std::end(handles), parent.handles);
+    parent.dta_seg = dta_seg;
+    parent.dta_off = dta_off;
+    parent.searches = std::move(searches);
+    parent.next_search = next_search;
+    parents_.push_back(std::move(parent));
+
+    // The child has the parent's open files, but those opened not to be.
+    for (Handle& h : handles)
+        if (h.no_inherit) h = Handle{};
+    start_ = start;
+    path_ = file.Full();
+    dta_seg = start.psp;
+    dta_off = psp::kTail;
+    searches.clear();
+    next_search = 0;
+    StartAt(start);
+    switched_ = true;
+}
+
+void Process::ExecHost(Cpu& r, const std::string& path, std::string_view tail) {
+    const uint16_t env_seg = mem_.Read16(Linear(r.es, r.bx) + exec::kEnv);
+    std::vector<std::string> env =
+        Environment(env_seg ? env_seg : mem_.Read16(Linear(psp(), psp::kEnvironment)));
+    std::vector<const char*> vars;
+    for (const std::string& var : env)
+        vars.push_back(var.c_str());
+    vars.push_back(nullptr);
+    int code = 0;
+    const dos::Error e = dos::Exec(path.c_str(), std::string(tail).c_str(), vars.data(), &code);
+    // What it wrote went to the console's stream: on the screen before the
+    // parent writes more.
+    if (streams_.console) AwaitConsole();
+    if (e) return Fail(r, e);
+    child_code_ = static_cast<uint16_t>(code & 0xFF);
+    r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
+}
+
+void Process::CloseFiles(const Handle* kept) {
+    for (Handle& h : handles) {
+        if (h.kind != Handle::kFile) continue;
+        const int file = h.file;
+        bool shared = false;
+        for (int i = 0; kept && i < kHandles; ++i)
+            shared = shared || (kept[i].kind == Handle::kFile && kept[i].file == file);
+        for (Handle& other : handles)
+            if (other.kind == Handle::kFile && other.file == file) other = Handle{};
+        if (!shared) dos::Close(file);
+    }
+}
+
+void Process::ReturnToParent() {
+    assert(!parents_.empty());
+    Parent& parent = parents_.back();
+    const uint16_t child = start_.psp;
+    // DOS puts back the vectors of 22h, 23h and 24h the child's PSP kept.
+    uint8_t vectors[12];
+    mem_.CopyIn(child, psp::kTerminate, vectors, sizeof vectors);
+    mem_.CopyOut(0, 0x22 * 4, vectors, sizeof vectors);
+    CloseFiles(parent.handles);
+    FreeOwned(mem_, child);
+    child_code_ = static_cast<uint16_t>(ending_ << 8 | code_);
+
+    start_ = parent.start;
+    path_ = parent.path;
+    std::copy(std::begin(parent.handles), std::end(parent.handles), handles);
+    dta_seg = parent.dta_seg;
+    dta_off = parent.dta_off;
+    searches = std::move(parent.searches);
+    next_search = parent.next_search;
+    const Cpu regs = parent.regs;
+    const uint16_t ss = parent.ss;
+    parents_.pop_back();
+
+    auto& x = cpu_->x86;
+    Put(regs);
+    x86emu_set_seg_register(cpu_, x.R_SS_SEL, ss);
+    x86emu_set_seg_register(cpu_, x.R_CS_SEL, regs.cs);
+    x.R_ESP = regs.sp;
+    x.R_EIP = regs.ip;
+    x.mode &= ~_MODE_HALTED;
+    ended_ = false;
+    ending_ = kNormal;
+    break_pending_ = break_armed_ = false;
+    critical_pending_ = critical_armed_ = false;
+}
+
+} // namespace emu

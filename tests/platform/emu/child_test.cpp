@@ -1,0 +1,104 @@
+// Child programs, Ctrl+C and critical errors of real DOS programs.
+#include "tests/platform/emu/run_fixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class ChildTest : public DosRunTest {};
+
+// A parent that frees memory with 4Ah starts a .COM and an .EXE inside its
+// own memory and a host program through the program start; 4Dh gives each
+// code. Before 4Ah there is no room (8); the child gets its tail, its FCB
+// and the inherited handle, not the one opened not to be inherited.
+TEST_F(ChildTest, AParentStartsChildrenAndGetsTheirCodes) {
+    File(C("HOST.COM"), "#!/bin/sh\necho host $1\nexit 5\n");
+    chmod(C("HOST.COM").c_str(), 0755);
+    EXPECT_EQ(Run("PARENT"), 0);
+    EXPECT_EQ(Out(), "error 0008\r\n"
+                     " a b|FCBNAME TXT|0006\r\n0007\r\n"
+                     "relocated data\r\nfar pointer too\r\n0009\r\n"
+                     "host a\n0005\r\n");
+    EXPECT_EQ(Slurp(C("out.txt")), "from the child");
+    EXPECT_EQ(Err(), "");
+}
+
+// A child ended by Ctrl+C: the parent goes on, and 4Dh says how it ended
+// (AH 1); the int 23h it hooked is the parent's again. An overlay is loaded
+// where the program asks, and runs nothing.
+TEST_F(ChildTest, TheWayAChildEndedAndOverlays) {
+    EXPECT_EQ(RunKeys("PARENT b", "Ctrl+C"), 0);
+    EXPECT_EQ(Out(), "^C\r\n0100\r\n");
+    // A vector the child hooked is put back as the parent had it.
+    EXPECT_EQ(RunKeys("VECTORS", "x"), 0);
+    // (F0AFh: the palmtop's own entry for int 23h.)
+    EXPECT_EQ(Out(), "F0AF\r\n0000 key x\r\nF0AF\r\n");
+    EXPECT_EQ(Run("OVERLAY"), 0);
+    EXPECT_EQ(Out(), "1E8A\r\nerror 0002\r\n"); // mov bl,[80h]: CHILD.COM's first bytes
+}
+
+// A shell-out: COMMAND.COM through COMSPEC runs a batch file, whose last
+// program's errorlevel is COMMAND's code.
+TEST_F(ChildTest, AProgramRunsCommandOnABatchFile) {
+    std::filesystem::create_directories(C("BIN"));
+    std::filesystem::create_symlink(COMMAND, C("BIN/COMMAND.COM"));
+    File(C("TEST.BAT"), "@ECHO OFF\r\nECHO in the batch %1\r\nRELOC\r\n");
+    EXPECT_EQ(Run("SHELL TEST.BAT one"), 0);
+    EXPECT_EQ(Out(), "in the batch one\r\nrelocated data\r\nfar pointer too\r\n0009\r\n");
+}
+
+// Ctrl+C ends a program waiting on the keyboard's status: DOS's 0Bh looks
+// for it, and with BREAK ON every DOS call does; another key is a key.
+TEST_F(ChildTest, CtrlCEndsAProgramWaitingOnTheKeyboardStatus) {
+    struct Case {
+        const char* line;
+        const char* keys;
+        const char* out;
+        int status;
+    };
+    const Case cases[] = {
+        {"BRKLOOP", "Ctrl+C", "^C\r\n", 0},
+        {"BRKLOOP", "x", "key", 3},
+        {"BRKLOOP on", "Ctrl+C", "^C\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
+        EXPECT_EQ(RunKeys(c.line, c.keys), c.status);
+        EXPECT_EQ(Out(), c.out);
+    }
+}
+
+// A file made in a write-protected folder: DOS's prompt with the answer
+// typed (fail: error 83; retry asks again; abort ends the program), or the
+// program's own handler, called with AH the kind of error and AL drive C.
+// A file deleted or renamed, a folder made there, the same.
+TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
+    std::filesystem::create_directories(C("RO"));
+    File(C("RO/OLD.TXT"), "old");
+    chmod(C("RO").c_str(), 0555);
+    const std::string prompt = "\r\nWrite protect error writing drive C\r\nAbort, Retry, Fail?";
+    struct Case {
+        const char* line;
+        const char* keys;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"CRIT", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT", "x R f", prompt + "R\r\n" + prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT", "A", prompt + "A\r\n", 0},
+        {"CRIT h", "", "0053 0001 1D02\r\n", 1},
+        {"CRIT d", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT m", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT n", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
+        EXPECT_EQ(RunKeys(c.line, c.keys), c.status);
+        EXPECT_EQ(Out(), c.out);
+    }
+    EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
+    EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
+}
+
+} // namespace
