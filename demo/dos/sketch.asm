@@ -51,29 +51,15 @@ org 100h
     mov dx, 120
     int 5Fh
 
-    mov ax, 1000h               ; text in the 16 x 12 font
-    mov cx, 100Ch
-    int 5Fh
-    mov es, dx
-    mov di, ax
-    mov ah, 11h
-    int 5Fh
-    push ds
-    pop es
+    mov cx, 100Ch               ; text in the 16 x 12 font
+    call font
     mov ah, 0Fh
     mov cx, 120
     mov dx, 12
     mov di, heading
     int 5Fh
-    mov ax, 1000h               ; and in the 8 x 8 font
-    mov cx, 0808h
-    int 5Fh
-    mov es, dx
-    mov di, ax
-    mov ah, 11h
-    int 5Fh
-    push ds
-    pop es
+    mov cx, 0808h               ; and in the 8 x 8 font
+    call font
     mov ah, 0Fh
     mov cx, 420
     mov dx, 180
@@ -109,6 +95,19 @@ org 100h
     int 10h
     mov ax, 4C00h
     int 21h
+
+; Makes font CX current: its address from function 10h, given to 11h.
+; ES is DS again after it.
+font:
+    mov ax, 1000h
+    int 5Fh
+    mov es, dx
+    mov di, ax
+    mov ah, 11h
+    int 5Fh
+    push ds
+    pop es
+    ret
 
 pattern db 88h, 44h, 22h, 11h, 88h, 44h, 22h, 11h
 heading db 'Drawn by a real DOS program', 0
