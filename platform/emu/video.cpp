@@ -85,8 +85,9 @@ void Process::Graphics(Cpu& r) {
     const bool buffered =
         r.ah() == kFnMask || r.ah() == kFnGetImage || r.ah() == kFnPutImage || r.ah() == kFnText;
     if (buffered && buffer.empty()) return; // nothing such a call could draw or give
-    if (r.ah() == kFnMask || r.ah() == kFnPutImage)
-        mem_.CopyIn(r.es, r.di, buffer.data(), buffer.size());
+    // Get image starts from what the buffer holds, so a rectangle the
+    // service refuses leaves it as it was.
+    if (r.ah() != kFnText) mem_.CopyIn(r.es, r.di, buffer.data(), buffer.size());
     if (buffered) regs.esdi = buffer.data();
     pc::Int86(0x5F, regs);
     if (r.ah() == kFnGetImage) mem_.CopyOut(r.es, r.di, buffer.data(), buffer.size());
