@@ -304,7 +304,8 @@ Image* OpenFile(const std::string& path, std::string* error) {
         std::memcmp(head.magic, kMagic, sizeof kMagic) != 0)
         why = "not a machine image";
     else if (head.version != kVersion || head.size != sizeof(Image))
-        why = "machine image of another version";
+        // The settings it holds are lost with it, so the user decides.
+        why = "machine image of another version (remove it to get a fresh one)";
     else if (static_cast<size_t>(st.st_size) < sizeof(Image))
         why = "machine image cut short";
     void* p = why ? MAP_FAILED
