@@ -114,8 +114,20 @@ void Process::StartAt(const Start& start) {
     cpu_->x86.R_EFLG = kStartFlags;
 }
 
+// The timer's time. With a fixed clock it is the program's own instructions
+// at the palmtop's pace (and the waits HLT skipped), so a run with a fixed
+// clock gets the same ticks at the same instructions every time.
+int64_t Process::TimerNs() const {
+    if (!image_.fixed_clock) return NowNs();
+    const uint64_t count = cpu_->x86.R_TSC;
+    constexpr uint64_t kRate = kPalmtopInstructionsPerSecond;
+    return static_cast<int64_t>(count / kRate * 1'000'000'000ULL +
+                                count % kRate * 1'000'000'000ULL / kRate) +
+           skipped_ns_;
+}
+
 int Process::Run() {
-    next_tick_ns_ = NowNs() + kTickNs;
+    next_tick_ns_ = TimerNs() + kTickNs;
     // The count starts at the machine's time of day (a fixed clock fixes it).
     pc::Regs clock;
     pc::Int86(0x1A, clock);
@@ -153,8 +165,11 @@ int Process::Run() {
         if (cpu_->x86.mode & _MODE_HALTED) {
             // HLT waits for the next interrupt: the timer's, at the latest.
             cpu_->x86.mode &= ~_MODE_HALTED;
-            const int64_t wait = next_tick_ns_ - NowNs();
-            if (wait > 0) usleep(static_cast<useconds_t>(wait / 1000));
+            const int64_t wait = next_tick_ns_ - TimerNs();
+            if (wait > 0 && image_.fixed_clock)
+                skipped_ns_ += wait;
+            else if (wait > 0)
+                usleep(static_cast<useconds_t>(wait / 1000));
         }
         Tick();
     }
@@ -163,7 +178,7 @@ int Process::Run() {
 }
 
 void Process::Tick() {
-    const int64_t now = NowNs();
+    const int64_t now = TimerNs();
     if (now < next_tick_ns_) return;
     // Ticks missed while the host was busy elsewhere are not made up for.
     next_tick_ns_ = now - next_tick_ns_ > kTickNs ? now + kTickNs : next_tick_ns_ + kTickNs;
@@ -311,7 +326,9 @@ bool Process::PollKey(uint8_t function, uint16_t* key) {
     empty_polls_ = now - last_poll_ < kPollGap ? empty_polls_ + 1 : 0;
     last_poll_ = now;
     if (empty_polls_ < kPollsBeforeSleep || !machine::OnPalmtop()) return false;
-    if (!machine::AwaitKey(image_, kTickMs)) return false;
+    // With a fixed clock no time passes while the program waits, so it waits
+    // for the key itself: what it runs before then is the same every run.
+    if (!machine::AwaitKey(image_, image_.fixed_clock ? -1 : kTickMs)) return false;
     k = pc::Regs{};
     k.ax = pc::Word(function, 0);
     pc::Int86(0x16, k);

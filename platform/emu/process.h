@@ -172,6 +172,7 @@ class Process {
     // The timer: a tick every 55 ms of host time reaches a program that
     // hooked int 08h or 1Ch, as the PC's timer interrupt would.
     void Tick();
+    int64_t TimerNs() const;
     bool Hooked(uint8_t intno) const;
     void Interrupt(uint8_t intno);
     void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);
@@ -191,6 +192,7 @@ class Process {
     bool ended_ = false;
     int code_ = 0;
     int64_t next_tick_ns_ = 0;
+    int64_t skipped_ns_ = 0; // with a fixed clock: the timer's time HLT skipped
     int speed_ = 0;
     int empty_polls_ = 0;        // looks at an empty keyboard close together
     uint64_t last_poll_ = 0;     // the instruction count at the last one

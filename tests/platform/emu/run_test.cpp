@@ -308,6 +308,13 @@ TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
     EXPECT_EQ(Run("TICKS"), 0);
     EXPECT_EQ(Out(), "0003\r\n");
     EXPECT_EQ(Run("WAIT", "--clock=2026-12-23T09:30:00"), 5); // the BIOS's count moves too
+    // With a fixed clock the ticks follow the program's own instructions at
+    // the palmtop's pace: 655,000 of them are 0.66 s, a dozen ticks less
+    // the one due after the last look at the clock, on any host.
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(Run("BUSY", "--clock=2026-12-23T09:30:00"), 0);
+        EXPECT_EQ(Out(), "000B\r\n");
+    }
     // mov ah,8; int 21h; mov ah,2; mov dl,'!'; int 21h; int 20h
     File(C("PLAIN.COM"), "\xB4\x08\xCD\x21\xB4\x02\xB2!\xCD\x21\xCD\x20");
     const Case cases[] = {
