@@ -312,7 +312,7 @@ TEST_F(RunTest, HookedTimerAndBreakVectorsAreCalledAsDosCallsThem) {
     // the palmtop's pace: 655,000 of them are 0.66 s, a dozen ticks less
     // the one due after the last look at the clock, on any host.
     for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(Run("BUSY", "--clock=2026-12-23T09:30:00"), 0);
+        EXPECT_EQ(Run("TICKS B", "--clock=2026-12-23T09:30:00"), 0);
         EXPECT_EQ(Out(), "000B\r\n");
     }
     // mov ah,8; int 21h; mov ah,2; mov dl,'!'; int 21h; int 20h
