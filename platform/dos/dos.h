@@ -27,6 +27,7 @@ enum Error : uint16_t {
     kInsufficientMemory = 8,
     kInvalidEnvironment = 10,
     kInvalidFormat = 11, // exec: no program this machine can run
+    kInvalidAccess = 12, // an open mode DOS does not know
     kInvalidDrive = 15,
     kCurrentDirectory = 16, // attempt to remove the current directory
     kNotSameDevice = 17,
@@ -34,6 +35,8 @@ enum Error : uint16_t {
     kGeneralFailure = 31,
     kEndOfFile = 38,
     kDiskFull = 39,
+    kFileExists = 80,
+    kFailOnCritical = 83, // a call failed at the critical-error prompt
 };
 
 // The message DOS gives for an error code ("File not found").

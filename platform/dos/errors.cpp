@@ -16,6 +16,7 @@ const char* ErrorText(Error error) {
     case kInsufficientMemory: return "Insufficient memory";
     case kInvalidEnvironment: return "Invalid environment";
     case kInvalidFormat: return "Invalid format";
+    case kInvalidAccess: return "Invalid access code";
     case kInvalidDrive: return "Invalid drive";
     case kCurrentDirectory: return "Attempt to remove current directory";
     case kNotSameDevice: return "Not same device";
@@ -23,6 +24,8 @@ const char* ErrorText(Error error) {
     case kGeneralFailure: return "General failure";
     case kEndOfFile: return "End of file";
     case kDiskFull: return "Disk full";
+    case kFileExists: return "File exists";
+    case kFailOnCritical: return "Fail on INT 24";
     }
     return "Unknown error";
 }

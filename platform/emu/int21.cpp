@@ -17,8 +17,6 @@
 namespace emu {
 namespace {
 
-constexpr uint16_t kFileExists = 80;
-constexpr uint16_t kInvalidAccess = 12;
 constexpr uint8_t kLastDrive = 26;
 constexpr size_t kPathMax = 128;
 constexpr size_t kSearches = 16;
@@ -193,7 +191,7 @@ template <typename Change> bool Dos::Entry(const std::string& path, Change chang
         switch (p_.CriticalError(drive, kWriteToDirectory | kMayFail | kMayRetry)) {
         case Process::kRetry: continue;
         case Process::kIgnore:
-        case Process::kFail: Fail(kFailOnCritical); return false;
+        case Process::kFail: Fail(dos::kFailOnCritical); return false;
         default: return false; // ended, or the program's handler answers
         }
     }
@@ -386,14 +384,14 @@ void Dos::SetClock(bool date) {
 void Dos::ExtendedOpen() {
     const std::string path = Path(r_.ds, r_.si);
     const uint8_t access = r_.bx & 7;
-    if (access > 2) return Fail(kInvalidAccess);
+    if (access > 2) return Fail(dos::kInvalidAccess);
     uint8_t attrib;
     const bool exists = dos::GetAttributes(path.c_str(), &attrib) == dos::kOk;
     const unsigned if_exists = r_.dx & 0x0F, if_missing = (r_.dx >> 4) & 0x0F;
     unsigned mode;
     uint16_t action;
     if (exists) {
-        if (if_exists == 0) return Fail(kFileExists);
+        if (if_exists == 0) return Fail(dos::kFileExists);
         if (if_exists == 2)
             mode = dos::kCreate, action = 3;
         else
@@ -549,7 +547,7 @@ void Dos::Call() {
     case 0x3B: return Result(dos::ChangeDir(PathDx().c_str()));
     case 0x3C: return Open(dos::kCreate, PathDx(), r_.cx);
     case 0x3D:
-        if ((al & 7) > 2) return Fail(kInvalidAccess);
+        if ((al & 7) > 2) return Fail(dos::kInvalidAccess);
         return Open((al & 7) == 0 ? dos::kRead : dos::kReadWrite, PathDx(), 0, al & 0x80);
     case 0x3E: return Close(r_.bx);
     case 0x3F: return ReadHandle();
@@ -662,7 +660,7 @@ void Dos::Call() {
     case 0x5B: {
         const std::string path = PathDx();
         uint8_t attrib;
-        if (dos::GetAttributes(path.c_str(), &attrib) == dos::kOk) return Fail(kFileExists);
+        if (dos::GetAttributes(path.c_str(), &attrib) == dos::kOk) return Fail(dos::kFileExists);
         return Open(dos::kCreate, path, r_.cx);
     }
     case 0x60: {

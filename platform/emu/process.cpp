@@ -296,7 +296,7 @@ void Process::CriticalAnswer() {
         return;
     }
     if (answer == kAbort) return End(0, kByCriticalError);
-    r.ax = last_error = kFailOnCritical;
+    r.ax = last_error = dos::kFailOnCritical;
     r.flags |= pc::kFlagCarry;
     Put(r);
 }

@@ -24,7 +24,6 @@ inline constexpr int kErrorlevelFault = 255;
 // loop's DEC and JNZ, 8 clocks an instruction.
 inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
 inline constexpr int kHandles = 20;
-inline constexpr uint16_t kFailOnCritical = 83; // the error of a call failed at int 24h
 
 // Reads a program file's bytes, up to what conventional memory holds.
 bool ReadProgram(const std::string& host, std::string* bytes);
