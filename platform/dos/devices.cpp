@@ -29,6 +29,15 @@ constexpr std::array<DeviceName, 12> kDevices{{
     {"CLOCK$", Device::kNul},
 }};
 
+// The text of a path's last name as it stands: after its last separator,
+// or its drive.
+std::string_view LastName(std::string_view path) {
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
+        path.remove_suffix(1);
+    const size_t cut = path.find_last_of("\\/:");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 } // namespace
 
 Device DeviceNamed(std::string_view name, std::string* device_name) {
@@ -43,6 +52,14 @@ Device DeviceNamed(std::string_view name, std::string* device_name) {
 }
 
 Device DeviceAt(const machine::Image& image, std::string_view path, std::string* device_name) {
+    // Most paths are told from a device by their last name alone, without
+    // parsing the whole; a last name that is none, "." or ".." leaves the
+    // name to the folders before it.
+    const std::string_view last = LastName(path);
+    std::string name;
+    if (!last.empty() && last != "." && last != ".." &&
+        (!DosComponent(last, false, &name) || DeviceNamed(name, nullptr) == Device::kNone))
+        return Device::kNone;
     DosPath dos_path;
     if (ParsePath(image, path, false, &dos_path) != kOk || dos_path.names.empty())
         return Device::kNone;

@@ -121,10 +121,16 @@ Error Search(const machine::Image& image, const Resolved& dir, const Pattern& pa
     return kOk;
 }
 
-// What a kept search result depends on: a folder on its way or a file it
+// How a stamp is looked at: a file found by lstat, and where it is a link
+// by stat too; a folder by stat, so that one reached through a link is the
+// folder itself.
+enum class Look { kOwn, kFollowed };
+
+// What a kept search result depends on: the folder searched or a file it
 // found, as it was when the search was made.
 struct Stamp {
     std::string host;
+    Look look;
     dev_t dev;
     ino_t ino;
     off_t size;
@@ -141,14 +147,13 @@ bool Unchanged(const Stamp& s, const struct stat& st) {
 }
 
 // The results of one-name searches (the launcher looks for each row's
-// icon at every redraw), kept while the folders on their way and the files
-// they found keep their change times: a kept result costs a stat of each
-// of them where a search walks the whole path. A result is kept only when
-// every one of those times is older than the clock's tick at the search's
-// start, so a change made since is bound to give a later time. (A watch
-// through the kernel would report changes without asking, but ending a
-// program that holds one waits for the kernel to tear it down, which
-// costs several program starts.)
+// icon at every redraw), kept while what they depend on keeps its change
+// times: a kept result costs one stat where a search walks the whole path.
+// A result is kept only when every one of those times is older than the
+// clock's tick at the search's start, so a change made since is bound to
+// give a later time. (A watch through the kernel would report changes
+// without asking, but ending a program that holds one waits for the kernel
+// to tear it down, which costs several program starts.)
 struct KeptResult {
     Error error;
     std::vector<FindData::Match> found;
@@ -162,30 +167,45 @@ std::unordered_map<std::string, KeptResult>& KeptResults() {
 
 bool StillHolds(const KeptResult& kept) {
     struct stat st;
-    for (const Stamp& s : kept.stamps)
-        if (lstat(s.host.c_str(), &st) != 0 || !Unchanged(s, st)) return false;
+    for (const Stamp& s : kept.stamps) {
+        const int got = s.look == Look::kOwn ? lstat(s.host.c_str(), &st) : stat(s.host.c_str(), &st);
+        if (got != 0 || !Unchanged(s, st)) return false;
+    }
     return true;
 }
 
-// The stamps of the folders from `host` up to the drive's root `root` and
-// of the files found; false when one changed in the tick that began at
-// `start`, or cannot be looked at.
-bool StampsOf(std::string host, const std::string& root, const std::vector<FindData::Match>& found,
+// The stamps a result of a search in the host folder `folder` is checked
+// by; false when one changed in the tick that began at `start`, or cannot
+// be looked at.
+//
+// A result that found a file depends on that file alone: the host's walk
+// of its path proves that every folder on the way still leads there, and a
+// file put in its place is another inode or has other times. A result that
+// found nothing depends on its folder: an entry added, removed or renamed
+// in it changes its times, and a folder put in its place (one on the way
+// renamed and another made) is another inode. What this misses, where a
+// stamp of every folder up to the root would not, is only what a host
+// program can do and DOS cannot: an entry made beside one on the way that
+// DOS would take for it (a case twin such as DOC beside doc, or a host name
+// that is another file's alias), a folder on the way made unreadable, or
+// one replaced by a link to itself moved elsewhere. DOS's creates and
+// renames reach the entry its name already has, and it makes no links and
+// takes no read permission away.
+bool StampsOf(const std::string& folder, const std::vector<FindData::Match>& found,
               const timespec& start, std::vector<Stamp>* stamps) {
-    auto add = [&](const std::string& path) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !Settled(st.st_mtim, start) ||
-            !Settled(st.st_ctim, start))
-            return false;
-        stamps->push_back(Stamp{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
+    struct stat st;
+    auto add = [&](const std::string& path, Look look) {
+        const int got = look == Look::kOwn ? lstat(path.c_str(), &st) : stat(path.c_str(), &st);
+        if (got != 0 || !Settled(st.st_mtim, start) || !Settled(st.st_ctim, start)) return false;
+        stamps->push_back(
+            Stamp{path, look, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
         return true;
     };
-    for (std::string folder = host;; folder.resize(folder.rfind('/'))) {
-        if (!add(folder)) return false;
-        if (folder.size() <= root.size()) break;
+    if (found.empty()) return add(folder, Look::kFollowed);
+    for (const FindData::Match& m : found) {
+        if (!add(m.host, Look::kOwn)) return false;
+        if (S_ISLNK(st.st_mode) && !add(m.host, Look::kFollowed)) return false;
     }
-    for (const FindData::Match& m : found)
-        if (!add(m.host)) return false;
     return true;
 }
 
@@ -238,7 +258,7 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
         if (Error e = SearchFolder(image, p, &dir)) return e;
         KeptResult result;
         result.error = Search(image, dir, p, attrib, &result.found);
-        if (!StampsOf(dir.host, root, result.found, start, &result.stamps)) {
+        if (!StampsOf(dir.host, result.found, start, &result.stamps)) {
             if (result.error) return result.error;
             find->pending = std::move(result.found);
             return FindNext(find);

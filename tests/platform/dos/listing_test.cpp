@@ -129,6 +129,76 @@ TEST_F(ListingTest, OneNameSearchesSeeChangesAtOnce) {
     EXPECT_EQ(size("OLD\\OTHER.TXT"), 2);
 }
 
+// A kept one-name search is checked by the file it found, or by its folder
+// when it found none: each way another program can change what the search
+// would find shows at the next search.
+TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
+    struct Case {
+        const char* what;
+        const char* pattern;
+        std::function<void()> before, change;
+        int size_before, size_after;
+    };
+    auto make = [this](const std::string& path, const std::string& bytes) {
+        return [this, path, bytes] { MakeFile(path, bytes); };
+    };
+    const std::vector<Case> cases = {
+        {"a found file replaced by a rename", "R1\\ICON.ICN", make("r1/icon.icn", "1"),
+         [&] {
+             MakeFile("r1/new.tmp", "22");
+             rename(Host("r1/new.tmp").c_str(), Host("r1/icon.icn").c_str());
+         },
+         1, 2},
+        {"a found file removed", "R2\\ICON.ICN", make("r2/icon.icn", "1"),
+         [&] { unlink(Host("r2/icon.icn").c_str()); }, 1, -1},
+        {"a file made where none was found, in mixed case", "R3\\ICON.ICN",
+         make("r3/other.txt", "x"), make("r3/Icon.Icn", "333"), -1, 3},
+        {"a file renamed to the name searched", "R4\\ICON.ICN", make("r4/old.icn", "4444"),
+         [&] { rename(Host("r4/old.icn").c_str(), Host("r4/icon.icn").c_str()); }, -1, 4},
+        {"a folder on the way renamed and another made, where a file was found",
+         "R5\\SUB\\ICON.ICN", make("r5/sub/icon.icn", "1"),
+         [&] {
+             rename(Host("r5").c_str(), Host("r5old").c_str());
+             MakeFile("r5/sub/icon.icn", "55555");
+         },
+         1, 5},
+        {"a folder on the way renamed and another made, where none was found",
+         "R6\\SUB\\ICON.ICN", make("r6/sub/other.txt", "x"),
+         [&] {
+             rename(Host("r6").c_str(), Host("r6old").c_str());
+             MakeFile("r6/sub/icon.icn", "666666");
+         },
+         -1, 6},
+        {"the file a found link leads to rewritten", "R7\\ICON.ICN",
+         [&] {
+             MakeFile("r7/target.icn", "1");
+             symlink("target.icn", Host("r7/icon.icn").c_str());
+         },
+         make("r7/target.icn", "7777777"), 1, 7},
+        {"a short name given by the other program's own lookup", "R8\\LONGIC~1.ICN",
+         make("r8/other.txt", "x"),
+         [&] {
+             MakeFile("r8/long icon name.icn", "88888888");
+             if (!Exists("R8\\LONGIC~1.ICN")) _exit(1);
+         },
+         -1, 8},
+    };
+    auto size = [](const char* pattern) -> int {
+        dos::FindData f;
+        return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
+    };
+    for (const Case& c : cases)
+        c.before();
+    Settle(); // so that the first searches are kept
+    for (const Case& c : cases)
+        for (int look = 0; look < 2; ++look)
+            ASSERT_EQ(size(c.pattern), c.size_before) << c.what;
+    for (const Case& c : cases) {
+        InAnotherProgram(c.change);
+        EXPECT_EQ(size(c.pattern), c.size_after) << c.what;
+    }
+}
+
 // A big folder's names not found by their upper- or lower-case spelling are
 // kept with the folder's state, so a program with no listing of its own can
 // tell a name is missing; a change made another way than through DOS is
