@@ -77,6 +77,16 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
 // The same for a folder not yet looked at; kAccessDenied when it cannot be
 // read (Listable).
 Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out);
+// What this program already knows of the entry DOS knows as `name` in the
+// host folder whose stat is `st`, while the folder is in that state: true
+// with its host name ("" for none) from the folder's listing or an earlier
+// lookup, false when it must be looked up.
+bool KnownName(const std::string& folder, const struct stat& st, const std::string& name,
+               std::string* host);
+// Keeps what a lookup of `name` begun at the coarse clock's `start` found
+// in that folder, unless the folder changed in the tick the lookup began.
+void LearnName(const std::string& folder, const struct stat& st, const timespec& start,
+               const std::string& name, const std::string& host);
 
 // One entry a change takes out of a host folder and one it puts in, by host
 // name and DOS name ("" for none).

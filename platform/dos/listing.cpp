@@ -208,12 +208,20 @@ Error Read(const std::string& folder, const struct stat& st, bool settled, Listi
     return kOk;
 }
 
+// What this program knows of a folder in the state its stat gave: the
+// whole listing, or while it has not been read the names looked up in it
+// one by one, each with the host name it led to ("" for none).
 struct Cached {
     dev_t dev;
     ino_t ino;
     timespec mtime;
     std::shared_ptr<Listing> listing;
+    std::unordered_map<std::string, std::string> spelled;
 };
+
+// More names than a program looks up one by one in a folder it has not
+// read; past it they are learnt afresh.
+constexpr size_t kSpelledNames = 256;
 
 bool Current(const Cached& c, const struct stat& st) {
     return c.dev == st.st_dev && c.ino == st.st_ino && c.mtime.tv_sec == st.st_mtim.tv_sec &&
@@ -286,7 +294,8 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
         struct stat st;
         if (stat(edits[i].folder.c_str(), &st) != 0) continue;
         auto it = cache.find(edits[i].folder);
-        if (it != cache.end() && Current(it->second, st) && it->second.listing.use_count() == 1)
+        if (it != cache.end() && Current(it->second, st) && it->second.listing &&
+            it->second.listing.use_count() == 1)
             held[i] = &it->second;
         if (StoreFolder().empty()) continue;
         indexed[i] = LoadKept(edits[i].folder);
@@ -318,7 +327,7 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
                std::string* host) {
     host->clear();
     auto it = Cache().find(folder);
-    if (it == Cache().end() || !Current(it->second, st)) {
+    if (it == Cache().end() || !Current(it->second, st) || !it->second.listing) {
         // A big folder whose kept names are of its present state: the name
         // is one of them or none of the folder's. A state has one set of
         // them, so those read once serve while the folder stays in it.
@@ -355,6 +364,42 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
     return kOk;
 }
 
+bool KnownName(const std::string& folder, const struct stat& st, const std::string& name,
+               std::string* host) {
+    auto it = Cache().find(folder);
+    if (it == Cache().end() || !Current(it->second, st)) return false;
+    if (const Listing* listing = it->second.listing.get()) {
+        const ShortName* n = listing->Find(name);
+        *host = n ? n->host : "";
+        return true;
+    }
+    auto known = it->second.spelled.find(name);
+    if (known == it->second.spelled.end()) return false;
+    *host = known->second;
+    return true;
+}
+
+void LearnName(const std::string& folder, const struct stat& st, const timespec& start,
+               const std::string& name, const std::string& host) {
+    // As with a listing: what was learnt of a folder changed in the tick
+    // the lookup began in may change again unseen.
+    if (!Settled(st.st_mtim, start)) return;
+    auto& cache = Cache();
+    auto it = cache.find(folder);
+    if (it != cache.end() && !Current(it->second, st)) {
+        cache.erase(it);
+        it = cache.end();
+    }
+    if (it == cache.end()) {
+        if (cache.size() >= kCachedFolders) cache.clear();
+        it = cache.emplace(folder, Cached{st.st_dev, st.st_ino, st.st_mtim, nullptr, {}}).first;
+    }
+    Cached& c = it->second;
+    if (c.listing) return; // it knows every name
+    if (c.spelled.size() >= kSpelledNames) c.spelled.clear();
+    c.spelled[name] = host;
+}
+
 const ShortName* Listing::Find(std::string_view dos_name) const {
     auto at = std::lower_bound(by_dos.begin(), by_dos.end(), dos_name,
                                [this](uint32_t i, std::string_view n) { return names[i].dos < n; });
@@ -365,7 +410,7 @@ Error FolderListing(const std::string& folder, const struct stat& st,
                     std::shared_ptr<const Listing>* out) {
     auto& cache = Cache();
     auto it = cache.find(folder);
-    if (it != cache.end() && Current(it->second, st)) {
+    if (it != cache.end() && Current(it->second, st) && it->second.listing) {
         *out = it->second.listing;
         return kOk;
     }
@@ -382,7 +427,7 @@ Error FolderListing(const std::string& folder, const struct stat& st,
         return kOk;
     }
     if (cache.size() >= kCachedFolders) cache.clear();
-    cache[folder] = Cached{st.st_dev, st.st_ino, st.st_mtim, std::move(listing)};
+    cache[folder] = Cached{st.st_dev, st.st_ino, st.st_mtim, std::move(listing), {}};
     return kOk;
 }
 

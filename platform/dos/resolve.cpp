@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace dos {
 
@@ -50,18 +51,29 @@ bool ReadSearchable(mode_t mode) {
 
 // A host name that is the DOS name in upper or in lower case is the one
 // (ShortNames gives it its plain name), which spares reading the folder.
+// What a lookup found is kept while the folder stays as it was, so a name
+// looked up again costs one stat of its entry: a folder's times change with
+// every entry added, removed or renamed in it, and a case twin is such an
+// entry. Should the entry be gone all the same, it is looked up afresh.
 Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
                 std::string* host, struct stat* st) {
+    if (KnownName(folder, folder_st, name, host) &&
+        (host->empty() || lstat((folder + "/" + *host).c_str(), st) == 0))
+        return kOk;
     host->clear();
+    timespec start;
+    clock_gettime(CLOCK_REALTIME_COARSE, &start);
     const std::string lower = Lower(name);
     for (const std::string* spelling : {&name, &lower})
         if ((spelling == &name || lower != name) &&
             lstat((folder + "/" + *spelling).c_str(), st) == 0) {
             *host = *spelling;
+            LearnName(folder, folder_st, start, name, *host);
             return kOk;
         }
     if (Error e = FindName(folder, folder_st, name, host)) return e;
     if (!host->empty() && lstat((folder + "/" + *host).c_str(), st) != 0) return kPathNotFound;
+    LearnName(folder, folder_st, start, name, *host);
     return kOk;
 }
 

@@ -129,6 +129,73 @@ TEST_F(ListingTest, OneNameSearchesSeeChangesAtOnce) {
     EXPECT_EQ(size("OLD\\OTHER.TXT"), 2);
 }
 
+// The bytes the DOS path opens, "-" when it opens nothing.
+std::string Opened(const std::string& path) {
+    int h;
+    if (dos::Open(path.c_str(), dos::kRead, &h) != dos::kOk) return "-";
+    char buffer[64];
+    size_t got = 0;
+    dos::Read(h, buffer, sizeof buffer, &got);
+    dos::Close(h);
+    return std::string(buffer, got);
+}
+
+// Names looked up one by one in folders never listed are kept while each
+// folder stays as it was; every change another program makes to a folder on
+// the way shows at the next lookup.
+TEST_F(ListingTest, NamesLookedUpOneByOneSeeChangesAtOnce) {
+    struct Case {
+        const char* what;
+        const char* path;
+        std::function<void()> before, change;
+        const char* opened_before;
+        const char* opened_after;
+    };
+    auto make = [this](const std::string& path, const std::string& bytes) {
+        return [this, path, bytes] { MakeFile(path, bytes); };
+    };
+    const std::vector<Case> cases = {
+        {"a file made where none was, in mixed case", "L1\\NEW.TXT", make("l1/other.txt", "x"),
+         make("l1/New.Txt", "new"), "-", "new"},
+        {"a file found removed", "L2\\OLD.TXT", make("l2/old.txt", "old"),
+         [&] { unlink(Host("l2/old.txt").c_str()); }, "old", "-"},
+        {"a file renamed to the name looked up", "L3\\B.TXT", make("l3/a.txt", "a"),
+         [&] { rename(Host("l3/a.txt").c_str(), Host("l3/b.txt").c_str()); }, "-", "a"},
+        {"a case twin of a folder on the way, which then has the plain name", "L4\\SUB\\X.TXT",
+         make("l4/sub/x.txt", "lower"), make("l4/SUB/X.TXT", "upper"), "lower", "upper"},
+        {"a file put in place of the one found", "L5\\X.TXT", make("l5/x.txt", "first"),
+         [&] {
+             MakeFile("l5/x.new", "second");
+             rename(Host("l5/x.new").c_str(), Host("l5/x.txt").c_str());
+         },
+         "first", "second"},
+        {"a short name given by the other program's own lookup", "L6\\LONGNA~1.TXT",
+         make("l6/other.txt", "x"),
+         [&] {
+             MakeFile("l6/long name.txt", "long");
+             if (!Exists("L6\\LONGNA~1.TXT")) _exit(1);
+         },
+         "-", "long"},
+        {"a folder on the way renamed and another made in its place", "L7\\SUB\\X.TXT",
+         make("l7/sub/x.txt", "old"),
+         [&] {
+             rename(Host("l7").c_str(), Host("l7old").c_str());
+             MakeFile("l7/sub/x.txt", "new");
+         },
+         "old", "new"},
+    };
+    for (const Case& c : cases)
+        c.before();
+    Settle(); // so that what the lookups find is kept
+    for (const Case& c : cases)
+        for (int look = 0; look < 2; ++look)
+            ASSERT_EQ(Opened(c.path), c.opened_before) << c.what;
+    for (const Case& c : cases) {
+        InAnotherProgram(c.change);
+        EXPECT_EQ(Opened(c.path), c.opened_after) << c.what;
+    }
+}
+
 // A kept one-name search is checked by the file it found, or by its folder
 // when it found none: each way another program can change what the search
 // would find shows at the next search.
