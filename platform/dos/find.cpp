@@ -60,74 +60,12 @@ bool OneName(const std::string& wanted) {
            wanted != "..";
 }
 
-// The folder a search looks in.
-Error SearchFolder(const machine::Image& image, const Pattern& pattern, Resolved* dir) {
-    if (Error e = Walk(image, pattern.folder, Use::kData, dir)) return e;
-    return dir->exists && dir->is_dir ? kOk : kPathNotFound;
-}
-
-// The matches of a search in the folder `dir`, in find-first order.
-Error Search(const machine::Image& image, const Resolved& dir, const Pattern& pattern,
-             uint8_t attrib, std::vector<FindData::Match>* found) {
-    const std::string& wanted = pattern.wanted;
-    struct stat dir_st;
-    if (stat(dir.host.c_str(), &dir_st) != 0 || !ReadSearchable(dir_st.st_mode))
-        return kAccessDenied;
-    if (wanted.empty()) return kOk;
-
-    // Hidden, system and directory entries only when asked for; read-only
-    // and archive do not matter.
-    const uint8_t refused = (kHidden | kSystem | kDirectory) & ~attrib;
-    const std::string root = DriveRoot(image, dir.drive);
-    auto consider = [&](const std::string& name, const std::string& host) {
-        struct stat st, own;
-        if (!MatchesPattern(wanted, name) || lstat(host.c_str(), &own) != 0) return;
-        if (!S_ISLNK(own.st_mode)) {
-            st = own;
-        } else if (stat(host.c_str(), &st) != 0) {
-            return;
-        } else if (LeadsOut(host, root)) {
-            // Nothing of the outside shows: a link out (a program's, most
-            // often) is listed by its kind with its own date and size 0.
-            own.st_mode = (st.st_mode & S_IFMT) | (own.st_mode & ~S_IFMT);
-            own.st_size = 0;
-            st = own;
-        }
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return; // no DOS file
-        FindData::Match m = MatchOf(name, host, st);
-        if (!(m.attrib & refused)) found->push_back(std::move(m));
-    };
-    if (!dir.names.empty()) {
-        consider(".", dir.host);
-        consider("..", dir.host + "/..");
-    }
-    if (OneName(wanted)) {
-        // One name: looked up as a path is, not matched against every
-        // entry; an entry that leads out of the drive is still found, as
-        // in a listing.
-        std::string host;
-        struct stat st;
-        if (HostEntry(dir.host, dir_st, wanted, &host, &st) == kOk && !host.empty())
-            consider(wanted, dir.host + "/" + host);
-    } else {
-        std::shared_ptr<const Listing> listing;
-        if (Error e = ListFolder(dir.host, &listing)) return e;
-        for (uint32_t i : listing->by_dos) {
-            const ShortName& entry = listing->names[i];
-            consider(entry.dos, dir.host + "/" + entry.host);
-        }
-    }
-    std::reverse(found->begin(), found->end());
-    return kOk;
-}
-
-// How a stamp is looked at: a file found by lstat, and where it is a link
-// by stat too; a folder by stat, so that one reached through a link is the
-// folder itself.
+// How a stamp is looked at again: an entry by lstat, and where it is a
+// link by stat too; a folder by stat, so that one reached through a link
+// is the folder itself.
 enum class Look { kOwn, kFollowed };
 
-// What a kept search result depends on: the folder searched or a file it
-// found, as it was when the search was made.
+// What a kept search result depends on, as it was when the search was made.
 struct Stamp {
     std::string host;
     Look look;
@@ -136,6 +74,10 @@ struct Stamp {
     off_t size;
     timespec mtime, ctime;
 };
+
+Stamp StampOf(const std::string& host, Look look, const struct stat& st) {
+    return Stamp{host, look, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
 
 bool Same(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -146,14 +88,116 @@ bool Unchanged(const Stamp& s, const struct stat& st) {
            Same(s.mtime, st.st_mtim) && Same(s.ctime, st.st_ctim);
 }
 
+// What a one-name search's result depends on: the stats it was made from.
+// An entry the name leads to, found or refused for its attributes: its
+// lstat, and for a link the stat of where it leads; the host's walk of that
+// path proves every folder on the way still leads there, and an entry put
+// in its place is another inode or has other times. No entry: the folder's
+// stat, as an entry added, removed or renamed in it changes its times, and
+// a folder put in its place (one on the way renamed and another made) is
+// another inode. What this misses, where a stamp of every folder up to the
+// root would not, is only what a host program can do and DOS cannot: an
+// entry made beside one on the way that DOS would take for it (a case twin
+// such as DOC beside doc, or a host name that is another file's alias), a
+// folder on the way made unreadable, or one replaced by a link to itself
+// moved elsewhere. DOS's creates and renames reach the entry its name
+// already has, and it makes no links and takes no read permission away.
+struct Depends {
+    std::vector<Stamp> stamps;
+    bool known = true; // false after a dangling link: where it would lead is not watched
+};
+
+// The folder a search looks in, and its stat.
+Error SearchFolder(const machine::Image& image, const Pattern& pattern, Resolved* dir,
+                   struct stat* dir_st) {
+    if (Error e = Walk(image, pattern.folder, Use::kData, dir, dir_st)) return e;
+    return dir->exists && dir->is_dir ? kOk : kPathNotFound;
+}
+
+// The matches of a search in the folder `dir` (whose stat is `dir_st`), in
+// find-first order; for a one-name search, what the result depends on goes
+// to `depends` when given.
+Error Search(const machine::Image& image, const Resolved& dir, const struct stat& dir_st,
+             const Pattern& pattern, uint8_t attrib, std::vector<FindData::Match>* found,
+             Depends* depends) {
+    const std::string& wanted = pattern.wanted;
+    auto depend = [depends](const std::string& host, Look look, const struct stat& st) {
+        if (depends) depends->stamps.push_back(StampOf(host, look, st));
+    };
+    if (!ReadSearchable(dir_st.st_mode)) {
+        depend(dir.host, Look::kFollowed, dir_st);
+        return kAccessDenied;
+    }
+    if (wanted.empty()) return kOk;
+
+    // Hidden, system and directory entries only when asked for; read-only
+    // and archive do not matter.
+    const uint8_t refused = (kHidden | kSystem | kDirectory) & ~attrib;
+    const std::string root = DriveRoot(image, dir.drive);
+    // `own`: the entry's lstat when it was just taken.
+    auto consider = [&](const std::string& name, const std::string& host,
+                        const struct stat* own_known) {
+        struct stat st, own;
+        if (!MatchesPattern(wanted, name)) return;
+        if (own_known)
+            own = *own_known;
+        else if (lstat(host.c_str(), &own) != 0)
+            return;
+        depend(host, Look::kOwn, own);
+        if (!S_ISLNK(own.st_mode)) {
+            st = own;
+        } else if (stat(host.c_str(), &st) != 0) {
+            if (depends) depends->known = false;
+            return;
+        } else {
+            depend(host, Look::kFollowed, st);
+            if (LeadsOut(host, root)) {
+                // Nothing of the outside shows: a link out (a program's,
+                // most often) is listed by its kind with its own date and
+                // size 0.
+                own.st_mode = (st.st_mode & S_IFMT) | (own.st_mode & ~S_IFMT);
+                own.st_size = 0;
+                st = own;
+            }
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return; // no DOS file
+        FindData::Match m = MatchOf(name, host, st);
+        if (!(m.attrib & refused)) found->push_back(std::move(m));
+    };
+    if (OneName(wanted)) {
+        // One name: looked up as a path is, not matched against every
+        // entry; an entry that leads out of the drive is still found, as
+        // in a listing.
+        std::string host;
+        struct stat st;
+        if (HostEntry(dir.host, dir_st, wanted, &host, &st) == kOk && !host.empty())
+            consider(wanted, dir.host + "/" + host, &st);
+        else
+            depend(dir.host, Look::kFollowed, dir_st);
+        return kOk;
+    }
+    if (!dir.names.empty()) {
+        consider(".", dir.host, nullptr);
+        consider("..", dir.host + "/..", nullptr);
+    }
+    std::shared_ptr<const Listing> listing;
+    if (Error e = ListFolder(dir.host, &listing)) return e;
+    for (uint32_t i : listing->by_dos) {
+        const ShortName& entry = listing->names[i];
+        consider(entry.dos, dir.host + "/" + entry.host, nullptr);
+    }
+    std::reverse(found->begin(), found->end());
+    return kOk;
+}
+
 // The results of one-name searches (the launcher looks for each row's
 // icon at every redraw), kept while what they depend on keeps its change
-// times: a kept result costs one stat where a search walks the whole path.
-// A result is kept only when every one of those times is older than the
-// clock's tick at the search's start, so a change made since is bound to
-// give a later time. (A watch through the kernel would report changes
-// without asking, but ending a program that holds one waits for the kernel
-// to tear it down, which costs several program starts.)
+// times: a kept result costs one or two stats where a search walks the
+// whole path. A result is kept only when every one of those times is older
+// than the clock's tick at the search's start, so a change made since is
+// bound to give a later time. (A watch through the kernel would report
+// changes without asking, but ending a program that holds one waits for
+// the kernel to tear it down, which costs several program starts.)
 struct KeptResult {
     Error error;
     std::vector<FindData::Match> found;
@@ -174,39 +218,13 @@ bool StillHolds(const KeptResult& kept) {
     return true;
 }
 
-// The stamps a result of a search in the host folder `folder` is checked
-// by; false when one changed in the tick that began at `start`, or cannot
-// be looked at.
-//
-// A result that found a file depends on that file alone: the host's walk
-// of its path proves that every folder on the way still leads there, and a
-// file put in its place is another inode or has other times. A result that
-// found nothing depends on its folder: an entry added, removed or renamed
-// in it changes its times, and a folder put in its place (one on the way
-// renamed and another made) is another inode. What this misses, where a
-// stamp of every folder up to the root would not, is only what a host
-// program can do and DOS cannot: an entry made beside one on the way that
-// DOS would take for it (a case twin such as DOC beside doc, or a host name
-// that is another file's alias), a folder on the way made unreadable, or
-// one replaced by a link to itself moved elsewhere. DOS's creates and
-// renames reach the entry its name already has, and it makes no links and
-// takes no read permission away.
-bool StampsOf(const std::string& folder, const std::vector<FindData::Match>& found,
-              const timespec& start, std::vector<Stamp>* stamps) {
-    struct stat st;
-    auto add = [&](const std::string& path, Look look) {
-        const int got = look == Look::kOwn ? lstat(path.c_str(), &st) : stat(path.c_str(), &st);
-        if (got != 0 || !Settled(st.st_mtim, start) || !Settled(st.st_ctim, start)) return false;
-        stamps->push_back(
-            Stamp{path, look, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
-        return true;
-    };
-    if (found.empty()) return add(folder, Look::kFollowed);
-    for (const FindData::Match& m : found) {
-        if (!add(m.host, Look::kOwn)) return false;
-        if (S_ISLNK(st.st_mode) && !add(m.host, Look::kFollowed)) return false;
-    }
-    return true;
+// Whether no stamp changed in the tick that began at `start`.
+bool AllSettled(const Depends& depends, const timespec& start) {
+    return depends.known && std::all_of(depends.stamps.begin(), depends.stamps.end(),
+                                        [&start](const Stamp& s) {
+                                            return Settled(s.mtime, start) &&
+                                                   Settled(s.ctime, start);
+                                        });
 }
 
 // More one-name searches than a program makes over and over.
@@ -237,14 +255,14 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     }
     Pattern p;
     Resolved dir;
+    struct stat dir_st;
     if (Error e = ParsePattern(image, pattern, &p)) return e;
     if (!OneName(p.wanted)) {
-        if (Error e = SearchFolder(image, p, &dir)) return e;
-        if (Error e = Search(image, dir, p, attrib, &find->pending)) return e;
+        if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
+        if (Error e = Search(image, dir, dir_st, p, attrib, &find->pending, nullptr)) return e;
         return FindNext(find);
     }
-    const std::string root = DriveRoot(image, p.folder.drive);
-    std::string key = root;
+    std::string key = DriveRoot(image, p.folder.drive);
     for (const std::string& name : p.folder.names)
         key += "\\" + name;
     key += "\\" + p.wanted + "/" + std::to_string(attrib);
@@ -255,14 +273,18 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
         timespec start;
         clock_gettime(CLOCK_REALTIME_COARSE, &start);
         // A search whose folder is not there is made anew each time.
-        if (Error e = SearchFolder(image, p, &dir)) return e;
+        if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
         KeptResult result;
-        result.error = Search(image, dir, p, attrib, &result.found);
-        if (!StampsOf(dir.host, result.found, start, &result.stamps)) {
+        Depends depends;
+        result.error = Search(image, dir, dir_st, p, attrib, &result.found, &depends);
+        if (!AllSettled(depends, start)) {
             if (result.error) return result.error;
+            if (result.found.empty()) return kNoMoreFiles;
             find->pending = std::move(result.found);
-            return FindNext(find);
+            Take(find);
+            return kOk;
         }
+        result.stamps = std::move(depends.stamps);
         if (kept.size() >= kKeptResults) kept.clear();
         it = kept.emplace(std::move(key), std::move(result)).first;
     }

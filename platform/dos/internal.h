@@ -25,7 +25,10 @@ struct DosPath {
 
 // `wildcards`: the last component may hold "?" and "*".
 Error ParsePath(const machine::Image& image, std::string_view path, bool wildcards, DosPath* out);
-Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out);
+// *found, when given, gets the stat of what an existing path names, links
+// followed.
+Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out,
+           struct stat* found = nullptr);
 
 // Whether a folder's mode lets its owner read and search it; DOS goes by
 // that whoever asks (root included), as it is to the palmtop's user.

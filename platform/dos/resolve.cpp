@@ -157,7 +157,8 @@ bool LeadsOut(const std::string& host, const std::string& root) {
     return !Inside(RealPath(host), root);
 }
 
-Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out) {
+Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out,
+           struct stat* found) {
     const std::string root = DriveRoot(image, path.drive);
     out->drive = path.drive;
     out->names.clear();
@@ -171,7 +172,7 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
     // Each folder on the way was looked at on the step before: only the
     // drive's root needs a look of its own.
     struct stat st;
-    if (!path.names.empty() && stat(root.c_str(), &st) != 0) return kAccessDenied;
+    if ((found || !path.names.empty()) && stat(root.c_str(), &st) != 0) return kAccessDenied;
     for (size_t i = 0; i < path.names.size(); ++i) {
         const std::string& name = path.names[i];
         bool last = i + 1 == path.names.size();
@@ -201,6 +202,7 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
     }
     if (linked && out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
         return kPathNotFound;
+    if (found && out->exists) *found = st;
     return kOk;
 }
 

@@ -209,7 +209,7 @@ TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
     auto make = [this](const std::string& path, const std::string& bytes) {
         return [this, path, bytes] { MakeFile(path, bytes); };
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a found file replaced by a rename", "R1\\ICON.ICN", make("r1/icon.icn", "1"),
          [&] {
              MakeFile("r1/new.tmp", "22");
@@ -249,7 +249,24 @@ TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
              if (!Exists("R8\\LONGIC~1.ICN")) _exit(1);
          },
          -1, 8},
+        {"the file a dangling link leads to made, in another folder", "R9\\ICON.ICN",
+         [&] {
+             MakeFile("r9/other.txt", "x");
+             MakeFolder("r9t");
+             symlink("../r9t/target.icn", Host("r9/icon.icn").c_str());
+         },
+         make("r9t/target.icn", "999999999"), -1, 9},
     };
+    if (HasUserXattrs())
+        cases.push_back({"a hidden file found but refused, made visible", "R10\\ICON.ICN",
+                         [&] {
+                             MakeFile("r10/icon.icn", "0123456789");
+                             ASSERT_EQ(dos::SetAttributes("R10\\ICON.ICN", dos::kHidden), dos::kOk);
+                         },
+                         [] {
+                             if (dos::SetAttributes("R10\\ICON.ICN", 0) != dos::kOk) _exit(1);
+                         },
+                         -1, 10});
     auto size = [](const char* pattern) -> int {
         dos::FindData f;
         return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
