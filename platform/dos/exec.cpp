@@ -139,14 +139,15 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 Error Spawn(const char* program, const char* tail, const char* const* env, int* pid) {
     const machine::Image& image = machine::Current();
+    DosPath path;
     Resolved file, cwd;
-    if (Error e = Resolve(image, program, Use::kProgram, &file)) return e;
+    struct stat st; // the program file's, links followed
+    if (Error e = ParsePath(image, program, false, &path)) return e;
+    if (Error e = Walk(image, path, Use::kProgram, &file, &st)) return e;
     if (!file.exists) return kFileNotFound;
     if (file.is_dir) return kAccessDenied;
     const bool emulated = !IsHostProgram(file.host);
     if (emulated && !DosProgram(file)) return kInvalidFormat;
-    struct stat st;
-    if (stat(file.host.c_str(), &st) != 0) return FromErrno(errno);
     // Not marked executable on the host; DOS's own files need no such mark.
     if (!emulated && !(st.st_mode & 0111)) return kAccessDenied;
 

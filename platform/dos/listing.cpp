@@ -70,16 +70,38 @@ std::string ReadAll(const std::string& path) {
 // folder (its stamp) they were taken from, so that a program can tell a
 // name is missing without reading the folder.
 struct Kept {
-    KeptNames names;   // by host name
+    std::shared_ptr<const KeptNames> names = std::make_shared<const KeptNames>(); // by host name
     std::string stamp; // "" when the names are not known to be all
 };
+
+// What this program last read or wrote of each folder's kept names, with
+// the bytes of that file: a reading that finds the same bytes takes the
+// names as they are, rather than parsing a big folder's thousands again.
+struct KeptFile {
+    std::string text;
+    Kept kept;
+};
+
+std::unordered_map<std::string, KeptFile>& KeptFiles() {
+    static std::unordered_map<std::string, KeptFile> files;
+    return files;
+}
+
+// Remembers `text` as what the file of `folder` holds.
+void RememberKept(const std::string& folder, std::string text, const Kept& kept) {
+    auto& files = KeptFiles();
+    if (files.size() >= kCachedFolders) files.clear();
+    files[folder] = KeptFile{std::move(text), kept};
+}
 
 // The folder's path, the stamp, then DOS name and host name in turn, each
 // ended by a null byte (a host name may hold any other byte).
 Kept LoadKept(const std::string& folder) {
     Kept kept;
     if (StoreFolder().empty()) return kept;
-    const std::string text = ReadAll(StoreFile(folder));
+    std::string text = ReadAll(StoreFile(folder));
+    auto known = KeptFiles().find(folder);
+    if (known != KeptFiles().end() && known->second.text == text) return known->second.kept;
     std::vector<std::string_view> fields;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\0', at);
@@ -89,8 +111,12 @@ Kept LoadKept(const std::string& folder) {
     }
     if (fields.size() < 2 || fields[0] != folder) return kept; // another folder's file
     kept.stamp = fields[1];
+    // Written in order of host names, so each goes in at the end.
+    auto names = std::make_shared<KeptNames>();
     for (size_t i = 2; i + 1 < fields.size(); i += 2)
-        kept.names.emplace(std::string(fields[i + 1]), std::string(fields[i]));
+        names->emplace_hint(names->end(), std::string(fields[i + 1]), std::string(fields[i]));
+    kept.names = std::move(names);
+    RememberKept(folder, std::move(text), kept);
     return kept;
 }
 
@@ -122,9 +148,10 @@ bool Aliased(const ShortName& n) {
 // Writes what is kept of a folder, dropping the names of files that are
 // gone; a reader finds the old file, none, or the new one, never a part.
 // False when the palmtop's root cannot keep them.
-bool SaveKept(const std::string& folder, const KeptNames& names, const std::string& stamp) {
+bool SaveKept(const std::string& folder, std::shared_ptr<const KeptNames> names,
+              const std::string& stamp) {
     std::string text = folder + '\0' + stamp + '\0';
-    for (const auto& [host, dos] : names)
+    for (const auto& [host, dos] : *names)
         text += dos + '\0' + host + '\0';
     mkdir(StoreFolder().c_str(), 0777);
     const std::string file = StoreFile(folder);
@@ -139,6 +166,7 @@ bool SaveKept(const std::string& folder, const KeptNames& names, const std::stri
     if (ok) unlink(file.c_str());
     ok = ok && std::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
+    if (ok) RememberKept(folder, std::move(text), Kept{std::move(names), stamp});
     return ok;
 }
 
@@ -183,21 +211,22 @@ Error Read(const std::string& folder, const struct stat& st, bool settled, Listi
     std::vector<std::string> hosts;
     if (Error e = HostNames(folder, &hosts)) return e;
     Kept kept = LoadKept(folder);
-    listing->names = ShortNames(std::move(hosts), kept.names);
+    listing->names = ShortNames(std::move(hosts), *kept.names);
     const bool big = listing->names.size() >= kIndexedEntries;
     const std::string stamp = StampOf(st);
     if (!StoreFolder().empty() &&
-        (GivesNew(listing->names, kept.names) || (big && settled && kept.stamp != stamp))) {
+        (GivesNew(listing->names, *kept.names) || (big && settled && kept.stamp != stamp))) {
         machine::Locked lock(machine::Current());
         if (Error e = HostNames(folder, &hosts)) return e;
         kept = LoadKept(folder);
-        listing->names = ShortNames(std::move(hosts), kept.names);
+        listing->names = ShortNames(std::move(hosts), *kept.names);
         // The stamp holds only when nothing changed since `st` was taken.
         struct stat now;
         const bool same =
             settled && big && stat(folder.c_str(), &now) == 0 && StampOf(now) == stamp;
-        if (GivesNew(listing->names, kept.names) || (same && kept.stamp != stamp))
-            SaveKept(folder, KeptOf(listing->names), same ? stamp : "");
+        if (GivesNew(listing->names, *kept.names) || (same && kept.stamp != stamp))
+            SaveKept(folder, std::make_shared<const KeptNames>(KeptOf(listing->names)),
+                     same ? stamp : "");
     }
     listing->by_dos.resize(listing->names.size());
     for (uint32_t i = 0; i < listing->by_dos.size(); ++i)
@@ -273,6 +302,7 @@ bool Settled(const timespec& changed, const timespec& now) {
 void KeepShortNamesIn(const std::string& folder) {
     StoreFolder() = folder;
     Cache().clear();
+    KeptFiles().clear();
 }
 
 FolderEdit Entry(const Resolved& r, bool added) {
@@ -308,8 +338,12 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
         if (!indexed[i].stamp.empty()) {
             // What DOS puts in is named by its own name in lower case; what
             // it takes out leaves the kept names, if it was one of them.
-            KeptNames& names = indexed[i].names;
-            if (!edits[i].removed.empty()) names.erase(edits[i].removed);
+            std::shared_ptr<const KeptNames>& names = indexed[i].names;
+            if (!edits[i].removed.empty() && names->count(edits[i].removed)) {
+                auto fewer = std::make_shared<KeptNames>(*names);
+                fewer->erase(edits[i].removed);
+                names = std::move(fewer);
+            }
             const bool regular =
                 edits[i].added.empty() || !Irregular(edits[i].added, edits[i].added_dos);
             SaveKept(edits[i].folder, names, known && regular ? StampOf(st) : "");
@@ -333,6 +367,7 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
         // them, so those read once serve while the folder stays in it.
         struct Known {
             std::string stamp;
+            std::shared_ptr<const KeptNames> from; // the names by_dos was made of
             std::unordered_map<std::string, std::string> by_dos;
         };
         static std::unordered_map<std::string, Known> known;
@@ -346,9 +381,12 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
                 if (known.size() >= kCachedFolders) known.clear();
                 Known& entry = known[folder];
                 entry.stamp = stamp;
-                entry.by_dos.clear();
-                for (auto& [kept_host, dos] : kept.names)
-                    entry.by_dos.emplace(dos, kept_host);
+                if (entry.from != kept.names) {
+                    entry.from = kept.names;
+                    entry.by_dos.clear();
+                    for (auto& [kept_host, dos] : *kept.names)
+                        entry.by_dos.emplace(dos, kept_host);
+                }
                 k = known.find(folder);
             }
         }
