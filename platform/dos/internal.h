@@ -29,14 +29,25 @@ Error ParsePath(const machine::Image& image, std::string_view path, bool wildcar
 // followed.
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out,
            struct stat* found = nullptr);
+// The first of `names` that is a file in the folder `folder` names, found as
+// Walk finds each of them, with the folder walked to once: kFileNotFound
+// when none is, the folder's error when it cannot be reached.
+Error FirstFileIn(const machine::Image& image, const DosPath& folder,
+                  const std::vector<std::string>& names, Use use, Resolved* out);
 
 // Whether a folder's mode lets its owner read and search it; DOS goes by
 // that whoever asks (root included), as it is to the palmtop's user.
 bool ReadSearchable(mode_t mode);
+struct Listing;
+
 // The host name of the entry of `folder` (whose stat is `folder_st`) that
 // DOS knows as `name`, "" when there is none, and its lstat.
+// `seen`, when given: a listing of the folder read by an earlier lookup of
+// the same DOS operation, used in place of reading it again; a lookup that
+// reads one leaves it there.
 Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
-                std::string* host, struct stat* st);
+                std::string* host, struct stat* st,
+                std::shared_ptr<const Listing>* seen = nullptr);
 
 // DOS's character devices, by what they do: NUL and the ports with nothing
 // attached take what is written and give end of file; CON is the console.
@@ -75,8 +86,9 @@ Error FolderListing(const std::string& folder, const struct stat& st,
 // stat is `st`, "" when there is none: from this program's listing, from
 // what the root folder keeps of a big folder in its present state, or from
 // a new listing.
+// `listing`, when given, gets the listing read, if one was.
 Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
-               std::string* host);
+               std::string* host, std::shared_ptr<const Listing>* listing = nullptr);
 // The same for a folder not yet looked at; kAccessDenied when it cannot be
 // read (Listable).
 Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out);

@@ -358,7 +358,7 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
 }
 
 Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
-               std::string* host) {
+               std::string* host, std::shared_ptr<const Listing>* read) {
     host->clear();
     auto it = Cache().find(folder);
     if (it == Cache().end() || !Current(it->second, st) || !it->second.listing) {
@@ -399,6 +399,7 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
     std::shared_ptr<const Listing> listing;
     if (Error e = FolderListing(folder, st, &listing)) return e;
     if (const ShortName* n = listing->Find(name)) *host = n->host;
+    if (read) *read = std::move(listing);
     return kOk;
 }
 

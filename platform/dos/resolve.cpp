@@ -56,7 +56,7 @@ bool ReadSearchable(mode_t mode) {
 // every entry added, removed or renamed in it, and a case twin is such an
 // entry. Should the entry be gone all the same, it is looked up afresh.
 Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
-                std::string* host, struct stat* st) {
+                std::string* host, struct stat* st, std::shared_ptr<const Listing>* seen) {
     if (KnownName(folder, folder_st, name, host) &&
         (host->empty() || lstat((folder + "/" + *host).c_str(), st) == 0))
         return kOk;
@@ -71,7 +71,11 @@ Error HostEntry(const std::string& folder, const struct stat& folder_st, const s
             LearnName(folder, folder_st, start, name, *host);
             return kOk;
         }
-    if (Error e = FindName(folder, folder_st, name, host)) return e;
+    if (seen && *seen) {
+        if (const ShortName* n = (*seen)->Find(name)) *host = n->host;
+    } else if (Error e = FindName(folder, folder_st, name, host, seen)) {
+        return e;
+    }
     if (!host->empty() && lstat((folder + "/" + *host).c_str(), st) != 0) return kPathNotFound;
     LearnName(folder, folder_st, start, name, *host);
     return kOk;
@@ -157,53 +161,96 @@ bool LeadsOut(const std::string& host, const std::string& root) {
     return !Inside(RealPath(host), root);
 }
 
+namespace {
+
+// Where a walk has got to: the folder `at` names, its stat, and whether a
+// symbolic link lies on the way. The root's path is a real one (Mount made
+// it so), so without links the host paths are real as they stand.
+struct Walked {
+    std::string root;
+    Resolved at;
+    struct stat st;
+    bool linked = false;
+};
+
+// Starts a walk at the drive's root; `look` when the root's stat is needed.
+Error StartWalk(const machine::Image& image, int drive, bool look, Walked* w) {
+    w->root = DriveRoot(image, drive);
+    w->at.drive = drive;
+    w->at.names.clear();
+    w->at.host = w->root;
+    w->at.exists = true;
+    w->at.is_dir = true;
+    w->linked = false;
+    return look && stat(w->root.c_str(), &w->st) != 0 ? kAccessDenied : kOk;
+}
+
+// One step of a walk, into the entry `name` of the folder it is at; each
+// folder was looked at on the step before. `seen`, as with HostEntry.
+Error Step(Walked* w, const std::string& name, bool last,
+           std::shared_ptr<const Listing>* seen = nullptr) {
+    if (!ReadSearchable(w->st.st_mode)) return kAccessDenied;
+    const std::string parent = w->at.host;
+    const struct stat parent_st = w->st;
+    std::string host;
+    if (Error e = HostEntry(parent, parent_st, name, &host, &w->st, seen)) return e;
+    w->at.names.push_back(name);
+    if (host.empty()) {
+        if (!last) return kPathNotFound;
+        w->at.host = parent + "/" + Lower(name);
+        w->at.exists = w->at.is_dir = false;
+        return kOk;
+    }
+    w->at.host = parent + "/" + host;
+    if (S_ISLNK(w->st.st_mode)) {
+        w->linked = true;
+        if (stat(w->at.host.c_str(), &w->st) != 0) return kPathNotFound; // a dangling link
+    }
+    if (!S_ISDIR(w->st.st_mode) && !last) return kPathNotFound;
+    if (!S_ISDIR(w->st.st_mode) && !S_ISREG(w->st.st_mode)) return kAccessDenied; // no DOS file
+    w->at.is_dir = S_ISDIR(w->st.st_mode);
+    // A folder on the way is read next, so it must lie inside the drive;
+    // checked on the real path, so links anywhere on the way count.
+    if (!last && w->linked && !Inside(RealPath(w->at.host), w->root)) return kPathNotFound;
+    return kOk;
+}
+
+// Ends a walk that went all the way: only a program may lead out.
+Error EndWalk(const Walked& w, Use use, Resolved* out, struct stat* found) {
+    if (w.linked && w.at.exists && use == Use::kData && !Inside(RealPath(w.at.host), w.root))
+        return kPathNotFound;
+    *out = w.at;
+    if (found && out->exists) *found = w.st;
+    return kOk;
+}
+
+} // namespace
+
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out,
            struct stat* found) {
-    const std::string root = DriveRoot(image, path.drive);
-    out->drive = path.drive;
-    out->names.clear();
-    out->host = root;
-    out->exists = true;
-    out->is_dir = true;
-    // Whether a symbolic link lies on the way. The root's path is a real one
-    // (Mount made it so), so without links the host paths are real as they
-    // stand.
-    bool linked = false;
-    // Each folder on the way was looked at on the step before: only the
-    // drive's root needs a look of its own.
-    struct stat st;
-    if ((found || !path.names.empty()) && stat(root.c_str(), &st) != 0) return kAccessDenied;
-    for (size_t i = 0; i < path.names.size(); ++i) {
-        const std::string& name = path.names[i];
-        bool last = i + 1 == path.names.size();
-        const std::string parent = out->host;
-        if (!ReadSearchable(st.st_mode)) return kAccessDenied;
-        const struct stat parent_st = st;
-        std::string host;
-        if (Error e = HostEntry(parent, parent_st, name, &host, &st)) return e;
-        out->names.push_back(name);
-        if (host.empty()) {
-            if (!last) return kPathNotFound;
-            out->host = parent + "/" + Lower(name);
-            out->exists = out->is_dir = false;
-            break;
-        }
-        out->host = parent + "/" + host;
-        if (S_ISLNK(st.st_mode)) {
-            linked = true;
-            if (stat(out->host.c_str(), &st) != 0) return kPathNotFound; // a dangling link
-        }
-        if (!S_ISDIR(st.st_mode) && !last) return kPathNotFound;
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return kAccessDenied; // no DOS file
-        out->is_dir = S_ISDIR(st.st_mode);
-        // A folder on the way is read next, so it must lie inside the drive;
-        // checked on the real path, so links anywhere on the way count.
-        if (!last && linked && !Inside(RealPath(out->host), root)) return kPathNotFound;
+    Walked w;
+    if (Error e = StartWalk(image, path.drive, found || !path.names.empty(), &w)) return e;
+    for (size_t i = 0; i < path.names.size() && w.at.exists; ++i)
+        if (Error e = Step(&w, path.names[i], i + 1 == path.names.size())) return e;
+    return EndWalk(w, use, out, found);
+}
+
+Error FirstFileIn(const machine::Image& image, const DosPath& folder,
+                  const std::vector<std::string>& names, Use use, Resolved* out) {
+    Walked dir;
+    if (Error e = StartWalk(image, folder.drive, true, &dir)) return e;
+    for (size_t i = 0; i < folder.names.size(); ++i)
+        if (Error e = Step(&dir, folder.names[i], false)) return e;
+    // The names are looked up in one go, as DOS reads a folder once for
+    // them: a listing read for one serves the others.
+    std::shared_ptr<const Listing> seen;
+    for (const std::string& name : names) {
+        Walked w = dir;
+        if (Step(&w, name, true, &seen) == kOk && w.at.exists && !w.at.is_dir &&
+            EndWalk(w, use, out, nullptr) == kOk)
+            return kOk;
     }
-    if (linked && out->exists && use == Use::kData && !Inside(RealPath(out->host), root))
-        return kPathNotFound;
-    if (found && out->exists) *found = st;
-    return kOk;
+    return kFileNotFound;
 }
 
 Error Resolve(const machine::Image& image, std::string_view path, Use use, Resolved* out) {

@@ -77,17 +77,20 @@ ProgramKind FindProgram(std::string_view name, std::string_view search, std::str
     // name looked up alone: a big folder need not be read for the names it
     // lacks. A program file is usually a link to an installed program
     // outside the drive, which only the lookup for running it may follow.
+    std::vector<std::string> names;
+    for (const std::string& file : files)
+        if (std::string dos_name; DosComponent(file, false, &dos_name))
+            names.push_back(std::move(dos_name));
     const machine::Image& image = machine::Current();
     for (const std::string& dir : dirs) {
-        const std::string folder_path = dir + std::string(where);
-        for (const std::string& file : files) {
-            Resolved program;
-            if (Resolve(image, folder_path + file, Use::kProgram, &program) != kOk ||
-                !program.exists || program.is_dir)
-                continue;
-            *found = program.Full();
-            return file.ends_with(".BAT") ? ProgramKind::kBatch : ProgramKind::kProgram;
-        }
+        DosPath folder;
+        Resolved program;
+        if (ParsePath(image, dir + std::string(where), false, &folder) != kOk ||
+            FirstFileIn(image, folder, names, Use::kProgram, &program) != kOk)
+            continue;
+        *found = program.Full();
+        return program.names.back().ends_with(".BAT") ? ProgramKind::kBatch
+                                                      : ProgramKind::kProgram;
     }
     return ProgramKind::kNone;
 }
