@@ -196,6 +196,46 @@ TEST_F(ListingTest, NamesLookedUpOneByOneSeeChangesAtOnce) {
     }
 }
 
+// The program search looks each folder up once for .COM, .EXE and .BAT; a
+// program another program made, removed or renamed since is found or
+// missed at the next search, in a folder on the PATH as in the current one.
+TEST_F(ListingTest, TheProgramSearchSeesProgramsChangedSinceTheLast) {
+    MakeFile("bin/tool.exe", "exe");
+    MakeFile("work/notes.txt", "x");
+    Settle();
+    auto search = [](const char* folder) {
+        std::string found;
+        const dos::ProgramKind kind = dos::FindProgram("TOOL", "C:\\BIN", folder, &found);
+        return kind == dos::ProgramKind::kNone ? std::string("-") : found;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* folder;
+        const char* found;
+    } steps[] = {
+        {"as it was", [] {}, "C:\\WORK", "C:\\BIN\\TOOL.EXE"},
+        {"a .COM made beside it in mixed case", [&] { MakeFile("bin/Tool.Com", "com"); },
+         "C:\\WORK", "C:\\BIN\\TOOL.COM"},
+        {"a batch file made in the current folder", [&] { MakeFile("work/TOOL.BAT", "bat"); },
+         "C:\\WORK", "C:\\WORK\\TOOL.BAT"},
+        {"that batch file renamed away",
+         [&] { rename(Host("work/TOOL.BAT").c_str(), Host("work/other.bat").c_str()); },
+         "C:\\WORK", "C:\\BIN\\TOOL.COM"},
+        {"both programs removed",
+         [&] {
+             unlink(Host("bin/Tool.Com").c_str());
+             unlink(Host("bin/tool.exe").c_str());
+         },
+         "C:\\WORK", "-"},
+    };
+    for (const auto& step : steps) {
+        InAnotherProgram(step.change);
+        EXPECT_EQ(search(step.folder), step.found) << step.what;
+        EXPECT_EQ(search(step.folder), step.found) << step.what << ", searched again";
+    }
+}
+
 // A kept one-name search is checked by the file it found, or by its folder
 // when it found none: each way another program can change what the search
 // would find shows at the next search.
