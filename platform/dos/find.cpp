@@ -60,6 +60,14 @@ bool OneName(const std::string& wanted) {
            wanted != "..";
 }
 
+// Whether a search's result is kept: a search for one name, or for none (a
+// last component that is no DOS name, such as ".ICN", which the launcher
+// tries for an entry without a program), whose result depends on a file or
+// a folder alone.
+bool Keepable(const std::string& wanted) {
+    return wanted.empty() || OneName(wanted);
+}
+
 // How a stamp is looked at again: an entry by lstat, and where it is a
 // link by stat too; a folder by stat, so that one reached through a link
 // is the folder itself.
@@ -88,7 +96,7 @@ bool Unchanged(const Stamp& s, const struct stat& st) {
            Same(s.mtime, st.st_mtim) && Same(s.ctime, st.st_ctim);
 }
 
-// What a one-name search's result depends on: the stats it was made from.
+// What a kept search's result depends on: the stats it was made from.
 // An entry the name leads to, found or refused for its attributes: its
 // lstat, and for a link the stat of where it leads; the host's walk of that
 // path proves every folder on the way still leads there, and an entry put
@@ -115,8 +123,8 @@ Error SearchFolder(const machine::Image& image, const Pattern& pattern, Resolved
 }
 
 // The matches of a search in the folder `dir` (whose stat is `dir_st`), in
-// find-first order; for a one-name search, what the result depends on goes
-// to `depends` when given.
+// find-first order; for a kept search, what the result depends on goes to
+// `depends` when given.
 Error Search(const machine::Image& image, const Resolved& dir, const struct stat& dir_st,
              const Pattern& pattern, uint8_t attrib, std::vector<FindData::Match>* found,
              Depends* depends) {
@@ -124,11 +132,12 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
     auto depend = [depends](const std::string& host, Look look, const struct stat& st) {
         if (depends) depends->stamps.push_back(StampOf(host, look, st));
     };
-    if (!ReadSearchable(dir_st.st_mode)) {
+    // A folder DOS may not read, or a name no entry can have: the result
+    // depends on the folder alone.
+    if (!ReadSearchable(dir_st.st_mode) || wanted.empty()) {
         depend(dir.host, Look::kFollowed, dir_st);
-        return kAccessDenied;
+        return ReadSearchable(dir_st.st_mode) ? kOk : kAccessDenied;
     }
-    if (wanted.empty()) return kOk;
 
     // Hidden, system and directory entries only when asked for; read-only
     // and archive do not matter.
@@ -190,8 +199,8 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
     return kOk;
 }
 
-// The results of one-name searches (the launcher looks for each row's
-// icon at every redraw), kept while what they depend on keeps its change
+// The results of searches for one name or none (the launcher looks for
+// each row's icon at every redraw), kept while what they depend on keeps its change
 // times: a kept result costs one or two stats where a search walks the
 // whole path. A result is kept only when every one of those times is older
 // than the clock's tick at the search's start, so a change made since is
@@ -257,7 +266,7 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     Resolved dir;
     struct stat dir_st;
     if (Error e = ParsePattern(image, pattern, &p)) return e;
-    if (!OneName(p.wanted)) {
+    if (!Keepable(p.wanted)) {
         if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
         if (Error e = Search(image, dir, dir_st, p, attrib, &find->pending, nullptr)) return e;
         return FindNext(find);

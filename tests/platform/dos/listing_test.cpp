@@ -231,6 +231,7 @@ TEST_F(ListingTest, TheProgramSearchSeesProgramsChangedSinceTheLast) {
     };
     for (const auto& step : steps) {
         InAnotherProgram(step.change);
+        Settle(); // so that what this search learns is kept for the next change to undo
         EXPECT_EQ(search(step.folder), step.found) << step.what;
         EXPECT_EQ(search(step.folder), step.found) << step.what << ", searched again";
     }
@@ -320,6 +321,34 @@ TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
     for (const Case& c : cases) {
         InAnotherProgram(c.change);
         EXPECT_EQ(size(c.pattern), c.size_after) << c.what;
+    }
+}
+
+// A search for a name no file can have (".ICN") is kept by its folder:
+// what it answers follows that folder as another program changes it.
+TEST_F(ListingTest, ASearchForNoNameFollowsItsFolder) {
+    MakeFolder("r/sub");
+    Settle();
+    auto search = [] {
+        dos::FindData f;
+        return dos::FindFirst("R\\SUB\\.ICN", 0, &f);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        dos::Error error;
+    } steps[] = {
+        {"as it was", [] {}, dos::kNoMoreFiles},
+        {"the folder removed", [&] { rmdir(Host("r/sub").c_str()); }, dos::kPathNotFound},
+        {"the folder made again", [&] { MakeFolder("r/sub"); }, dos::kNoMoreFiles},
+        {"the folder made unreadable", [&] { chmod(Host("r/sub").c_str(), 0300); },
+         dos::kAccessDenied},
+    };
+    for (const auto& step : steps) {
+        InAnotherProgram(step.change);
+        Settle(); // so that this step's answer is kept for the next change to undo
+        EXPECT_EQ(search(), step.error) << step.what;
+        EXPECT_EQ(search(), step.error) << step.what << ", searched again";
     }
 }
 
