@@ -239,14 +239,18 @@ bool AllSettled(const Depends& depends, const timespec& start) {
 // More one-name searches than a program makes over and over.
 constexpr size_t kKeptResults = 256;
 
-void Take(FindData* find) {
-    FindData::Match& m = find->pending.back();
+// Gives `m` as the match found.
+void Give(const FindData::Match& m, FindData* find) {
     assert(m.name.size() < sizeof find->name);
     std::memcpy(find->name, m.name.c_str(), m.name.size() + 1);
     find->attrib = m.attrib;
     find->wr_time = m.wr_time;
     find->wr_date = m.wr_date;
     find->size = m.size;
+}
+
+void Take(FindData* find) {
+    Give(find->pending.back(), find);
     find->pending.pop_back();
 }
 
@@ -297,10 +301,12 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
         if (kept.size() >= kKeptResults) kept.clear();
         it = kept.emplace(std::move(key), std::move(result)).first;
     }
-    if (it->second.error) return it->second.error;
-    find->pending = it->second.found;
-    if (find->pending.empty()) return kNoMoreFiles;
-    Take(find);
+    const KeptResult& result = it->second;
+    if (result.error) return result.error;
+    if (result.found.empty()) return kNoMoreFiles;
+    // One name has one match: nothing is left for FindNext.
+    assert(result.found.size() == 1);
+    Give(result.found.back(), find);
     return kOk;
 }
 
