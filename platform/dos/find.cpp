@@ -221,7 +221,8 @@ std::unordered_map<std::string, KeptResult>& KeptResults() {
 bool StillHolds(const KeptResult& kept) {
     struct stat st;
     for (const Stamp& s : kept.stamps) {
-        const int got = s.look == Look::kOwn ? lstat(s.host.c_str(), &st) : stat(s.host.c_str(), &st);
+        const int got =
+            s.look == Look::kOwn ? lstat(s.host.c_str(), &st) : stat(s.host.c_str(), &st);
         if (got != 0 || !Unchanged(s, st)) return false;
     }
     return true;
@@ -229,11 +230,10 @@ bool StillHolds(const KeptResult& kept) {
 
 // Whether no stamp changed in the tick that began at `start`.
 bool AllSettled(const Depends& depends, const timespec& start) {
-    return depends.known && std::all_of(depends.stamps.begin(), depends.stamps.end(),
-                                        [&start](const Stamp& s) {
-                                            return Settled(s.mtime, start) &&
-                                                   Settled(s.ctime, start);
-                                        });
+    return depends.known &&
+           std::all_of(depends.stamps.begin(), depends.stamps.end(), [&start](const Stamp& s) {
+               return Settled(s.mtime, start) && Settled(s.ctime, start);
+           });
 }
 
 // More one-name searches than a program makes over and over.

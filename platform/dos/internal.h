@@ -46,8 +46,7 @@ struct Listing;
 // the same DOS operation, used in place of reading it again; a lookup that
 // reads one leaves it there.
 Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
-                std::string* host, struct stat* st,
-                std::shared_ptr<const Listing>* seen = nullptr);
+                std::string* host, struct stat* st, std::shared_ptr<const Listing>* seen = nullptr);
 
 // DOS's character devices, by what they do: NUL and the ports with nothing
 // attached take what is written and give end of file; CON is the console.

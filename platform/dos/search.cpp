@@ -89,8 +89,7 @@ ProgramKind FindProgram(std::string_view name, std::string_view search, std::str
             FirstFileIn(image, folder, names, Use::kProgram, &program) != kOk)
             continue;
         *found = program.Full();
-        return program.names.back().ends_with(".BAT") ? ProgramKind::kBatch
-                                                      : ProgramKind::kProgram;
+        return program.names.back().ends_with(".BAT") ? ProgramKind::kBatch : ProgramKind::kProgram;
     }
     return ProgramKind::kNone;
 }

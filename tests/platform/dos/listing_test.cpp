@@ -64,6 +64,32 @@ void Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
+// A change another program makes below drive C:, and what a lookup of
+// `path` answers before and after it.
+template <typename Answer> struct Change {
+    const char* what;
+    const char* path;
+    std::function<void()> before, change;
+    Answer answer_before, answer_after;
+};
+
+// Lays out every case, lets the clock pass so that what the first lookups
+// find is kept, looks each up twice, then has another program make each
+// change in turn and looks again.
+template <typename Answer, typename Look>
+void SeeEachChange(const std::vector<Change<Answer>>& cases, Look look) {
+    for (const Change<Answer>& c : cases)
+        c.before();
+    Settle();
+    for (const Change<Answer>& c : cases)
+        for (int again = 0; again < 2; ++again)
+            ASSERT_EQ(look(c.path), c.answer_before) << c.what;
+    for (const Change<Answer>& c : cases) {
+        InAnotherProgram(c.change);
+        EXPECT_EQ(look(c.path), c.answer_after) << c.what;
+    }
+}
+
 TEST_F(ListingTest, ChangesByAnotherProgramAreSeenAtOnce) {
     MakeFile("Mixed.Txt", "mixed");
     MakeFile("lower.txt", "lower");
@@ -144,17 +170,10 @@ std::string Opened(const std::string& path) {
 // folder stays as it was; every change another program makes to a folder on
 // the way shows at the next lookup.
 TEST_F(ListingTest, NamesLookedUpOneByOneSeeChangesAtOnce) {
-    struct Case {
-        const char* what;
-        const char* path;
-        std::function<void()> before, change;
-        const char* opened_before;
-        const char* opened_after;
-    };
     auto make = [this](const std::string& path, const std::string& bytes) {
         return [this, path, bytes] { MakeFile(path, bytes); };
     };
-    const std::vector<Case> cases = {
+    const std::vector<Change<std::string>> cases = {
         {"a file made where none was, in mixed case", "L1\\NEW.TXT", make("l1/other.txt", "x"),
          make("l1/New.Txt", "new"), "-", "new"},
         {"a file found removed", "L2\\OLD.TXT", make("l2/old.txt", "old"),
@@ -184,16 +203,7 @@ TEST_F(ListingTest, NamesLookedUpOneByOneSeeChangesAtOnce) {
          },
          "old", "new"},
     };
-    for (const Case& c : cases)
-        c.before();
-    Settle(); // so that what the lookups find is kept
-    for (const Case& c : cases)
-        for (int look = 0; look < 2; ++look)
-            ASSERT_EQ(Opened(c.path), c.opened_before) << c.what;
-    for (const Case& c : cases) {
-        InAnotherProgram(c.change);
-        EXPECT_EQ(Opened(c.path), c.opened_after) << c.what;
-    }
+    SeeEachChange(cases, Opened);
 }
 
 // The program search looks each folder up once for .COM, .EXE and .BAT; a
@@ -220,8 +230,8 @@ TEST_F(ListingTest, TheProgramSearchSeesProgramsChangedSinceTheLast) {
         {"a batch file made in the current folder", [&] { MakeFile("work/TOOL.BAT", "bat"); },
          "C:\\WORK", "C:\\WORK\\TOOL.BAT"},
         {"that batch file renamed away",
-         [&] { rename(Host("work/TOOL.BAT").c_str(), Host("work/other.bat").c_str()); },
-         "C:\\WORK", "C:\\BIN\\TOOL.COM"},
+         [&] { rename(Host("work/TOOL.BAT").c_str(), Host("work/other.bat").c_str()); }, "C:\\WORK",
+         "C:\\BIN\\TOOL.COM"},
         {"both programs removed",
          [&] {
              unlink(Host("bin/Tool.Com").c_str());
@@ -241,16 +251,10 @@ TEST_F(ListingTest, TheProgramSearchSeesProgramsChangedSinceTheLast) {
 // when it found none: each way another program can change what the search
 // would find shows at the next search.
 TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
-    struct Case {
-        const char* what;
-        const char* pattern;
-        std::function<void()> before, change;
-        int size_before, size_after;
-    };
     auto make = [this](const std::string& path, const std::string& bytes) {
         return [this, path, bytes] { MakeFile(path, bytes); };
     };
-    std::vector<Case> cases = {
+    std::vector<Change<int>> cases = {
         {"a found file replaced by a rename", "R1\\ICON.ICN", make("r1/icon.icn", "1"),
          [&] {
              MakeFile("r1/new.tmp", "22");
@@ -270,8 +274,8 @@ TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
              MakeFile("r5/sub/icon.icn", "55555");
          },
          1, 5},
-        {"a folder on the way renamed and another made, where none was found",
-         "R6\\SUB\\ICON.ICN", make("r6/sub/other.txt", "x"),
+        {"a folder on the way renamed and another made, where none was found", "R6\\SUB\\ICON.ICN",
+         make("r6/sub/other.txt", "x"),
          [&] {
              rename(Host("r6").c_str(), Host("r6old").c_str());
              MakeFile("r6/sub/icon.icn", "666666");
@@ -308,20 +312,10 @@ TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
                              if (dos::SetAttributes("R10\\ICON.ICN", 0) != dos::kOk) _exit(1);
                          },
                          -1, 10});
-    auto size = [](const char* pattern) -> int {
+    SeeEachChange(cases, [](const char* pattern) {
         dos::FindData f;
         return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
-    };
-    for (const Case& c : cases)
-        c.before();
-    Settle(); // so that the first searches are kept
-    for (const Case& c : cases)
-        for (int look = 0; look < 2; ++look)
-            ASSERT_EQ(size(c.pattern), c.size_before) << c.what;
-    for (const Case& c : cases) {
-        InAnotherProgram(c.change);
-        EXPECT_EQ(size(c.pattern), c.size_after) << c.what;
-    }
+    });
 }
 
 // A search for a name no file can have (".ICN") is kept by its folder:
