@@ -42,8 +42,9 @@ void Targets(const std::map<std::string, double>& us) {
             const std::string name = std::string(key) + "/layout:" + std::to_string(layout);
             if (at(name) > worst) worst = at(name), which = name;
         }
+    // A run that timed none of them (a filter) has no figure to hold.
     std::printf("  a key in the icon layouts, slowest (%s)  %6.1f us   < 50      %s\n",
-                which.c_str(), worst, Verdict(worst >= 0 && worst < 50));
+                which.c_str(), worst, Verdict(!which.empty() && worst < 50));
     const double small = at("BM_LookupInFolder/files:100"),
                  big = at("BM_LookupInFolder/files:50000");
     std::printf("  a lower-case name among 50,000 files / among 100    %5.2f       <= 2      %s\n",
