@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,11 @@ bool Mount(machine::Image& image, int drive, const std::string& folder, std::str
     return true;
 }
 
+Error DriveFolder(const std::string& root, struct stat* st) {
+    if (stat(root.c_str(), st) == 0) return S_ISDIR(st->st_mode) ? kOk : kNotReady;
+    return errno == ENOENT || errno == ENOTDIR ? kNotReady : kAccessDenied;
+}
+
 std::string DriveRoot(const machine::Image& image, int drive) {
     if (drive < 0 || drive >= machine::kDrives) return "";
     const char* root = image.dos.root[drive];
@@ -159,7 +165,7 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
     // Each folder on the way was looked at on the step before: only the
     // drive's root needs a look of its own.
     struct stat st;
-    if (!path.names.empty() && stat(root.c_str(), &st) != 0) return kAccessDenied;
+    if (Error e = DriveFolder(root, &st)) return e;
     for (size_t i = 0; i < path.names.size(); ++i) {
         const std::string& name = path.names[i];
         bool last = i + 1 == path.names.size();

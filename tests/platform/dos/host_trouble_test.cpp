@@ -287,6 +287,44 @@ TEST_F(HostTroubleTest, WriteProtectedFolderTakesNoChanges) {
     dos::Close(h);
 }
 
+// A drive whose folder is gone (the card taken out of its slot) is not
+// ready for anything that reaches it, and ready again once the folder is
+// back; a letter no folder was ever given stays an invalid drive.
+TEST_F(HostTroubleTest, ADriveWhoseFolderIsGoneIsNotReady) {
+    MountDrive(kD, "d");
+    std::ofstream(base_ + "/d/file.txt") << "card";
+    std::filesystem::rename(base_ + "/d", base_ + "/d.out");
+    int h;
+    uint8_t attrib;
+    uint64_t free_bytes, total;
+    dos::FindData f;
+    const struct {
+        const char* what;
+        std::function<dos::Error()> call;
+    } cases[] = {
+        {"open", [&] { return dos::Open("D:\\FILE.TXT", dos::kRead, &h); }},
+        {"create", [&] { return dos::Open("D:NEW.TXT", dos::kCreate, &h); }},
+        {"find", [&] { return dos::FindFirst("D:\\*.*", 0, &f); }},
+        {"change folder", [] { return dos::ChangeDir("D:\\"); }},
+        {"attributes", [&] { return dos::GetAttributes("D:\\FILE.TXT", &attrib); }},
+        {"delete", [] { return dos::Delete("D:\\FILE.TXT"); }},
+        {"make a folder", [] { return dos::MakeDir("D:\\SUB"); }},
+        {"free space", [&] { return dos::GetDiskFree(kD, &free_bytes, &total); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), dos::kNotReady);
+    }
+    std::ofstream(base_ + "/d") << "a file where the folder was";
+    EXPECT_EQ(dos::Open("D:\\FILE.TXT", dos::kRead, &h), dos::kNotReady);
+    std::filesystem::remove(base_ + "/d");
+    std::filesystem::rename(base_ + "/d.out", base_ + "/d");
+    ASSERT_EQ(dos::Open("D:\\FILE.TXT", dos::kRead, &h), dos::kOk);
+    dos::Close(h);
+    EXPECT_EQ(dos::Open("E:\\FILE.TXT", dos::kRead, &h), dos::kInvalidDrive);
+    EXPECT_STREQ(dos::ErrorText(dos::kNotReady), "Drive not ready");
+}
+
 TEST_F(HostTroubleTest, FileDeletedDuringASearchIsNotFound) {
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
         MakeFile(name);
