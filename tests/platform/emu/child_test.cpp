@@ -47,9 +47,12 @@ TEST_F(ChildTest, AProgramRunsCommandOnABatchFile) {
     EXPECT_EQ(Out(), "in the batch one\r\nrelocated data\r\nfar pointer too\r\n0009\r\n");
 }
 
-// Ctrl+C ends a program waiting on the keyboard's status: DOS's 0Bh looks
-// for it, and with BREAK ON every DOS call does; another key is a key.
-TEST_F(ChildTest, CtrlCEndsAProgramWaitingOnTheKeyboardStatus) {
+// Ctrl+C or Ctrl+Break ends a program waiting on the keyboard's status:
+// DOS's 0Bh looks for them, and with BREAK ON every DOS call does; another
+// key is a key. A program that hooks int 1Bh has it called for Ctrl+Break
+// instead, DOS sees no break, and 0040:0071 has bit 7 set. A child ended
+// by Ctrl+Break ended as by Ctrl+C (4Dh: AH 1).
+TEST_F(ChildTest, CtrlCAndCtrlBreakEndAProgramWaitingOnTheKeyboardStatus) {
     struct Case {
         const char* line;
         const char* keys;
@@ -60,6 +63,11 @@ TEST_F(ChildTest, CtrlCEndsAProgramWaitingOnTheKeyboardStatus) {
         {"BRKLOOP", "Ctrl+C", "^C\r\n", 0},
         {"BRKLOOP", "x", "key", 3},
         {"BRKLOOP on", "Ctrl+C", "^C\r\n", 0},
+        {"BRKLOOP", "Ctrl+Break", "^C\r\n", 0},
+        {"BRKLOOP on", "Ctrl+Break", "^C\r\n", 0},
+        {"BRKLOOP h", "Ctrl+Break x", "key 0001 0080", 3},
+        {"BRKLOOP h", "Ctrl+Break Ctrl+Break x", "key 0002 0080", 3},
+        {"PARENT b", "Ctrl+Break", "^C\r\n0100\r\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
@@ -99,6 +107,51 @@ TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
     }
     EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
     EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
+}
+
+// A batch file's PAUSE takes Ctrl+Break as it takes Ctrl+C.
+TEST_F(ChildTest, ABatchFileAsksWhetherToEndAtCtrlBreak) {
+    File(C("P.BAT"), "@ECHO OFF\r\nPAUSE\r\nECHO after\r\n");
+    for (const char* keys : {"Ctrl+C y", "Ctrl+Break y"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(RunKeys("P", keys), 0);
+        EXPECT_EQ(Out(),
+                  "Press any key to continue . . .^C\r\n\r\nTerminate batch job (Y/N)?Y\r\n");
+    }
+}
+
+// A file opened on a drive whose folder was taken away while the palmtop
+// ran (EJECT.COM, a host program, moves it): DOS's "Not ready" prompt with
+// the answer typed (fail: error 83), or the program's handler, called with
+// AH a read of the directory, AL drive D and DI 02h, drive not ready. With
+// the folder there the file is read.
+TEST_F(ChildTest, CriticalErrorOnADriveWhoseFolderIsGone) {
+    const std::string d = base_ + "/d";
+    std::filesystem::create_directories(d);
+    File(d + "/FILE.TXT", "card");
+    File(C("EJECT.COM"), "#!/bin/sh\n/bin/mv " + d + " " + d + ".out\n");
+    chmod(C("EJECT.COM").c_str(), 0755);
+    File(C("T.BAT"), "@ECHO OFF\r\nNOTREADY\r\nEJECT\r\nNOTREADY %1\r\n");
+    const std::string prompt = "\r\nNot ready reading drive D\r\nAbort, Retry, Fail?";
+    struct Case {
+        const char* line;
+        const char* keys;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"T", "F", "card" + prompt + "F\r\n0053 0000 0000 0000\r\n", 1},
+        {"T", "x R f", "card" + prompt + "R\r\n" + prompt + "F\r\n0053 0000 0000 0000\r\n", 1},
+        {"T", "A", "card" + prompt + "A\r\n", 0},
+        {"T h", "", "card0053 0001 1C03 0002\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
+        File(base_ + "/keys", c.keys);
+        EXPECT_EQ(Run(c.line, "--drive D=" + d + " --keys=" + base_ + "/keys"), c.status);
+        EXPECT_EQ(Out(), c.out);
+        std::filesystem::rename(d + ".out", d);
+    }
 }
 
 } // namespace
