@@ -82,6 +82,29 @@ TEST_F(InterpreterTest, DirectoriesAndDrivesChange) {
     EXPECT_EQ(Run("CD"), "C:\\\r\n");
 }
 
+// A drive whose folder went away: the interpreter is told "not ready" and
+// says so, without DOS's prompt; the drive can still be made current.
+TEST_F(InterpreterTest, ADriveWhoseFolderIsGoneIsNotReady) {
+    fs::create_directory(Host("D"));
+    std::string error;
+    ASSERT_TRUE(dos::Mount(*img_, 3, Host("D"), &error)) << error;
+    fs::remove(Host("D"));
+    struct Case {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"DIR D:", "Drive not ready\r\n"},
+        {"TYPE D:\\F.TXT", "Drive not ready\r\n"},
+        {"D:", ""},
+        {"DIR", "Drive not ready\r\n"},
+        {"C:", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), c.output);
+    }
+}
+
 TEST_F(InterpreterTest, SetAndPathChangeTheEnvironment) {
     EXPECT_EQ(Run("SET greeting=Hello there"), "");
     EXPECT_EQ(Run("SET PATH=C:\\BIN;C:\\UTIL"), "");
