@@ -76,15 +76,27 @@ TEST_F(ChildTest, CtrlCAndCtrlBreakEndAProgramWaitingOnTheKeyboardStatus) {
     }
 }
 
-// A file made in a write-protected folder: DOS's prompt with the answer
-// typed (fail: error 83; retry asks again; abort ends the program), or the
-// program's own handler, called with AH the kind of error and AL drive C.
-// A file deleted or renamed, a folder made there, the same.
-TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
+// DOS's critical errors: a file made in a write-protected folder, and a
+// file opened on a drive whose folder was taken away while the palmtop ran
+// (EJECT.COM, a host program, moves it). DOS's prompt with the answer typed
+// (fail: error 83; retry asks again; abort ends the program), or the
+// program's own handler, called with AH the kind of error (a write to the
+// directory, a read of it), AL the drive and DI the error (write protect,
+// not ready). A file deleted or renamed, a folder made there, the same;
+// with the folder there the file is read.
+TEST_F(ChildTest, CriticalErrorsOfAWriteProtectedFolderAndADriveWhoseFolderIsGone) {
     std::filesystem::create_directories(C("RO"));
     File(C("RO/OLD.TXT"), "old");
     chmod(C("RO").c_str(), 0555);
-    const std::string prompt = "\r\nWrite protect error writing drive C\r\nAbort, Retry, Fail?";
+    const std::string d = base_ + "/d";
+    std::filesystem::create_directories(d);
+    File(d + "/FILE.TXT", "card");
+    File(C("EJECT.COM"), "#!/bin/sh\n/bin/mv " + d + " " + d + ".out\n");
+    chmod(C("EJECT.COM").c_str(), 0755);
+    File(C("T.BAT"), "@ECHO OFF\r\nCRIT r\r\nEJECT\r\nCRIT %1r\r\n");
+    const std::string wp = "\r\nWrite protect error writing drive C\r\nAbort, Retry, Fail?";
+    const std::string nr = "card\r\nNot ready reading drive D\r\nAbort, Retry, Fail?";
+    const std::string failed = "F\r\n0053 0000 0000 0000\r\n";
     struct Case {
         const char* line;
         const char* keys;
@@ -92,18 +104,24 @@ TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
         int status;
     };
     const Case cases[] = {
-        {"CRIT", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT", "x R f", prompt + "R\r\n" + prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT", "A", prompt + "A\r\n", 0},
-        {"CRIT h", "", "0053 0001 1D02\r\n", 1},
-        {"CRIT d", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT m", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT n", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT", "F", wp + failed, 1},
+        {"CRIT", "x R f", wp + "R\r\n" + wp + failed, 1},
+        {"CRIT", "A", wp + "A\r\n", 0},
+        {"CRIT h", "", "0053 0001 1D02 0000\r\n", 1},
+        {"CRIT d", "F", wp + failed, 1},
+        {"CRIT m", "F", wp + failed, 1},
+        {"CRIT n", "F", wp + failed, 1},
+        {"T", "F", nr + failed, 1},
+        {"T", "x R f", nr + "R\r\n" + nr.substr(4) + failed, 1},
+        {"T", "A", nr + "A\r\n", 0},
+        {"T h", "", "card0053 0001 1C03 0002\r\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
-        EXPECT_EQ(RunKeys(c.line, c.keys), c.status);
+        File(base_ + "/keys", c.keys);
+        EXPECT_EQ(Run(c.line, "--drive D=" + d + " --keys=" + base_ + "/keys"), c.status);
         EXPECT_EQ(Out(), c.out);
+        if (std::filesystem::exists(d + ".out")) std::filesystem::rename(d + ".out", d);
     }
     EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
     EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
@@ -117,40 +135,6 @@ TEST_F(ChildTest, ABatchFileAsksWhetherToEndAtCtrlBreak) {
         EXPECT_EQ(RunKeys("P", keys), 0);
         EXPECT_EQ(Out(),
                   "Press any key to continue . . .^C\r\n\r\nTerminate batch job (Y/N)?Y\r\n");
-    }
-}
-
-// A file opened on a drive whose folder was taken away while the palmtop
-// ran (EJECT.COM, a host program, moves it): DOS's "Not ready" prompt with
-// the answer typed (fail: error 83), or the program's handler, called with
-// AH a read of the directory, AL drive D and DI 02h, drive not ready. With
-// the folder there the file is read.
-TEST_F(ChildTest, CriticalErrorOnADriveWhoseFolderIsGone) {
-    const std::string d = base_ + "/d";
-    std::filesystem::create_directories(d);
-    File(d + "/FILE.TXT", "card");
-    File(C("EJECT.COM"), "#!/bin/sh\n/bin/mv " + d + " " + d + ".out\n");
-    chmod(C("EJECT.COM").c_str(), 0755);
-    File(C("T.BAT"), "@ECHO OFF\r\nNOTREADY\r\nEJECT\r\nNOTREADY %1\r\n");
-    const std::string prompt = "\r\nNot ready reading drive D\r\nAbort, Retry, Fail?";
-    struct Case {
-        const char* line;
-        const char* keys;
-        std::string out;
-        int status;
-    };
-    const Case cases[] = {
-        {"T", "F", "card" + prompt + "F\r\n0053 0000 0000 0000\r\n", 1},
-        {"T", "x R f", "card" + prompt + "R\r\n" + prompt + "F\r\n0053 0000 0000 0000\r\n", 1},
-        {"T", "A", "card" + prompt + "A\r\n", 0},
-        {"T h", "", "card0053 0001 1C03 0002\r\n", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
-        File(base_ + "/keys", c.keys);
-        EXPECT_EQ(Run(c.line, "--drive D=" + d + " --keys=" + base_ + "/keys"), c.status);
-        EXPECT_EQ(Out(), c.out);
-        std::filesystem::rename(d + ".out", d);
     }
 }
 
