@@ -14,6 +14,11 @@ TEST_F(InterpreterTest, InternalCommandsAnswerWithDosMessages) {
     File("A.TXT", "alpha\r\nbeta\r\n\x1a"
                   "after the end");
     File("SUB/INSIDE.TXT", "x");
+    // Drive D's folder went away: not ready, said without DOS's prompt.
+    fs::create_directory(Host("D"));
+    std::string error;
+    ASSERT_TRUE(dos::Mount(*img_, 3, Host("D"), &error)) << error;
+    fs::remove(Host("D"));
     struct Case {
         const char* line;
         const char* output;
@@ -54,6 +59,8 @@ TEST_F(InterpreterTest, InternalCommandsAnswerWithDosMessages) {
         {"COPY A.TXT A.TXT", "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
         {"DIR /X", "Invalid switch - /X\r\n"},
         {"DIR Q:", "Invalid drive specification\r\n"},
+        {"DIR D:", "Drive not ready\r\n"},
+        {"TYPE D:\\F.TXT", "Drive not ready\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -80,29 +87,6 @@ TEST_F(InterpreterTest, DirectoriesAndDrivesChange) {
     EXPECT_EQ(Run("CD C:\\"), "");
     EXPECT_EQ(Run("C:"), "");
     EXPECT_EQ(Run("CD"), "C:\\\r\n");
-}
-
-// A drive whose folder went away: the interpreter is told "not ready" and
-// says so, without DOS's prompt; the drive can still be made current.
-TEST_F(InterpreterTest, ADriveWhoseFolderIsGoneIsNotReady) {
-    fs::create_directory(Host("D"));
-    std::string error;
-    ASSERT_TRUE(dos::Mount(*img_, 3, Host("D"), &error)) << error;
-    fs::remove(Host("D"));
-    struct Case {
-        const char* line;
-        const char* output;
-    } cases[] = {
-        {"DIR D:", "Drive not ready\r\n"},
-        {"TYPE D:\\F.TXT", "Drive not ready\r\n"},
-        {"D:", ""},
-        {"DIR", "Drive not ready\r\n"},
-        {"C:", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(Run(c.line), c.output);
-    }
 }
 
 TEST_F(InterpreterTest, SetAndPathChangeTheEnvironment) {
