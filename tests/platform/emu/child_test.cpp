@@ -49,10 +49,13 @@ TEST_F(ChildTest, AProgramRunsCommandOnABatchFile) {
 
 // Ctrl+C or Ctrl+Break ends a program waiting on the keyboard's status:
 // DOS's 0Bh looks for them, and with BREAK ON every DOS call does; another
-// key is a key. A program that hooks int 1Bh has it called for Ctrl+Break
-// instead, DOS sees no break, and 0040:0071 has bit 7 set. A child ended
-// by Ctrl+Break ended as by Ctrl+C (4Dh: AH 1).
+// key is a key. A raw read (07h) takes Ctrl+C as a character, but leaves
+// Ctrl+Break for DOS's next look (02h). A program that hooks int 1Bh has
+// it called for Ctrl+Break instead, DOS sees no break, and 0040:0071 has
+// bit 7 set. A child ended by Ctrl+Break ended as by Ctrl+C (4Dh: AH 1).
 TEST_F(ChildTest, CtrlCAndCtrlBreakEndAProgramWaitingOnTheKeyboardStatus) {
+    // mov ah,7; int 21h; mov ah,2; mov dl,'!'; int 21h; int 20h
+    File(C("RAW.COM"), "\xB4\x07\xCD\x21\xB4\x02\xB2!\xCD\x21\xCD\x20");
     struct Case {
         const char* line;
         const char* keys;
@@ -68,6 +71,8 @@ TEST_F(ChildTest, CtrlCAndCtrlBreakEndAProgramWaitingOnTheKeyboardStatus) {
         {"BRKLOOP h", "Ctrl+Break x", "key 0001 0080", 3},
         {"BRKLOOP h", "Ctrl+Break Ctrl+Break x", "key 0002 0080", 3},
         {"PARENT b", "Ctrl+Break", "^C\r\n0100\r\n", 0},
+        {"RAW", "Ctrl+C", "!", 0},
+        {"RAW", "Ctrl+Break x", "^C\r\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
