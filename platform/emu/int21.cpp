@@ -67,10 +67,10 @@ class Dos {
     void Close(uint16_t n);
     void Open(unsigned mode, const std::string& path, uint16_t attrib, bool no_inherit = false);
     // A call that reaches the drive of `path`, made by `call`; on a drive
-    // whose folder is not there, or (for a change to a folder's entries:
-    // create, delete, rename, a directory made or removed, attributes set)
-    // refused in a write-protected folder, it is DOS's critical error, with
-    // int 24h's choice. Whether it was made.
+    // whose folder is not there, or (for a `change` to a folder's entries:
+    // create, delete, rename, a directory made or removed) refused in a
+    // write-protected folder, it is DOS's critical error, with int 24h's
+    // choice. Whether it was made.
     template <typename Work> bool Drive(const std::string& path, bool change, Work call);
     void ReadHandle();
     void WriteHandle();
@@ -197,12 +197,14 @@ template <typename Work> bool Dos::Drive(const std::string& path, bool change, W
     constexpr uint8_t kWrite = 0x01, kDirectory = 2 << 1, kMayFail = 0x08, kMayRetry = 0x10;
     for (;;) {
         const dos::Error e = call();
-        uint8_t error;
-        if (e == dos::kNotReady)
+        // A drive without its disk fails the first read, whatever the call.
+        uint8_t error, area = kDirectory | kMayFail | kMayRetry;
+        if (e == dos::kNotReady) {
             error = kDriveNotReady;
-        else if (change && e == dos::kAccessDenied && dos::WriteProtected(path.c_str()))
+        } else if (change && e == dos::kAccessDenied && dos::WriteProtected(path.c_str())) {
             error = kWriteProtect;
-        else {
+            area |= kWrite;
+        } else {
             Result(e);
             return e == dos::kOk;
         }
@@ -210,7 +212,6 @@ template <typename Work> bool Dos::Drive(const std::string& path, bool change, W
             path.size() > 1 && path[1] == ':'
                 ? static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(path[0])) - 'A')
                 : static_cast<uint8_t>(dos::GetDrive());
-        const uint8_t area = (change ? kWrite : 0) | kDirectory | kMayFail | kMayRetry;
         switch (p_.CriticalError(drive, area, error)) {
         case Process::kRetry: continue;
         case Process::kIgnore:
@@ -597,7 +598,7 @@ void Dos::Call() {
         }
         if (al == 1) {
             const uint8_t attrib = static_cast<uint8_t>(r_.cx);
-            Drive(path, true, [&] { return dos::SetAttributes(path.c_str(), attrib); });
+            Drive(path, false, [&] { return dos::SetAttributes(path.c_str(), attrib); });
             return;
         }
         return Fail(dos::kInvalidFunction);
