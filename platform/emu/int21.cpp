@@ -405,7 +405,15 @@ void Dos::ExtendedOpen() {
     const uint8_t access = r_.bx & 7;
     if (access > 2) return Fail(dos::kInvalidAccess);
     uint8_t attrib;
-    const bool exists = dos::GetAttributes(path.c_str(), &attrib) == dos::kOk;
+    dos::Error look = dos::GetAttributes(path.c_str(), &attrib);
+    // A drive not ready is DOS's critical error as it looks for the file;
+    // a file not there is an answer of that look.
+    if (look == dos::kNotReady && !Drive(path, false, [&] {
+            look = dos::GetAttributes(path.c_str(), &attrib);
+            return look == dos::kFileNotFound ? dos::kOk : look;
+        }))
+        return;
+    const bool exists = look == dos::kOk;
     const unsigned if_exists = r_.dx & 0x0F, if_missing = (r_.dx >> 4) & 0x0F;
     unsigned mode;
     uint16_t action;

@@ -98,7 +98,7 @@ TEST_F(ChildTest, CriticalErrorsOfAWriteProtectedFolderAndADriveWhoseFolderIsGon
     File(d + "/FILE.TXT", "card");
     File(C("EJECT.COM"), "#!/bin/sh\n/bin/mv " + d + " " + d + ".out\n");
     chmod(C("EJECT.COM").c_str(), 0755);
-    File(C("T.BAT"), "@ECHO OFF\r\nCRIT r\r\nEJECT\r\nCRIT %1r\r\n");
+    File(C("T.BAT"), "@ECHO OFF\r\nCRIT %1\r\nEJECT\r\nCRIT %2%1\r\n");
     const std::string wp = "\r\nWrite protect error writing drive C\r\nAbort, Retry, Fail?";
     const std::string nr = "card\r\nNot ready reading drive D\r\nAbort, Retry, Fail?";
     const std::string failed = "F\r\n0053 0000 0000 0000\r\n";
@@ -116,10 +116,11 @@ TEST_F(ChildTest, CriticalErrorsOfAWriteProtectedFolderAndADriveWhoseFolderIsGon
         {"CRIT d", "F", wp + failed, 1},
         {"CRIT m", "F", wp + failed, 1},
         {"CRIT n", "F", wp + failed, 1},
-        {"T", "F", nr + failed, 1},
-        {"T", "x R f", nr + "R\r\n" + nr.substr(4) + failed, 1},
-        {"T", "A", nr + "A\r\n", 0},
-        {"T h", "", "card0053 0001 1C03 0002\r\n", 1},
+        {"T r", "F", nr + failed, 1},
+        {"T r", "x R f", nr + "R\r\n" + nr.substr(4) + failed, 1},
+        {"T r", "A", nr + "A\r\n", 0},
+        {"T r h", "", "card0053 0001 1C03 0002\r\n", 1},
+        {"T e", "F", nr + failed, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.keys);

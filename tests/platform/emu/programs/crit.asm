@@ -1,6 +1,7 @@
 ; Changes the write-protected folder C:\RO: creates NEW.TXT, or by the
 ; tail "d" deletes OLD.TXT, "m" makes a folder, "n" renames OLD.TXT; or by
-; "r" reads D:\FILE.TXT, whose drive's folder may be gone. DOS's own
+; "r" reads D:\FILE.TXT, whose drive's folder may be gone ("e": opened with
+; 6Ch). DOS's own
 ; critical error handler asks; with "h" before the letter the program's
 ; handler counts its calls, keeps AX and DI and answers fail. Prints the
 ; error, the calls and the AX and DI the handler saw.
@@ -17,6 +18,8 @@ org 100h
     mov al, [si]
     cmp al, 'r'
     je .read
+    cmp al, 'e'
+    je .extended
     mov dx, old
     mov ah, 41h
     cmp al, 'd'
@@ -36,11 +39,21 @@ org 100h
     jc .failed
     print made
     exit 0
+.extended:
+    mov ax, 6C00h
+    xor bx, bx
+    xor cx, cx
+    mov dx, 1               ; open it if it is there, else fail
+    mov si, card
+    int 21h
+    jc .failed
+    jmp .opened
 .read:
     mov ax, 3D00h
     mov dx, card
     int 21h
     jc .failed
+.opened:
     mov bx, ax
     mov ah, 3Fh
     mov cx, 4
