@@ -128,6 +128,8 @@ Error GetCurrentDir(int drive, std::string* path) {
 Error GetDiskFree(int drive, uint64_t* free_bytes, uint64_t* total_bytes) {
     std::string root = DriveRoot(machine::Current(), drive);
     if (root.empty()) return kInvalidDrive;
+    struct stat st;
+    if (Error e = DriveFolder(root, &st)) return e;
     struct statvfs vfs;
     if (statvfs(root.c_str(), &vfs) != 0) return FromErrno(errno);
     *free_bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;

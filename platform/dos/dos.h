@@ -32,6 +32,7 @@ enum Error : uint16_t {
     kCurrentDirectory = 16, // attempt to remove the current directory
     kNotSameDevice = 17,
     kNoMoreFiles = 18,
+    kNotReady = 21, // a drive whose folder is not there (the card taken out)
     kGeneralFailure = 31,
     kEndOfFile = 38,
     kDiskFull = 39,
@@ -208,6 +209,14 @@ Error ChangeDir(const char* path);
 // The current directory of a drive with its drive: "C:\" or "C:\DOC\SUB".
 Error GetCurrentDir(int drive, std::string* path);
 Error GetDiskFree(int drive, uint64_t* free_bytes, uint64_t* total_bytes);
+
+// ---- Breaks ----------------------------------------------------------------
+
+// DOS's look for a break, at the points where DOS looks: Ctrl+Break's flag
+// (set by DOS's int 1Bh handler, taken with the 0000h the keyboard left at
+// the head of the ring), or a Ctrl+C at the head of the keyboard ring
+// (taken). Whether either was there.
+bool CheckBreak();
 
 // ---- Date and time ---------------------------------------------------------
 

@@ -21,6 +21,7 @@ const char* ErrorText(Error error) {
     case kCurrentDirectory: return "Attempt to remove current directory";
     case kNotSameDevice: return "Not same device";
     case kNoMoreFiles: return "No more files";
+    case kNotReady: return "Drive not ready";
     case kGeneralFailure: return "General failure";
     case kEndOfFile: return "End of file";
     case kDiskFull: return "Disk full";

@@ -69,7 +69,9 @@ size_t ReadConsole(char* out, size_t count) {
         }
         std::string line;
         for (;;) {
-            const char c = static_cast<char>(machine::WaitKey(image) & 0xFF);
+            const uint16_t key = machine::WaitKey(image);
+            if (key == machine::kBreakMark) continue; // Ctrl+Break's mark types nothing
+            const char c = static_cast<char>(key & 0xFF);
             if (c == kCtrlZ) {
                 Echo("^Z\r\n");
                 if (line.empty()) return 0;

@@ -120,6 +120,10 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
 
 // The host folder of a drive, "" when none is mounted.
 std::string DriveRoot(const machine::Image& image, int drive);
+// Looks at a drive's host folder `root` (*st gets its stat): kNotReady when
+// it is gone or no folder (the card taken out of its slot), as DOS finds a
+// drive without its disk; kAccessDenied when it cannot be looked at.
+Error DriveFolder(const std::string& root, struct stat* st);
 
 // A host time as DOS packs its date and time, clamped to 1980-2107.
 void PackTime(std::time_t t, uint16_t* date, uint16_t* time);

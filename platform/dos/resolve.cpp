@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,11 @@ bool Mount(machine::Image& image, int drive, const std::string& folder, std::str
     return true;
 }
 
+Error DriveFolder(const std::string& root, struct stat* st) {
+    if (stat(root.c_str(), st) == 0) return S_ISDIR(st->st_mode) ? kOk : kNotReady;
+    return errno == ENOENT || errno == ENOTDIR ? kNotReady : kAccessDenied;
+}
+
 std::string DriveRoot(const machine::Image& image, int drive) {
     if (drive < 0 || drive >= machine::kDrives) return "";
     const char* root = image.dos.root[drive];
@@ -173,8 +179,9 @@ struct Walked {
     bool linked = false;
 };
 
-// Starts a walk at the drive's root; `look` when the root's stat is needed.
-Error StartWalk(const machine::Image& image, int drive, bool look, Walked* w) {
+// Starts a walk at the drive's root, which is looked at first: a drive
+// whose folder is gone is not ready.
+Error StartWalk(const machine::Image& image, int drive, Walked* w) {
     w->root = DriveRoot(image, drive);
     w->at.drive = drive;
     w->at.names.clear();
@@ -182,7 +189,7 @@ Error StartWalk(const machine::Image& image, int drive, bool look, Walked* w) {
     w->at.exists = true;
     w->at.is_dir = true;
     w->linked = false;
-    return look && stat(w->root.c_str(), &w->st) != 0 ? kAccessDenied : kOk;
+    return DriveFolder(w->root, &w->st);
 }
 
 // One step of a walk, into the entry `name` of the folder it is at; each
@@ -229,7 +236,7 @@ Error EndWalk(const Walked& w, Use use, Resolved* out, struct stat* found) {
 Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* out,
            struct stat* found) {
     Walked w;
-    if (Error e = StartWalk(image, path.drive, found || !path.names.empty(), &w)) return e;
+    if (Error e = StartWalk(image, path.drive, &w)) return e;
     for (size_t i = 0; i < path.names.size() && w.at.exists; ++i)
         if (Error e = Step(&w, path.names[i], i + 1 == path.names.size())) return e;
     return EndWalk(w, use, out, found);
@@ -238,7 +245,7 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
 Error FirstFileIn(const machine::Image& image, const DosPath& folder,
                   const std::vector<std::string>& names, Use use, Resolved* out) {
     Walked dir;
-    if (Error e = StartWalk(image, folder.drive, true, &dir)) return e;
+    if (Error e = StartWalk(image, folder.drive, &dir)) return e;
     for (size_t i = 0; i < folder.names.size(); ++i)
         if (Error e = Step(&dir, folder.names[i], false)) return e;
     // The names are looked up in one go, as DOS reads a folder once for

@@ -66,10 +66,12 @@ class Dos {
     }
     void Close(uint16_t n);
     void Open(unsigned mode, const std::string& path, uint16_t attrib, bool no_inherit = false);
-    // A change to a folder's entries (create, delete, rename, a directory
-    // made or removed) by `change`; refused in a write-protected folder, it
-    // is DOS's critical error, with int 24h's choice. Whether it was made.
-    template <typename Change> bool Entry(const std::string& path, Change change);
+    // A call that reaches the drive of `path`, made by `call`; on a drive
+    // whose folder is not there, or (for a `change` to a folder's entries:
+    // create, delete, rename, a directory made or removed) refused in a
+    // write-protected folder, it is DOS's critical error, with int 24h's
+    // choice. Whether it was made.
+    template <typename Work> bool Drive(const std::string& path, bool change, Work call);
     void ReadHandle();
     void WriteHandle();
     void Ioctl();
@@ -100,6 +102,17 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
     } else {
         pc::Regs k;
         pc::Int86(0x16, k); // AH=00h: waits for a key
+        // Ctrl+Break while DOS waited: the program's int 1Bh, or DOS's flag,
+        // a break where DOS looks for one; its mark in the ring types nothing.
+        while (k.ax == machine::kBreakMark) {
+            if (p_.BreakInterrupt()) return 0;
+            if (brk && dos::CheckBreak()) {
+                p_.Break();
+                return 0;
+            }
+            k = pc::Regs{};
+            pc::Int86(0x16, k);
+        }
         ch = pc::Lo(k.ax);
         if (ch == 0 || ch == 0xE0) {
             ch = 0;
@@ -118,7 +131,11 @@ bool Dos::KeyReady() {
     if (p_.pending_scan >= 0) return true;
     if (!StdinIsConsole()) return true;
     uint16_t key;
-    return p_.PollKey(0x01, &key);
+    if (!p_.PollKey(0x01, &key)) return false;
+    if (key != machine::kBreakMark) return true;
+    // Ctrl+Break's mark is no key: DOS drops it (its flag is the break).
+    machine::TakeKey(mem_.image(), &key);
+    return false;
 }
 
 // A line typed with echo and Backspace, up to `max` characters before CR.
@@ -176,11 +193,18 @@ void Dos::Close(uint16_t n) {
     Ok(r_);
 }
 
-template <typename Change> bool Dos::Entry(const std::string& path, Change change) {
-    constexpr uint8_t kWriteToDirectory = 0x01 | 2 << 1, kMayFail = 0x08, kMayRetry = 0x10;
+template <typename Work> bool Dos::Drive(const std::string& path, bool change, Work call) {
+    constexpr uint8_t kWrite = 0x01, kDirectory = 2 << 1, kMayFail = 0x08, kMayRetry = 0x10;
     for (;;) {
-        const dos::Error e = change();
-        if (e != dos::kAccessDenied || !dos::WriteProtected(path.c_str())) {
+        const dos::Error e = call();
+        // A drive without its disk fails the first read, whatever the call.
+        uint8_t error, area = kDirectory | kMayFail | kMayRetry;
+        if (e == dos::kNotReady) {
+            error = kDriveNotReady;
+        } else if (change && e == dos::kAccessDenied && dos::WriteProtected(path.c_str())) {
+            error = kWriteProtect;
+            area |= kWrite;
+        } else {
             Result(e);
             return e == dos::kOk;
         }
@@ -188,7 +212,7 @@ template <typename Change> bool Dos::Entry(const std::string& path, Change chang
             path.size() > 1 && path[1] == ':'
                 ? static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(path[0])) - 'A')
                 : static_cast<uint8_t>(dos::GetDrive());
-        switch (p_.CriticalError(drive, kWriteToDirectory | kMayFail | kMayRetry)) {
+        switch (p_.CriticalError(drive, area, error)) {
         case Process::kRetry: continue;
         case Process::kIgnore:
         case Process::kFail: Fail(dos::kFailOnCritical); return false;
@@ -197,27 +221,19 @@ template <typename Change> bool Dos::Entry(const std::string& path, Change chang
     }
 }
 
-// Ctrl+C waiting in the keyboard is taken and breaks, at the calls DOS
-// looks for it.
+// Ctrl+C waiting in the keyboard, or Ctrl+Break, breaks at the calls DOS
+// looks for them; Ctrl+Break goes to the program's int 1Bh when it has one.
 void Dos::CheckBreak() {
-    pc::Regs k;
-    k.ax = 0x0100;
-    pc::Int86(0x16, k);
-    if ((k.flags & pc::kFlagZero) || pc::Lo(k.ax) != kCtrlC) return;
-    k.ax = 0;
-    pc::Int86(0x16, k);
-    p_.Break();
+    if (p_.BreakInterrupt()) return;
+    if (dos::CheckBreak()) p_.Break();
 }
 
 void Dos::Open(unsigned mode, const std::string& path, uint16_t attrib, bool no_inherit) {
     const int slot = NewHandle();
     if (slot < 0) return Fail(dos::kTooManyOpenFiles);
     int file;
-    if (mode == dos::kCreate) {
-        if (!Entry(path, [&] { return dos::Open(path.c_str(), mode, &file); })) return;
-    } else if (dos::Error e = dos::Open(path.c_str(), mode, &file)) {
-        return Fail(e);
-    }
+    if (!Drive(path, mode == dos::kCreate, [&] { return dos::Open(path.c_str(), mode, &file); }))
+        return;
     if (mode == dos::kCreate && (attrib & (dos::kReadOnly | dos::kHidden | dos::kSystem)))
         dos::SetAttributes(path.c_str(), static_cast<uint8_t>(attrib & 0x27));
     p_.handles[slot] = {Process::Handle::kFile, file, no_inherit};
@@ -327,11 +343,14 @@ void Dos::FindFirst() {
     const uint16_t tag = ++p_.next_search;
     dos::FindData& f = p_.searches[slot];
     const std::string pattern = PathDx();
-    dos::Error e = dos::FindFirst(pattern.c_str(), static_cast<uint8_t>(r_.cx), &f);
-    // A name without wildcards that is not there is "file not found".
-    if (e == dos::kNoMoreFiles && pattern.find_first_of("*?") == std::string::npos)
-        e = dos::kFileNotFound;
-    if (e) return Fail(e);
+    const bool found = Drive(pattern, false, [&] {
+        const dos::Error e = dos::FindFirst(pattern.c_str(), static_cast<uint8_t>(r_.cx), &f);
+        // A name without wildcards that is not there is "file not found".
+        return e == dos::kNoMoreFiles && pattern.find_first_of("*?") == std::string::npos
+                   ? dos::kFileNotFound
+                   : e;
+    });
+    if (!found) return;
     PutFound(f, slot, tag);
     Ok(r_);
 }
@@ -386,7 +405,15 @@ void Dos::ExtendedOpen() {
     const uint8_t access = r_.bx & 7;
     if (access > 2) return Fail(dos::kInvalidAccess);
     uint8_t attrib;
-    const bool exists = dos::GetAttributes(path.c_str(), &attrib) == dos::kOk;
+    dos::Error look = dos::GetAttributes(path.c_str(), &attrib);
+    // A drive not ready is DOS's critical error as it looks for the file;
+    // a file not there is an answer of that look.
+    if (look == dos::kNotReady && !Drive(path, false, [&] {
+            look = dos::GetAttributes(path.c_str(), &attrib);
+            return look == dos::kFileNotFound ? dos::kOk : look;
+        }))
+        return;
+    const bool exists = look == dos::kOk;
     const unsigned if_exists = r_.dx & 0x0F, if_missing = (r_.dx >> 4) & 0x0F;
     unsigned mode;
     uint16_t action;
@@ -442,12 +469,14 @@ void Dos::Call() {
     case 0x08: return r_.set_al(ReadChar(false));
     case 0x09: return p_.Console(mem_.Until(r_.ds, r_.dx, '$'));
     case 0x0A: return LineInput(r_.ds, r_.dx);
-    case 0x0B:
-        // A Ctrl+C waiting breaks here (the check before the call saw any
-        // that was there; this one may have come while it waited).
-        if (KeyReady()) CheckBreak();
+    case 0x0B: {
+        // A break breaks here (the check before the call saw any that was
+        // there; this one may have come while it waited).
+        const bool ready = KeyReady();
+        CheckBreak();
         if (p_.Breaking()) return;
-        return r_.set_al(KeyReady() ? 0xFF : 0x00);
+        return r_.set_al(ready ? 0xFF : 0x00);
+    }
     case 0x0C: {
         // The keys typed ahead are dropped, then the function in AL runs.
         uint16_t code;
@@ -542,9 +571,9 @@ void Dos::Call() {
         if (al == 0x01) return p_.switch_char = r_.dl(), r_.set_al(0);
         return r_.set_al(0xFF);
     case 0x38: return Country();
-    case 0x39: Entry(PathDx(), [&] { return dos::MakeDir(PathDx().c_str()); }); return;
-    case 0x3A: Entry(PathDx(), [&] { return dos::RemoveDir(PathDx().c_str()); }); return;
-    case 0x3B: return Result(dos::ChangeDir(PathDx().c_str()));
+    case 0x39: Drive(PathDx(), true, [&] { return dos::MakeDir(PathDx().c_str()); }); return;
+    case 0x3A: Drive(PathDx(), true, [&] { return dos::RemoveDir(PathDx().c_str()); }); return;
+    case 0x3B: Drive(PathDx(), false, [&] { return dos::ChangeDir(PathDx().c_str()); }); return;
     case 0x3C: return Open(dos::kCreate, PathDx(), r_.cx);
     case 0x3D:
         if ((al & 7) > 2) return Fail(dos::kInvalidAccess);
@@ -552,7 +581,7 @@ void Dos::Call() {
     case 0x3E: return Close(r_.bx);
     case 0x3F: return ReadHandle();
     case 0x40: return WriteHandle();
-    case 0x41: Entry(PathDx(), [&] { return dos::Delete(PathDx().c_str()); }); return;
+    case 0x41: Drive(PathDx(), true, [&] { return dos::Delete(PathDx().c_str()); }); return;
     case 0x42: {
         Process::Handle* h = Handle(r_.bx);
         if (!h) return Fail(dos::kInvalidHandle);
@@ -571,11 +600,15 @@ void Dos::Call() {
         const std::string path = PathDx();
         if (al == 0) {
             uint8_t attrib;
-            if (dos::Error e = dos::GetAttributes(path.c_str(), &attrib)) return Fail(e);
-            r_.cx = attrib;
-            return Ok(r_);
+            if (Drive(path, false, [&] { return dos::GetAttributes(path.c_str(), &attrib); }))
+                r_.cx = attrib;
+            return;
         }
-        if (al == 1) return Result(dos::SetAttributes(path.c_str(), static_cast<uint8_t>(r_.cx)));
+        if (al == 1) {
+            const uint8_t attrib = static_cast<uint8_t>(r_.cx);
+            Drive(path, false, [&] { return dos::SetAttributes(path.c_str(), attrib); });
+            return;
+        }
         return Fail(dos::kInvalidFunction);
     }
     case 0x44: return Ioctl();
@@ -637,7 +670,8 @@ void Dos::Call() {
     case 0x51:
     case 0x62: r_.bx = p_.psp(); return;
     case 0x56:
-        Entry(PathDx(), [&] { return dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()); });
+        Drive(PathDx(), true,
+              [&] { return dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()); });
         return;
     case 0x57: {
         Process::Handle* h = Handle(r_.bx);

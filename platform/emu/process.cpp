@@ -60,6 +60,11 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// The start of DOS's message for a device error, as int 24h's DI has it.
+const char* CriticalErrorText(uint8_t error) {
+    return error == kDriveNotReady ? "Not ready" : "Write protect error";
+}
+
 std::string Hex(const char* format, unsigned a, unsigned b = 0) {
     char text[96];
     std::snprintf(text, sizeof text, format, a, b);
@@ -171,6 +176,9 @@ int Process::Run() {
             else if (wait > 0)
                 usleep(static_cast<useconds_t>(wait / 1000));
         }
+        // Ctrl+Break reaches a program that hooked int 1Bh between its
+        // instructions, as the keyboard's interrupt would.
+        if ((cpu_->x86.R_FLG & kFlagIf) && TakeInt1B()) Interrupt(0x1B);
         Tick();
     }
     FreeOwned(mem_, start_.psp);
@@ -198,6 +206,17 @@ void Process::Tick() {
         Interrupt(0x08);
     else if (Hooked(0x1C))
         Interrupt(0x1C);
+}
+
+bool Process::TakeInt1B() {
+    if (!__atomic_load_n(&image_.ctrl_break, __ATOMIC_RELAXED) || !Hooked(0x1B)) return false;
+    return __atomic_exchange_n(&image_.ctrl_break, 0, __ATOMIC_SEQ_CST) != 0;
+}
+
+bool Process::BreakInterrupt() {
+    if (!TakeInt1B()) return false;
+    int1b_pending_ = true;
+    return true;
 }
 
 bool Process::Hooked(uint8_t intno) const {
@@ -253,16 +272,18 @@ void Process::Break() {
         End(0, kByBreak);
 }
 
-Process::Critical Process::CriticalError(uint8_t drive, uint8_t area) {
+Process::Critical Process::CriticalError(uint8_t drive, uint8_t area, uint8_t error) {
     // One inside the program's handler fails its call at once, as in DOS.
     if (critical_armed_) return kFail;
     if (Hooked(0x24)) {
         critical_pending_ = true;
         critical_drive_ = drive;
         critical_area_ = area;
+        critical_error_ = error;
         return kHandler;
     }
-    Console(std::string("\r\nWrite protect error writing drive ") + static_cast<char>('A' + drive) +
+    Console(std::string("\r\n") + CriticalErrorText(error) +
+            ((area & 1) ? " writing" : " reading") + " drive " + static_cast<char>('A' + drive) +
             "\r\nAbort, Retry, Fail?");
     for (;;) {
         pc::Regs k;
@@ -503,21 +524,29 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     if (self->critical_pending_ && !self->ended_) {
         // The program's handler, called as DOS calls it: the caller's
         // registers, AH the kind of error, AL the drive, DI the error
-        // (write protect), BP:SI a block device's header. Its IRET goes to
-        // the palmtop's int 24h entry, where its answer is taken.
+        // (write protect, not ready), BP:SI a block device's header. Its
+        // IRET goes to the palmtop's int 24h entry, where its answer is taken.
         self->critical_pending_ = false;
         self->critical_armed_ = true;
         self->critical_in_ = in;
         self->critical_ss_ = x.R_SS;
         Cpu h = in;
         h.ax = pc::Word(self->critical_area_, self->critical_drive_);
-        h.di = 0;
+        h.di = self->critical_error_;
         h.bp = kTrapSeg;
         h.si = kDeviceHeaderOff;
         self->Put(h);
         x86emu_set_seg_register(cpu, x.R_CS_SEL, kTrapSeg);
         x.R_EIP = static_cast<uint16_t>(kTrapOff + 0x24 * kTrapSize);
         self->Interrupt(0x24);
+        return 1;
+    }
+    if (self->int1b_pending_ && !self->ended_) {
+        // The program's int 1Bh returns to the call, which is made again.
+        self->int1b_pending_ = false;
+        self->Put(in);
+        x.R_EIP = static_cast<uint16_t>(x.R_IP - 2);
+        self->Interrupt(0x1B);
         return 1;
     }
     if (self->break_pending_ && !self->ended_) {
@@ -532,6 +561,9 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     }
     if (!self->ended_) self->Put(r);
     self->Trace(num, in, r, self->path_);
+    // A Ctrl+Break while the service ran (a BIOS key wait that got its
+    // 0000h) reaches the program's int 1Bh before its next instruction.
+    if (!self->ended_ && (x.R_FLG & kFlagIf) && self->TakeInt1B()) self->Interrupt(0x1B);
     return 1;
 }
 

@@ -24,6 +24,8 @@ inline constexpr int kErrorlevelFault = 255;
 // loop's DEC and JNZ, 8 clocks an instruction.
 inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
 inline constexpr int kHandles = 20;
+// The device errors of DOS's critical errors here, as int 24h's DI has them.
+inline constexpr uint8_t kWriteProtect = 0x00, kDriveNotReady = 0x02;
 
 // Reads a program file's bytes, up to what conventional memory holds.
 bool ReadProgram(const std::string& host, std::string* bytes);
@@ -90,8 +92,13 @@ class Process {
     // function starts again when it returns (or the program ends, when it
     // returns with RETF and the carry set), as in DOS.
     void Break();
+    // Ctrl+Break's call of int 1Bh (machine::CtrlBreak), when the program
+    // hooked it: taken, to be made as the service returns, and the DOS call
+    // starts again when the handler returns, as one the keyboard's
+    // interrupt broke into. Then DOS sees no break. Whether it is.
+    bool BreakInterrupt();
     // Whether the service should stop where it is: a break, or the end.
-    bool Breaking() const { return break_pending_ || ended_; }
+    bool Breaking() const { return break_pending_ || int1b_pending_ || ended_; }
     // The keyboard's status (int 16h 01h or 11h, as AH has it): whether a
     // key is there, and which. A program that asks again and again with
     // little else between is waiting for a key: after a few such empty
@@ -112,12 +119,13 @@ class Process {
         child_code_ = 0;
         return code;
     }
-    // A write to a write-protected drive or folder of `drive` (0 = A): the
-    // program's int 24h handler, or DOS's "Abort, Retry, Fail?" with the
-    // key read from the keyboard. kRetry, kFail, or kAbort (the program is
-    // ended); kHandler when the program's own handler is to be called.
+    // DOS's critical error `error` (a device error as DI has it: write
+    // protect, drive not ready) on `drive` (0 = A), `area` as AH has it:
+    // the program's int 24h handler, or DOS's "Abort, Retry, Fail?" with
+    // the key read from the keyboard. kRetry, kFail, or kAbort (the program
+    // is ended); kHandler when the program's own handler is to be called.
     enum Critical : uint8_t { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3, kHandler = 4 };
-    Critical CriticalError(uint8_t drive, uint8_t area);
+    Critical CriticalError(uint8_t drive, uint8_t area, uint8_t error);
     // Waits until what host programs wrote to the console stream is shown.
     void AwaitConsole();
 
@@ -171,6 +179,9 @@ class Process {
     // The timer: a tick every 55 ms of host time reaches a program that
     // hooked int 08h or 1Ch, as the PC's timer interrupt would.
     void Tick();
+    // Takes Ctrl+Break's int 1Bh from the machine when the program hooked
+    // it; otherwise it stays DOS's break flag.
+    bool TakeInt1B();
     int64_t TimerNs() const;
     bool Hooked(uint8_t intno) const;
     void Interrupt(uint8_t intno);
@@ -197,6 +208,7 @@ class Process {
     uint64_t last_poll_ = 0;     // the instruction count at the last one
     bool break_pending_ = false; // int 23h to call when the service returns
     bool break_armed_ = false;   // its handler ran: look how it returned
+    bool int1b_pending_ = false; // the program's int 1Bh to call, the service then made again
     uint16_t break_sp_ = 0;
     std::vector<Parent> parents_;
     uint16_t child_code_ = 0;
@@ -204,7 +216,7 @@ class Process {
     bool switched_ = false; // the service put another program's registers in place
     // The program's int 24h handler: to call, then running.
     bool critical_pending_ = false, critical_armed_ = false;
-    uint8_t critical_drive_ = 0, critical_area_ = 0;
+    uint8_t critical_drive_ = 0, critical_area_ = 0, critical_error_ = 0;
     Cpu critical_in_{};
     uint16_t critical_ss_ = 0;
 };

@@ -13,7 +13,11 @@ KeyFeed::Result KeyFeed::Step() {
     if (next_ == steps_.size()) return Result::kOut;
     // The program that takes the key sees the clock already moved on.
     if (advance_clock_) ++image_.fixed_clock;
-    machine::PushKey(image_, steps_[next_++].code); // the buffer is empty: it fits
+    const ScriptStep& step = steps_[next_++];
+    if (step.kind == ScriptStep::Kind::Break)
+        machine::CtrlBreak(image_);
+    else
+        machine::PushKey(image_, step.code); // the buffer is empty: it fits
     ++delivered_;
     return Result::kDelivered;
 }

@@ -28,7 +28,8 @@ class KeyFeed {
         kOut,       // a program waits and the script has no key left
     };
     // When a program waits: takes the screenshots due now, then delivers the
-    // next key (with a fixed clock, the clock moves on one second).
+    // next key, or Ctrl+Break (with a fixed clock, the clock moves on one
+    // second).
     Result Step();
 
     // How many keys were delivered.

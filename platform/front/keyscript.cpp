@@ -150,6 +150,9 @@ uint16_t TokenKey(std::string_view token) {
     return KeyByName(token);
 }
 
+// Ctrl+Break types no key: the keyboard handler breaks.
+constexpr const char* kCtrlBreak = "Ctrl+Break";
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -230,6 +233,8 @@ bool ParseKeyScript(std::string_view text, const std::string& name, std::vector<
             }
         } else if (SameName(token, "shot")) {
             want_shot_path = true;
+        } else if (SameName(token, kCtrlBreak)) {
+            out.push_back({ScriptStep::Kind::Break, 0, {}});
         } else if (uint16_t code = TokenKey(token)) {
             out.push_back({ScriptStep::Kind::Key, code, {}});
         } else {

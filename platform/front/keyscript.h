@@ -3,8 +3,8 @@
 //   Enter Esc Tab Shift+Tab Backspace Space Up Down Left Right Home End
 //   PgUp PgDn Ins Del F1..F10 Shift+F1.. Ctrl+F1.. Alt+F1.. Ctrl+Enter
 //   Ctrl+Left Ctrl+Right Menu Zoom Cut Copy Paste Alt+X Ctrl+X Fn+X
-//   Filer AppMgr ... (the application keys)   y   0x3B00   "text"
-//   shot FILE.png
+//   Filer AppMgr ... (the application keys)   Ctrl+Break   y   0x3B00
+//   "text"   shot FILE.png
 //
 // Tokens are separated by blanks or line breaks; "#" starts a comment.
 #pragma once
@@ -17,7 +17,8 @@
 namespace front {
 
 struct ScriptStep {
-    enum class Kind { Key, Shot };
+    // Break: Ctrl+Break, which is no key code (machine::CtrlBreak).
+    enum class Kind { Key, Shot, Break };
     Kind kind = Kind::Key;
     uint16_t code = 0; // Key: the code as int 16h returns it
     std::string path;  // Shot: the PNG file to write

@@ -12,14 +12,15 @@ namespace {
 enum Mods : uint8_t { kPlain = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
 
 // Host keys for the palmtop's own keys, by their key names. A null name
-// is the window's screenshot key.
+// is one of the window's own keys.
 struct Binding {
     SDL_Keycode sym;
     uint8_t mods;
     const char* host;
     const char* palmtop;
     const char* note = "";
-    HostKey::Kind own = HostKey::Kind::Key; // a window's own key, when palmtop is null
+    // A window's own key, when palmtop is null; Break for Ctrl+Break.
+    HostKey::Kind own = HostKey::Kind::Key;
 };
 
 constexpr Binding kBindings[] = {
@@ -45,6 +46,10 @@ constexpr Binding kBindings[] = {
     {SDLK_c, kCtrl | kShift, "Ctrl+Shift+C", "Calc"},
     {SDLK_d, kCtrl | kShift, "Ctrl+Shift+D", "DOS"},
     {SDLK_w, kCtrl | kShift, "Ctrl+Shift+W", "World"},
+    // The PC's Ctrl+Break is Ctrl with Pause; keyboards without a Pause key
+    // give Break as Ctrl+ScrollLock.
+    {SDLK_PAUSE, kCtrl, "Ctrl+Pause", "Ctrl+Break", "", HostKey::Kind::Break},
+    {SDLK_SCROLLLOCK, kCtrl, "Ctrl+ScrollLock", "Ctrl+Break", "", HostKey::Kind::Break},
     {SDLK_PRINTSCREEN, kPlain, "PrintScreen", nullptr, "saves a screenshot in the root folder",
      HostKey::Kind::Screenshot},
     {SDLK_F12, kShift, "Shift+F12", nullptr, "saves a screenshot in the root folder",
@@ -168,7 +173,8 @@ HostKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t sdl_mods) {
     const uint8_t mods = ModsOf(sdl_mods);
     for (const Binding& b : kBindings)
         if (b.sym == sym && b.mods == mods)
-            return b.palmtop ? Key(KeyByName(b.palmtop)) : HostKey{b.own, 0};
+            return b.palmtop && b.own == HostKey::Kind::Key ? Key(KeyByName(b.palmtop))
+                                                            : HostKey{b.own, 0};
 
     for (const PcKey& k : kPcKeys) {
         if (k.sym != sym) continue;
@@ -221,8 +227,11 @@ std::string KeysHelp() {
     char line[112];
     for (const Binding& b : kBindings)
         if (b.palmtop) {
-            std::snprintf(line, sizeof line, "  %-26s %-9s (%04X)%s\n", b.host, b.palmtop,
-                          KeyByName(b.palmtop), b.note);
+            if (b.own == HostKey::Kind::Break)
+                std::snprintf(line, sizeof line, "  %-26s %s\n", b.host, b.palmtop);
+            else
+                std::snprintf(line, sizeof line, "  %-26s %-9s (%04X)%s\n", b.host, b.palmtop,
+                              KeyByName(b.palmtop), b.note);
             out += line;
         }
     out += "  Ctrl+Alt+letter            Fn+letter (the letter's scan code, character 80h;\n"

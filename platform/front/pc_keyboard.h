@@ -16,9 +16,10 @@
 namespace front {
 
 struct HostKey {
-    // Text: the key types a character, which comes as text next. The last
-    // three are the window's own keys.
-    enum class Kind { None, Text, Key, Screenshot, FullScreen, Hints };
+    // Text: the key types a character, which comes as text next. Break:
+    // Ctrl+Break, no key code but the keyboard's break. The last three are
+    // the window's own keys.
+    enum class Kind { None, Text, Key, Break, Screenshot, FullScreen, Hints };
     Kind kind = Kind::None;
     uint16_t code = 0;
     bool operator==(const HostKey&) const = default;

@@ -326,6 +326,7 @@ void Window::Handle(const SDL_Event& event) {
             if (key.code == kPasteKey) PasteFromHost();
             Push(key.code);
         } else if (!event.key.repeat) {
+            if (key.kind == HostKey::Kind::Break) Break();
             if (key.kind == HostKey::Kind::Screenshot) SaveScreenshot();
             if (key.kind == HostKey::Kind::FullScreen) ToggleFullScreen();
             if (key.kind == HostKey::Kind::Hints) ToggleHints();
@@ -346,6 +347,13 @@ void Window::Handle(const SDL_Event& event) {
 void Window::Push(uint16_t code) {
     if (options_.advance_clock) ++image_.fixed_clock;
     if (!machine::PushKey(image_, code) && options_.advance_clock) --image_.fixed_clock;
+}
+
+// Ctrl+Break, which a held key does not repeat; as a key, it moves the
+// clock on.
+void Window::Break() {
+    if (options_.advance_clock) ++image_.fixed_clock;
+    machine::CtrlBreak(image_);
 }
 
 // A click on a label of the key bar presses its function key, while the

@@ -76,6 +76,7 @@ class Window : public Display {
 
     void Handle(const SDL_Event& event);
     void Push(uint16_t code);
+    void Break();
     void Click(int window_x, int window_y);
     void PasteFromHost();
     void Show(bool force);

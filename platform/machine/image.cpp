@@ -159,6 +159,7 @@ void StartUp(Image& img, const Config& config) {
     ClearText(img);
 
     img.fixed_clock = 0;
+    img.ctrl_break = 0;
     img.dos.current_drive = 2; // C:
     for (auto& cwd : img.dos.cwd)
         std::strcpy(cwd, "\\");

@@ -15,7 +15,7 @@
 namespace machine {
 
 inline constexpr char kMagic[8] = {'P', 'A', 'L', 'M', 'T', 'O', 'P', '\x1a'};
-inline constexpr uint32_t kVersion = 3;
+inline constexpr uint32_t kVersion = 4;
 
 enum class Model : uint16_t { None = 0, Hp95 = 95, Hp100 = 100, Hp200 = 200 };
 
@@ -45,6 +45,7 @@ inline constexpr uint16_t kKbdBufEnd = 0x3E;
 inline constexpr uint16_t kVideoMode = 0x49;
 inline constexpr uint16_t kTickCount = 0x6C; // dword: timer ticks since midnight
 inline constexpr uint16_t kMidnight = 0x70;  // set when the count passed midnight
+inline constexpr uint16_t kBreakFlag = 0x71; // bit 7 set by Ctrl+Break
 inline constexpr uint16_t kKbdStartPtr = 0x80;
 inline constexpr uint16_t kKbdEndPtr = 0x82;
 inline constexpr uint16_t kKeyMode = 0x93;
@@ -143,6 +144,10 @@ struct Image {
     Clipboard clip;
     DosState dos;
     uint32_t beeps; // bumped by every BEL the console is given: the window sounds each
+    // Ctrl+Break's call of int 1Bh, not yet taken: by the handler of a DOS
+    // program that hooked it, else it is DOS's break flag, which DOS's
+    // next check for a break takes (dos::CheckBreak).
+    uint32_t ctrl_break;
 };
 
 static_assert(std::is_standard_layout_v<Image>);

@@ -89,6 +89,18 @@ bool PushKey(Image& img, uint16_t code) {
     return true;
 }
 
+void CtrlBreak(Image& img) {
+    {
+        Locked hold(img);
+        PutW(img, bda::kKbdHead, bda::kKbdBuf);
+        PutW(img, bda::kKbdTail, Next(bda::kKbdBuf));
+        PutW(img, bda::kKbdBuf, kBreakMark);
+        img.low[kBiosSeg * 16 + bda::kBreakFlag] |= 0x80;
+        __atomic_store_n(&img.ctrl_break, 1, __ATOMIC_SEQ_CST);
+    }
+    WakeKeyReaders(img);
+}
+
 bool TakeKey(Image& img, uint16_t* code) {
     Locked hold(img);
     return TakeLocked(img, code);

@@ -10,6 +10,12 @@ namespace machine {
 
 // Stores a key at the tail of the ring; a full ring drops it (returns false).
 bool PushKey(Image& image, uint16_t code);
+// The key Ctrl+Break leaves in the ring: no character, no scan code.
+inline constexpr uint16_t kBreakMark = 0x0000;
+// Ctrl+Break, as the PC's keyboard handler takes it: the ring emptied
+// with 0000h put in it, bit 7 of 0040:0071 set, and int 1Bh called
+// (Image::ctrl_break, for the program in front or DOS to take).
+void CtrlBreak(Image& image);
 // Takes the key at the head; false when the ring is empty.
 bool TakeKey(Image& image, uint16_t* code);
 // The key at the head, left in place.

@@ -372,6 +372,8 @@ void Interpreter::Dir(std::string_view args) {
     std::string full;
     dos::Error where = dos::FullPath((dir + ".").c_str(), &full);
     if (where == dos::kInvalidDrive) return Say(kInvalidDriveText);
+    // A drive whose folder is gone has no volume to name: only the error.
+    if (where == dos::kNotReady) return Say(std::string(dos::ErrorText(where)) + "\r\n");
 
     // /P: a screen of 23 lines, then a key.
     int lines = 0;

@@ -194,13 +194,10 @@ void Interpreter::BatchStep() {
     Execute(text);
 }
 
-// Ctrl+C typed while a batch file runs asks whether to end it, and with it
-// every batch file that CALLed it, as DOS asks.
+// Ctrl+C or Ctrl+Break typed while a batch file runs asks whether to end
+// it, and with it every batch file that CALLed it, as DOS asks.
 bool Interpreter::BatchBroken() {
-    uint16_t key;
-    if (!KeyWaiting(&key) || (key & 0xFF) != kCtrlC) return false;
-    ReadKey(*out_);
-    return EndBatchAsked();
+    return dos::CheckBreak() && EndBatchAsked();
 }
 
 // The question of a Ctrl+C read while a batch file runs; true when the
@@ -492,15 +489,17 @@ void Interpreter::Echo(std::string_view args) {
 
 void Interpreter::Rem(std::string_view) {}
 
-// Ctrl+C typed at the keyboard is a break while a batch file runs: DOS
-// asks, and after N goes on waiting for the key.
+// Ctrl+C or Ctrl+Break typed at the keyboard is a break while a batch file
+// runs: DOS asks, and after N goes on waiting for the key. (Ctrl+Break's
+// key is 0000h, with DOS's break flag set.)
 void Interpreter::Pause(std::string_view) {
     Say("Press any key to continue . . .");
     char key;
     for (;;) {
         const bool typed = input_redirections_ == 0;
         InputKey(&key);
-        if (!typed || key != kCtrlC || batches_.empty()) break;
+        const bool broken = typed && (key == kCtrlC || (key == '\0' && dos::CheckBreak()));
+        if (!broken || batches_.empty()) break;
         if (EndBatchAsked()) return;
     }
     Say("\r\n");

@@ -1,5 +1,7 @@
 #include "platform/shell/lineedit.h"
 
+#include "platform/dos/dos.h"
+#include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
 #include "platform/shell/batch.h"
 
@@ -9,9 +11,9 @@ namespace {
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCtrlC = 0x03;
 
-} // namespace
-
+// Whether a key waits in the keyboard buffer; *key gets it, left there.
 bool KeyWaiting(uint16_t* key) {
     pc::Regs r;
     r.ax = 0x0100;
@@ -19,6 +21,8 @@ bool KeyWaiting(uint16_t* key) {
     *key = r.ax;
     return !(r.flags & pc::kFlagZero);
 }
+
+} // namespace
 
 uint16_t ReadKey(Output& out) {
     uint16_t key;
@@ -32,8 +36,16 @@ uint16_t ReadKey(Output& out) {
 std::string ReadCommandLine(Output& out) {
     std::string line;
     for (;;) {
-        uint8_t c = pc::Lo(ReadKey(out));
+        const uint16_t key = ReadKey(out);
+        // Ctrl+C, or Ctrl+Break (0000h, with DOS's break flag set), drops
+        // the line as DOS's break does: "^C", and the line is empty.
+        if (key == machine::kBreakMark && dos::CheckBreak()) {
+            out.Write("^C\r\n");
+            return "";
+        }
+        const uint8_t c = pc::Lo(key);
         switch (c) {
+        case kCtrlC: out.Write("^C\r\n"); return "";
         case kEnter: out.Write("\r\n"); return line;
         case kBackspace:
             if (!line.empty()) {

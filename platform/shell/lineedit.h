@@ -11,13 +11,11 @@
 
 namespace shell {
 
-// Whether a key waits in the keyboard buffer; *key gets it, left there.
-bool KeyWaiting(uint16_t* key);
-
 // Waits for a key through int 16h, once what `out` holds is shown.
 uint16_t ReadKey(Output& out);
 
-// Reads one line of at most kMaxLine characters, without its CR.
+// Reads one line of at most kMaxLine characters, without its CR. Ctrl+C
+// or Ctrl+Break shows "^C" and gives an empty line.
 std::string ReadCommandLine(Output& out);
 
 } // namespace shell

@@ -5,10 +5,41 @@
 #include <fcntl.h>
 
 #include <ctime>
+#include <vector>
 
 namespace {
 
 using DevicesTest = DriveTest;
+
+// DOS's look for a break: a Ctrl+C at the head of the ring (behind another
+// key it is a character), or Ctrl+Break's flag, which takes its 0000h along.
+TEST_F(DevicesTest, ABreakIsACtrlCAtTheHeadOrCtrlBreaksFlag) {
+    struct Case {
+        const char* what;
+        bool ctrl_break;
+        std::vector<uint16_t> keys;
+        bool broken;
+        std::vector<uint16_t> left;
+    } cases[] = {
+        {"nothing", false, {}, false, {}},
+        {"Ctrl+C first", false, {0x2E03, 0x2D78}, true, {0x2D78}},
+        {"Ctrl+C behind a key", false, {0x2D78, 0x2E03}, false, {0x2D78, 0x2E03}},
+        {"Ctrl+Break", true, {0x2D78}, true, {0x2D78}},
+        {"Ctrl+Break, its mark read already", true, {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ctrl_break) machine::CtrlBreak(*image_);
+        for (uint16_t k : c.keys)
+            machine::PushKey(*image_, k);
+        EXPECT_EQ(dos::CheckBreak(), c.broken);
+        EXPECT_EQ(image_->ctrl_break, 0u);
+        std::vector<uint16_t> left;
+        for (uint16_t k; machine::TakeKey(*image_, &k);)
+            left.push_back(k);
+        EXPECT_EQ(left, c.left);
+    }
+}
 
 TEST_F(DevicesTest, DeviceNamesAreDevicesInEveryFolderWithAnyExtension) {
     MakeFolder("SUB");

@@ -13,6 +13,17 @@ namespace {
 
 class HostTroubleTest : public DriveTest {
   protected:
+    // DOS calls by what they do, each expected to give one error.
+    struct Call {
+        const char* what;
+        std::function<dos::Error()> call;
+    };
+    static void ExpectEach(const std::vector<Call>& calls, dos::Error error) {
+        for (const Call& c : calls) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(c.call(), error);
+        }
+    }
     std::vector<std::string> Find(const char* pattern, dos::Error* first = nullptr) {
         std::vector<std::string> names;
         dos::FindData f;
@@ -257,24 +268,19 @@ TEST_F(HostTroubleTest, WriteProtectedFolderTakesNoChanges) {
     MakeFile("rw.txt", "rw");
     chmod(Host("ro").c_str(), 0555);
     int h;
-    const struct {
-        const char* what;
-        std::function<dos::Error()> call;
-    } cases[] = {
-        {"create a file", [&] { return dos::Open("RO\\NEW.TXT", dos::kCreate, &h); }},
-        {"append to a new file", [&] { return dos::Open("RO\\NEW.TXT", dos::kAppend, &h); }},
-        {"delete a file", [] { return dos::Delete("RO\\OLD.TXT"); }},
-        {"rename within", [] { return dos::Rename("RO\\OLD.TXT", "RO\\NEW.TXT"); }},
-        {"move out", [] { return dos::Rename("RO\\OLD.TXT", "OLD.TXT"); }},
-        {"move in", [] { return dos::Rename("RW.TXT", "RO\\RW.TXT"); }},
-        {"replace a file in it", [] { return PutInPlace("RO\\OLD.TXT", "x"); }},
-        {"make a folder", [] { return dos::MakeDir("RO\\NEWDIR"); }},
-        {"remove a folder", [] { return dos::RemoveDir("RO\\EMPTY"); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.call(), dos::kAccessDenied);
-    }
+    ExpectEach(
+        {
+            {"create a file", [&] { return dos::Open("RO\\NEW.TXT", dos::kCreate, &h); }},
+            {"append to a new file", [&] { return dos::Open("RO\\NEW.TXT", dos::kAppend, &h); }},
+            {"delete a file", [] { return dos::Delete("RO\\OLD.TXT"); }},
+            {"rename within", [] { return dos::Rename("RO\\OLD.TXT", "RO\\NEW.TXT"); }},
+            {"move out", [] { return dos::Rename("RO\\OLD.TXT", "OLD.TXT"); }},
+            {"move in", [] { return dos::Rename("RW.TXT", "RO\\RW.TXT"); }},
+            {"replace a file in it", [] { return PutInPlace("RO\\OLD.TXT", "x"); }},
+            {"make a folder", [] { return dos::MakeDir("RO\\NEWDIR"); }},
+            {"remove a folder", [] { return dos::RemoveDir("RO\\EMPTY"); }},
+        },
+        dos::kAccessDenied);
     EXPECT_EQ(HostBytes("ro/old.txt"), "old");
     EXPECT_EQ(HostBytes("rw.txt"), "rw");
     EXPECT_FALSE(HostExists("ro/new.txt"));
@@ -285,6 +291,39 @@ TEST_F(HostTroubleTest, WriteProtectedFolderTakesNoChanges) {
     EXPECT_EQ(Contents("RO\\OLD.TXT"), "old");
     ASSERT_EQ(dos::Open("RO\\SUB\\X.TXT", dos::kCreate, &h), dos::kOk);
     dos::Close(h);
+}
+
+// A drive whose folder is gone (the card taken out of its slot) is not
+// ready for anything that reaches it, and ready again once the folder is
+// back; a letter no folder was ever given stays an invalid drive.
+TEST_F(HostTroubleTest, ADriveWhoseFolderIsGoneIsNotReady) {
+    MountDrive(kD, "d");
+    std::ofstream(base_ + "/d/file.txt") << "card";
+    std::filesystem::rename(base_ + "/d", base_ + "/d.out");
+    int h;
+    uint8_t attrib;
+    uint64_t free_bytes, total;
+    dos::FindData f;
+    ExpectEach(
+        {
+            {"open", [&] { return dos::Open("D:\\FILE.TXT", dos::kRead, &h); }},
+            {"create", [&] { return dos::Open("D:NEW.TXT", dos::kCreate, &h); }},
+            {"find", [&] { return dos::FindFirst("D:\\*.*", 0, &f); }},
+            {"change folder", [] { return dos::ChangeDir("D:\\"); }},
+            {"attributes", [&] { return dos::GetAttributes("D:\\FILE.TXT", &attrib); }},
+            {"delete", [] { return dos::Delete("D:\\FILE.TXT"); }},
+            {"make a folder", [] { return dos::MakeDir("D:\\SUB"); }},
+            {"free space", [&] { return dos::GetDiskFree(kD, &free_bytes, &total); }},
+        },
+        dos::kNotReady);
+    std::ofstream(base_ + "/d") << "a file where the folder was";
+    EXPECT_EQ(dos::Open("D:\\FILE.TXT", dos::kRead, &h), dos::kNotReady);
+    std::filesystem::remove(base_ + "/d");
+    std::filesystem::rename(base_ + "/d.out", base_ + "/d");
+    ASSERT_EQ(dos::Open("D:\\FILE.TXT", dos::kRead, &h), dos::kOk);
+    dos::Close(h);
+    EXPECT_EQ(dos::Open("E:\\FILE.TXT", dos::kRead, &h), dos::kInvalidDrive);
+    EXPECT_STREQ(dos::ErrorText(dos::kNotReady), "Drive not ready");
 }
 
 TEST_F(HostTroubleTest, FileDeletedDuringASearchIsNotFound) {

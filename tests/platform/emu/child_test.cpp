@@ -47,9 +47,15 @@ TEST_F(ChildTest, AProgramRunsCommandOnABatchFile) {
     EXPECT_EQ(Out(), "in the batch one\r\nrelocated data\r\nfar pointer too\r\n0009\r\n");
 }
 
-// Ctrl+C ends a program waiting on the keyboard's status: DOS's 0Bh looks
-// for it, and with BREAK ON every DOS call does; another key is a key.
-TEST_F(ChildTest, CtrlCEndsAProgramWaitingOnTheKeyboardStatus) {
+// Ctrl+C or Ctrl+Break ends a program waiting on the keyboard's status:
+// DOS's 0Bh looks for them, and with BREAK ON every DOS call does; another
+// key is a key. A raw read (07h) takes Ctrl+C as a character, but leaves
+// Ctrl+Break for DOS's next look (02h). A program that hooks int 1Bh has
+// it called for Ctrl+Break instead, DOS sees no break, and 0040:0071 has
+// bit 7 set. A child ended by Ctrl+Break ended as by Ctrl+C (4Dh: AH 1).
+TEST_F(ChildTest, CtrlCAndCtrlBreakEndAProgramWaitingOnTheKeyboardStatus) {
+    // mov ah,7; int 21h; mov ah,2; mov dl,'!'; int 21h; int 20h
+    File(C("RAW.COM"), "\xB4\x07\xCD\x21\xB4\x02\xB2!\xCD\x21\xCD\x20");
     struct Case {
         const char* line;
         const char* keys;
@@ -60,6 +66,13 @@ TEST_F(ChildTest, CtrlCEndsAProgramWaitingOnTheKeyboardStatus) {
         {"BRKLOOP", "Ctrl+C", "^C\r\n", 0},
         {"BRKLOOP", "x", "key", 3},
         {"BRKLOOP on", "Ctrl+C", "^C\r\n", 0},
+        {"BRKLOOP", "Ctrl+Break", "^C\r\n", 0},
+        {"BRKLOOP on", "Ctrl+Break", "^C\r\n", 0},
+        {"BRKLOOP h", "Ctrl+Break x", "key 0001 0080", 3},
+        {"BRKLOOP h", "Ctrl+Break Ctrl+Break x", "key 0002 0080", 3},
+        {"PARENT b", "Ctrl+Break", "^C\r\n0100\r\n", 0},
+        {"RAW", "Ctrl+C", "!", 0},
+        {"RAW", "Ctrl+Break x", "^C\r\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
@@ -68,15 +81,27 @@ TEST_F(ChildTest, CtrlCEndsAProgramWaitingOnTheKeyboardStatus) {
     }
 }
 
-// A file made in a write-protected folder: DOS's prompt with the answer
-// typed (fail: error 83; retry asks again; abort ends the program), or the
-// program's own handler, called with AH the kind of error and AL drive C.
-// A file deleted or renamed, a folder made there, the same.
-TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
+// DOS's critical errors: a file made in a write-protected folder, and a
+// file opened on a drive whose folder was taken away while the palmtop ran
+// (EJECT.COM, a host program, moves it). DOS's prompt with the answer typed
+// (fail: error 83; retry asks again; abort ends the program), or the
+// program's own handler, called with AH the kind of error (a write to the
+// directory, a read of it), AL the drive and DI the error (write protect,
+// not ready). A file deleted or renamed, a folder made there, the same;
+// with the folder there the file is read.
+TEST_F(ChildTest, CriticalErrorsOfAWriteProtectedFolderAndADriveWhoseFolderIsGone) {
     std::filesystem::create_directories(C("RO"));
     File(C("RO/OLD.TXT"), "old");
     chmod(C("RO").c_str(), 0555);
-    const std::string prompt = "\r\nWrite protect error writing drive C\r\nAbort, Retry, Fail?";
+    const std::string d = base_ + "/d";
+    std::filesystem::create_directories(d);
+    File(d + "/FILE.TXT", "card");
+    File(C("EJECT.COM"), "#!/bin/sh\n/bin/mv " + d + " " + d + ".out\n");
+    chmod(C("EJECT.COM").c_str(), 0755);
+    File(C("T.BAT"), "@ECHO OFF\r\nCRIT %1\r\nEJECT\r\nCRIT %2%1\r\n");
+    const std::string wp = "\r\nWrite protect error writing drive C\r\nAbort, Retry, Fail?";
+    const std::string nr = "card\r\nNot ready reading drive D\r\nAbort, Retry, Fail?";
+    const std::string failed = "F\r\n0053 0000 0000 0000\r\n";
     struct Case {
         const char* line;
         const char* keys;
@@ -84,21 +109,39 @@ TEST_F(ChildTest, CriticalErrorOnAWriteProtectedFolder) {
         int status;
     };
     const Case cases[] = {
-        {"CRIT", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT", "x R f", prompt + "R\r\n" + prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT", "A", prompt + "A\r\n", 0},
-        {"CRIT h", "", "0053 0001 1D02\r\n", 1},
-        {"CRIT d", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT m", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
-        {"CRIT n", "F", prompt + "F\r\n0053 0000 0000\r\n", 1},
+        {"CRIT", "F", wp + failed, 1},
+        {"CRIT", "x R f", wp + "R\r\n" + wp + failed, 1},
+        {"CRIT", "A", wp + "A\r\n", 0},
+        {"CRIT h", "", "0053 0001 1D02 0000\r\n", 1},
+        {"CRIT d", "F", wp + failed, 1},
+        {"CRIT m", "F", wp + failed, 1},
+        {"CRIT n", "F", wp + failed, 1},
+        {"T r", "F", nr + failed, 1},
+        {"T r", "x R f", nr + "R\r\n" + nr.substr(4) + failed, 1},
+        {"T r", "A", nr + "A\r\n", 0},
+        {"T r h", "", "card0053 0001 1C03 0002\r\n", 1},
+        {"T e", "F", nr + failed, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.keys);
-        EXPECT_EQ(RunKeys(c.line, c.keys), c.status);
+        File(base_ + "/keys", c.keys);
+        EXPECT_EQ(Run(c.line, "--drive D=" + d + " --keys=" + base_ + "/keys"), c.status);
         EXPECT_EQ(Out(), c.out);
+        if (std::filesystem::exists(d + ".out")) std::filesystem::rename(d + ".out", d);
     }
     EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
     EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
+}
+
+// A batch file's PAUSE takes Ctrl+Break as it takes Ctrl+C.
+TEST_F(ChildTest, ABatchFileAsksWhetherToEndAtCtrlBreak) {
+    File(C("P.BAT"), "@ECHO OFF\r\nPAUSE\r\nECHO after\r\n");
+    for (const char* keys : {"Ctrl+C y", "Ctrl+Break y"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(RunKeys("P", keys), 0);
+        EXPECT_EQ(Out(),
+                  "Press any key to continue . . .^C\r\n\r\nTerminate batch job (Y/N)?Y\r\n");
+    }
 }
 
 } // namespace

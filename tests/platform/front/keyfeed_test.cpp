@@ -99,6 +99,22 @@ TEST_F(KeyFeedTest, AKeyStillInTheBufferIsTakenBeforeTheScriptGoesOn) {
     EXPECT_EQ(img_->fixed_clock, 1000); // no fixed clock asked for
 }
 
+// Ctrl+Break goes to a waiting program as the keyboard's break: its 0000h
+// read as a key, DOS's flag left for DOS to take.
+TEST_F(KeyFeedTest, CtrlBreakReachesAWaitingProgramAsTheKeyboardsBreak) {
+    KeyFeed feed(*img_,
+                 {{ScriptStep::Kind::Key, 0x1E61, {}},
+                  {ScriptStep::Kind::Break, 0, {}},
+                  {ScriptStep::Kind::Key, 0x2E63, {}}},
+                 false, [](const std::string&, std::string*) { return true; });
+    StartReader(3);
+    EXPECT_EQ(Drive(feed), std::vector<KeyFeed::Result>(3, KeyFeed::Result::kDelivered));
+    EXPECT_EQ(img_->ctl_regs[0], 0x61);
+    EXPECT_EQ(img_->ctl_regs[1], 0x00);
+    EXPECT_EQ(img_->ctl_regs[2], 0x63);
+    EXPECT_EQ(img_->ctrl_break, 1u);
+}
+
 TEST_F(KeyFeedTest, AProgramWaitingAfterTheLastKeyRunsTheScriptOut) {
     std::vector<std::string> shots;
     KeyFeed feed(*img_,

@@ -159,6 +159,19 @@ TEST(KeyScriptTest, ShotTakesTheFileAfterIt) {
     EXPECT_EQ(steps, expected);
 }
 
+// Ctrl+Break is a step of its own: no key code gives it.
+TEST(KeyScriptTest, CtrlBreakIsNoKeyCode) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(front::ParseKeyScript("x Ctrl+Break ctrl+break", "k", &steps, &error)) << error;
+    const std::vector<ScriptStep> expected = {{ScriptStep::Kind::Key, 0x2D78, {}},
+                                              {ScriptStep::Kind::Break, 0, {}},
+                                              {ScriptStep::Kind::Break, 0, {}}};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(front::KeyByName("Ctrl+Break"), 0);
+    EXPECT_EQ(Error("Ctrl+Brk"), "t.keys:1: bad token 'Ctrl+Brk'");
+}
+
 TEST(KeyScriptTest, ABadTokenIsNamedWithItsFileAndLine) {
     struct Case {
         const char* text;

@@ -105,6 +105,10 @@ TEST(PcKeyboardTest, HostKeysGiveThePalmtopKeys) {
     EXPECT_EQ(front::MapKeyDown(SDLK_F12, SDL_SCANCODE_F12, kShift).kind, Kind::Screenshot);
     EXPECT_EQ(front::MapKeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, kAlt).kind, Kind::FullScreen);
     EXPECT_EQ(front::MapKeyDown(SDLK_F11, SDL_SCANCODE_F11, kShift).kind, Kind::Hints);
+    // Ctrl+Break: Ctrl with Pause, or with Scroll Lock where there is no Pause.
+    EXPECT_EQ(front::MapKeyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE, kCtrl).kind, Kind::Break);
+    EXPECT_EQ(front::MapKeyDown(SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, kCtrl).kind, Kind::Break);
+    EXPECT_EQ(front::MapKeyDown(SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, kNone).kind, Kind::None);
 }
 
 // Each application key is reachable, and no two host keys give one code
@@ -188,7 +192,8 @@ TEST(PcKeyboardTest, TextGivesCharactersWithTheirScanCodes) {
 TEST(PcKeyboardTest, HelpNamesEveryHostKey) {
     const std::string help = front::KeysHelp();
     for (const char* s : {"F11", "F12", "Shift+Del", "Ctrl+Ins", "Shift+Ins", "Ctrl+Shift+F",
-                          "Filer", "(A800)", "Ctrl+Alt+letter", "PrintScreen", "screenshot"})
+                          "Filer", "(A800)", "Ctrl+Alt+letter", "Ctrl+Pause", "Ctrl+ScrollLock",
+                          "Ctrl+Break", "PrintScreen", "screenshot"})
         EXPECT_NE(help.find(s), std::string::npos) << s;
 }
 

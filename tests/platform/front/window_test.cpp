@@ -186,6 +186,19 @@ TEST_F(WindowTest, HeldKeysRepeat) {
     EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x5000, 0x5000, 0x5000, 0x2D78, 0x2D78}));
 }
 
+// Ctrl+Pause is the keyboard's break: the keys typed before it are gone,
+// its 0000h and DOS's flag are there; held, it breaks once.
+TEST_F(WindowTest, CtrlPauseBreaksOnce) {
+    KeyDown(SDLK_F1);
+    KeyDown(SDLK_PAUSE, KMOD_LCTRL);
+    KeyDown(SDLK_F2);
+    KeyDown(SDLK_PAUSE, KMOD_LCTRL, true);
+    ASSERT_TRUE(window_->Step(0));
+    EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x0000, 0x3C00}));
+    EXPECT_EQ(img_->ctrl_break, 1u);
+    EXPECT_EQ(pc::PeekB(0x40, 0x71) & 0x80, 0x80);
+}
+
 // With a fixed clock, as in a key script, each key moves it on a second.
 TEST_F(WindowTest, FixedClockMovesOnWithEachKey) {
     std::string error;

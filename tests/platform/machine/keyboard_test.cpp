@@ -146,4 +146,40 @@ TEST_F(KeyboardTest, AWaitingReaderIsSeenAndAKeyReleasesIt) {
     EXPECT_FALSE(machine::KeyWanted(*img_)); // the reader is gone
 }
 
+// Ctrl+Break empties the ring but for its 0000h, sets bit 7 of 0040:0071
+// (leaving the others) and calls int 1Bh; a reader waiting is woken by it.
+TEST_F(KeyboardTest, CtrlBreakEmptiesTheRingAndLeavesItsMark) {
+    for (uint16_t k : {0x1E61, 0x3062, 0x2E03})
+        machine::PushKey(*img_, k);
+    pc::PokeB(0x40, 0x71, 0x01);
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        uint16_t code;
+        while (machine::TakeKey(*img_, &code))
+            continue;
+        _exit(machine::WaitKey(*img_) == machine::kBreakMark ? 0 : 1);
+    }
+    while (!machine::KeyWanted(*img_)) {
+        uint32_t seen = machine::WantSeq(*img_);
+        if (!machine::KeyWanted(*img_)) machine::WaitKeyWanted(*img_, seen, 1000);
+    }
+    machine::CtrlBreak(*img_);
+    int status;
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    for (uint16_t k : {0x1E61, 0x3062})
+        machine::PushKey(*img_, k);
+    img_->ctrl_break = 0;
+    machine::CtrlBreak(*img_);
+    EXPECT_EQ(machine::KeysBuffered(*img_), 1);
+    uint16_t code = 1;
+    ASSERT_TRUE(machine::PeekKey(*img_, &code));
+    EXPECT_EQ(code, 0x0000);
+    EXPECT_EQ(Head(), 0x1E);
+    EXPECT_EQ(pc::PeekB(0x40, 0x71), 0x81);
+    EXPECT_EQ(img_->ctrl_break, 1u);
+}
+
 } // namespace

@@ -14,6 +14,11 @@ TEST_F(InterpreterTest, InternalCommandsAnswerWithDosMessages) {
     File("A.TXT", "alpha\r\nbeta\r\n\x1a"
                   "after the end");
     File("SUB/INSIDE.TXT", "x");
+    // Drive D's folder went away: not ready, said without DOS's prompt.
+    fs::create_directory(Host("D"));
+    std::string error;
+    ASSERT_TRUE(dos::Mount(*img_, 3, Host("D"), &error)) << error;
+    fs::remove(Host("D"));
     struct Case {
         const char* line;
         const char* output;
@@ -54,6 +59,8 @@ TEST_F(InterpreterTest, InternalCommandsAnswerWithDosMessages) {
         {"COPY A.TXT A.TXT", "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
         {"DIR /X", "Invalid switch - /X\r\n"},
         {"DIR Q:", "Invalid drive specification\r\n"},
+        {"DIR D:", "Drive not ready\r\n"},
+        {"TYPE D:\\F.TXT", "Drive not ready\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

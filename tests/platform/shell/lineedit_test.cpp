@@ -51,6 +51,36 @@ TEST_F(LineEditTest, KeysWithoutACharacterDoNothing) {
     EXPECT_EQ(out.written, "a\r\n");
 }
 
+// Ctrl+C, or Ctrl+Break (its 0000h with DOS's flag set), drops the line
+// with "^C", as DOS's break does; a 0000h without the flag is no key.
+TEST_F(LineEditTest, CtrlCAndCtrlBreakDropTheLine) {
+    struct Case {
+        const char* what;
+        bool ctrl_break;
+        std::initializer_list<uint16_t> keys;
+        const char* line;
+        const char* written;
+        int left;
+    } cases[] = {
+        {"Ctrl+C", false, {0x1E61, 0x2E03, 0x3062, 0x1C0D}, "", "a^C\r\n", 2},
+        {"Ctrl+Break", true, {0x3062, 0x1C0D}, "", "^C\r\n", 2},
+        {"its mark alone", false, {0x0000, 0x3062, 0x1C0D}, "b", "b\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ctrl_break) machine::CtrlBreak(*img_);
+        Type(c.keys);
+        Collect out;
+        EXPECT_EQ(shell::ReadCommandLine(out), c.line);
+        EXPECT_EQ(out.written, c.written);
+        EXPECT_EQ(machine::KeysBuffered(*img_), c.left);
+        EXPECT_EQ(img_->ctrl_break, 0u);
+        uint16_t key;
+        while (machine::TakeKey(*img_, &key))
+            continue;
+    }
+}
+
 TEST_F(LineEditTest, AFullLineTakesNoMoreCharacters) {
     Collect out;
     std::string line;
