@@ -63,9 +63,10 @@ bool OneName(const std::string& wanted) {
 // Whether a search's result is kept: a search for one name, or for none (a
 // last component that is no DOS name, such as ".ICN", which the launcher
 // tries for an entry without a program), whose result depends on a file or
-// a folder alone.
+// a folder alone. Never a device's name, found by whether its folder is
+// there: a kept search is taken for one that names no device.
 bool Keepable(const std::string& wanted) {
-    return wanted.empty() || OneName(wanted);
+    return wanted.empty() || (OneName(wanted) && DeviceNamed(wanted, nullptr) == Device::kNone);
 }
 
 // How a stamp is looked at again: an entry by lstat, and where it is a
@@ -143,7 +144,7 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
     // and archive do not matter.
     const uint8_t refused = (kHidden | kSystem | kDirectory) & ~attrib;
     const std::string root = DriveRoot(image, dir.drive);
-    // `own`: the entry's lstat when it was just taken.
+    // `own_known`: the entry's lstat when the lookup just took it.
     auto consider = [&](const std::string& name, const std::string& host,
                         const struct stat* own_known) {
         struct stat st, own;
@@ -200,11 +201,11 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
 }
 
 // The results of searches for one name or none (the launcher looks for
-// each row's icon at every redraw), kept while what they depend on keeps its change
-// times: a kept result costs one or two stats where a search walks the
-// whole path. A result is kept only when every one of those times is older
-// than the clock's tick at the search's start, so a change made since is
-// bound to give a later time. (A watch through the kernel would report
+// each row's icon at every redraw), kept while what they depend on keeps
+// its change times: a kept result costs one or two stats where a search
+// walks the whole path. A result is kept only when every one of those
+// times is older than the clock's tick at the search's start, so a change
+// made since is bound to give a later time. (A watch through the kernel would report
 // changes without asking, but ending a program that holds one waits for
 // the kernel to tear it down, which costs several program starts.)
 struct KeptResult {
@@ -254,11 +255,50 @@ void Take(FindData* find) {
     find->pending.pop_back();
 }
 
+// What a kept search gives.
+Error Found(const KeptResult& result, FindData* find) {
+    if (result.error) return result.error;
+    if (result.found.empty()) return kNoMoreFiles;
+    // One name has one match: nothing is left for FindNext.
+    assert(result.found.size() == 1);
+    Give(result.found.back(), find);
+    return kOk;
+}
+
+// The key a search is kept under: its text and attributes with what gives
+// the text its meaning, the folder of its drive and the drive's current
+// folder, so that a search made again is known before it is parsed; ""
+// when the text names no drive there is.
+std::string KeyOf(const machine::Image& image, std::string_view text, uint8_t attrib) {
+    int drive = image.dos.current_drive;
+    if (text.size() >= 2 && text[1] == ':') {
+        const char letter = text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0];
+        drive = letter - 'A';
+    }
+    if (drive < 0 || drive >= machine::kDrives) return "";
+    const machine::DosState& dos = image.dos;
+    const std::string_view root(dos.root[drive], strnlen(dos.root[drive], sizeof dos.root[drive]));
+    const std::string_view cwd(dos.cwd[drive], strnlen(dos.cwd[drive], sizeof dos.cwd[drive]));
+    if (root.empty()) return "";
+    std::string key;
+    key.reserve(root.size() + cwd.size() + text.size() + 4);
+    key.append(root).append(1, '\0').append(cwd).append(1, '\0').append(text);
+    key.append(1, '\0').append(1, static_cast<char>(attrib));
+    return key;
+}
+
 } // namespace
 
 Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     const machine::Image& image = machine::Current();
     find->pending.clear();
+    auto& kept = KeptResults();
+    std::string key = KeyOf(image, pattern, attrib);
+    auto it = key.empty() ? kept.end() : kept.find(key);
+    if (it != kept.end() && StillHolds(it->second)) return Found(it->second, find);
+    if (it != kept.end()) kept.erase(it);
+    timespec start;
+    clock_gettime(CLOCK_REALTIME_COARSE, &start);
     // A device is found by its own name, in every folder that exists.
     std::string device;
     if (DeviceAt(image, pattern, &device) != Device::kNone) {
@@ -270,44 +310,25 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     Resolved dir;
     struct stat dir_st;
     if (Error e = ParsePattern(image, pattern, &p)) return e;
+    if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
     if (!Keepable(p.wanted)) {
-        if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
         if (Error e = Search(image, dir, dir_st, p, attrib, &find->pending, nullptr)) return e;
         return FindNext(find);
     }
-    std::string key = DriveRoot(image, p.folder.drive);
-    for (const std::string& name : p.folder.names)
-        key += "\\" + name;
-    key += "\\" + p.wanted + "/" + std::to_string(attrib);
-    auto& kept = KeptResults();
-    auto it = kept.find(key);
-    if (it == kept.end() || !StillHolds(it->second)) {
-        if (it != kept.end()) kept.erase(it);
-        timespec start;
-        clock_gettime(CLOCK_REALTIME_COARSE, &start);
-        // A search whose folder is not there is made anew each time.
-        if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
-        KeptResult result;
-        Depends depends;
-        result.error = Search(image, dir, dir_st, p, attrib, &result.found, &depends);
-        if (!AllSettled(depends, start)) {
-            if (result.error) return result.error;
-            if (result.found.empty()) return kNoMoreFiles;
-            find->pending = std::move(result.found);
-            Take(find);
-            return kOk;
-        }
-        result.stamps = std::move(depends.stamps);
-        if (kept.size() >= kKeptResults) kept.clear();
-        it = kept.emplace(std::move(key), std::move(result)).first;
+    // A search whose folder is not there is made anew each time.
+    KeptResult result;
+    Depends depends;
+    result.error = Search(image, dir, dir_st, p, attrib, &result.found, &depends);
+    if (key.empty() || !AllSettled(depends, start)) {
+        if (result.error) return result.error;
+        if (result.found.empty()) return kNoMoreFiles;
+        find->pending = std::move(result.found);
+        Take(find);
+        return kOk;
     }
-    const KeptResult& result = it->second;
-    if (result.error) return result.error;
-    if (result.found.empty()) return kNoMoreFiles;
-    // One name has one match: nothing is left for FindNext.
-    assert(result.found.size() == 1);
-    Give(result.found.back(), find);
-    return kOk;
+    result.stamps = std::move(depends.stamps);
+    if (kept.size() >= kKeptResults) kept.clear();
+    return Found(kept.emplace(std::move(key), std::move(result)).first->second, find);
 }
 
 Error FindNext(FindData* find) {

@@ -318,6 +318,30 @@ TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
     });
 }
 
+// A kept search is of the folder its text names where it is made: the same
+// text in another current folder, or with the drive named, finds that
+// folder's file.
+TEST_F(ListingTest, AKeptSearchIsOfTheFolderItsTextNames) {
+    MakeFile("a/x.txt", "a");
+    MakeFile("b/x.txt", "bb");
+    Settle();
+    auto size = [](const char* pattern) {
+        dos::FindData f;
+        return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
+    };
+    const struct {
+        const char* folder;
+        const char* pattern;
+        int size;
+    } looks[] = {{"\\A", "X.TXT", 1},        {"\\B", "X.TXT", 2}, {"\\B", "C:X.TXT", 2},
+                 {"\\B", "..\\A\\X.TXT", 1}, {"\\A", "X.TXT", 1}, {"\\", "X.TXT", -1}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& look : looks) {
+            ASSERT_EQ(dos::ChangeDir(look.folder), dos::kOk);
+            EXPECT_EQ(size(look.pattern), look.size) << look.pattern << " in " << look.folder;
+        }
+}
+
 // A search for a name no file can have (".ICN") is kept by its folder:
 // what it answers follows that folder as another program changes it.
 TEST_F(ListingTest, ASearchForNoNameFollowsItsFolder) {
