@@ -75,11 +75,13 @@ struct Kept {
 };
 
 // What this program last read or wrote of each folder's kept names, with
-// the bytes of that file: a reading that finds the same bytes takes the
-// names as they are, rather than parsing a big folder's thousands again.
+// the bytes they were read from: a reading that finds the same bytes takes
+// the names as they are, rather than parsing a big folder's thousands
+// again. A change through DOS most often gives the folder a new stamp and
+// leaves its names as they were.
 struct KeptFile {
-    std::string text;
-    Kept kept;
+    std::string names_text;
+    std::shared_ptr<const KeptNames> names;
 };
 
 std::unordered_map<std::string, KeptFile>& KeptFiles() {
@@ -87,11 +89,11 @@ std::unordered_map<std::string, KeptFile>& KeptFiles() {
     return files;
 }
 
-// Remembers `text` as what the file of `folder` holds.
-void RememberKept(const std::string& folder, std::string text, const Kept& kept) {
+void RememberNames(const std::string& folder, std::string_view text,
+                   std::shared_ptr<const KeptNames> names) {
     auto& files = KeptFiles();
     if (files.size() >= kCachedFolders) files.clear();
-    files[folder] = KeptFile{std::move(text), kept};
+    files[folder] = KeptFile{std::string(text), std::move(names)};
 }
 
 // The folder's path, the stamp, then DOS name and host name in turn, each
@@ -99,33 +101,42 @@ void RememberKept(const std::string& folder, std::string text, const Kept& kept)
 Kept LoadKept(const std::string& folder) {
     Kept kept;
     if (StoreFolder().empty()) return kept;
-    std::string text = ReadAll(StoreFile(folder));
+    const std::string text = ReadAll(StoreFile(folder));
+    const size_t path_end = text.find('\0');
+    const size_t stamp_end =
+        path_end == std::string::npos ? path_end : text.find('\0', path_end + 1);
+    if (stamp_end == std::string::npos || text.compare(0, path_end, folder) != 0)
+        return kept; // none, or another folder's file
+    kept.stamp = text.substr(path_end + 1, stamp_end - path_end - 1);
+    const std::string_view names_text = std::string_view(text).substr(stamp_end + 1);
     auto known = KeptFiles().find(folder);
-    if (known != KeptFiles().end() && known->second.text == text) return known->second.kept;
-    std::vector<std::string_view> fields;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\0', at);
-        if (end == std::string::npos) break;
-        fields.emplace_back(text.data() + at, end - at);
-        at = end + 1;
+    if (known != KeptFiles().end() && known->second.names_text == names_text) {
+        kept.names = known->second.names;
+        return kept;
     }
-    if (fields.size() < 2 || fields[0] != folder) return kept; // another folder's file
-    kept.stamp = fields[1];
     // Written in order of host names, so each goes in at the end.
     auto names = std::make_shared<KeptNames>();
-    for (size_t i = 2; i + 1 < fields.size(); i += 2)
-        names->emplace_hint(names->end(), std::string(fields[i + 1]), std::string(fields[i]));
+    for (size_t at = 0;;) {
+        const size_t dos_end = names_text.find('\0', at);
+        const size_t host_end =
+            dos_end == std::string_view::npos ? dos_end : names_text.find('\0', dos_end + 1);
+        if (host_end == std::string_view::npos) break;
+        names->emplace_hint(names->end(), names_text.substr(dos_end + 1, host_end - dos_end - 1),
+                            names_text.substr(at, dos_end - at));
+        at = host_end + 1;
+    }
     kept.names = std::move(names);
-    RememberKept(folder, std::move(text), kept);
+    RememberNames(folder, names_text, kept.names);
     return kept;
 }
 
-// The state of a folder that any change to its entries changes.
+// The state of a folder that any change to its entries changes; every
+// stamp is as long as every other, so a new one can take an old one's place.
 std::string StampOf(const struct stat& st) {
     char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "%ju %ju %jd %ld", static_cast<uintmax_t>(st.st_dev),
-                  static_cast<uintmax_t>(st.st_ino), static_cast<intmax_t>(st.st_mtim.tv_sec),
-                  st.st_mtim.tv_nsec);
+    std::snprintf(stamp, sizeof stamp, "%020ju %020ju %020jd %09ld",
+                  static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
+                  static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
     return stamp;
 }
 
@@ -145,12 +156,33 @@ bool Aliased(const ShortName& n) {
     return false;
 }
 
+// Writes the stamp of the file that keeps a folder's names in place of
+// its old one of the same length.
+bool RestampKept(const std::string& folder, const std::string& stamp) {
+    const int fd = open(StoreFile(folder).c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const off_t at = static_cast<off_t>(folder.size() + 1);
+    bool ok = pwrite(fd, stamp.data(), stamp.size(), at) == static_cast<ssize_t>(stamp.size());
+    return close(fd) == 0 && ok;
+}
+
 // Writes what is kept of a folder, dropping the names of files that are
 // gone; a reader finds the old file, none, or the new one, never a part.
-// False when the palmtop's root cannot keep them.
+// False when the palmtop's root cannot keep them. `on_disk`: what the file
+// holds, read under the machine lock that the caller holds as every writer
+// does. When only its stamp is to change (a change through DOS to an entry
+// that is not among the names), the new stamp is written over the old one
+// in place, which spares making the file anew: each new file is one more
+// inode for the file system to find room for, dear in a folder of many. A
+// reader meanwhile may find the stamp half written, which is no state of
+// the folder, so that reader reads the folder itself.
 bool SaveKept(const std::string& folder, std::shared_ptr<const KeptNames> names,
-              const std::string& stamp) {
+              const std::string& stamp, const Kept* on_disk = nullptr) {
+    if (on_disk && on_disk->names == names && !on_disk->stamp.empty() &&
+        on_disk->stamp.size() == stamp.size() && RestampKept(folder, stamp))
+        return true;
     std::string text = folder + '\0' + stamp + '\0';
+    const size_t header = text.size();
     for (const auto& [host, dos] : *names)
         text += dos + '\0' + host + '\0';
     mkdir(StoreFolder().c_str(), 0777);
@@ -166,7 +198,7 @@ bool SaveKept(const std::string& folder, std::shared_ptr<const KeptNames> names,
     if (ok) unlink(file.c_str());
     ok = ok && std::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
-    if (ok) RememberKept(folder, std::move(text), Kept{std::move(names), stamp});
+    if (ok) RememberNames(folder, std::string_view(text).substr(header), std::move(names));
     return ok;
 }
 
@@ -319,7 +351,7 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
     std::vector<Cached*> held(edits.size(), nullptr);
     // The kept names of big folders that are of their state before the
     // change, to be brought to the state after it.
-    std::vector<Kept> indexed(edits.size());
+    std::vector<Kept> indexed(edits.size()), on_disk(edits.size());
     for (size_t i = 0; i < edits.size(); ++i) {
         struct stat st;
         if (stat(edits[i].folder.c_str(), &st) != 0) continue;
@@ -328,7 +360,7 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
             it->second.listing.use_count() == 1)
             held[i] = &it->second;
         if (StoreFolder().empty()) continue;
-        indexed[i] = LoadKept(edits[i].folder);
+        indexed[i] = on_disk[i] = LoadKept(edits[i].folder);
         if (indexed[i].stamp != StampOf(st)) indexed[i].stamp.clear();
     }
     const Error e = change();
@@ -346,7 +378,7 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
             }
             const bool regular =
                 edits[i].added.empty() || !Irregular(edits[i].added, edits[i].added_dos);
-            SaveKept(edits[i].folder, names, known && regular ? StampOf(st) : "");
+            SaveKept(edits[i].folder, names, known && regular ? StampOf(st) : "", &on_disk[i]);
         }
         if (!held[i]) continue;
         if (known && Apply(*held[i]->listing, edits[i]))
