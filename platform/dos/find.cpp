@@ -63,8 +63,9 @@ bool OneName(const std::string& wanted) {
 // Whether a search's result is kept: a search for one name, or for none (a
 // last component that is no DOS name, such as ".ICN", which the launcher
 // tries for an entry without a program), whose result depends on a file or
-// a folder alone. Never a device's name, found by whether its folder is
-// there: a kept search is taken for one that names no device.
+// a folder alone. Never a device's name: whether a device is found goes
+// by its folder being there, and a kept search is looked up before
+// devices are.
 bool Keepable(const std::string& wanted) {
     return wanted.empty() || (OneName(wanted) && DeviceNamed(wanted, nullptr) == Device::kNone);
 }
