@@ -248,8 +248,9 @@ Error FirstFileIn(const machine::Image& image, const DosPath& folder,
     if (Error e = StartWalk(image, folder.drive, &dir)) return e;
     for (size_t i = 0; i < folder.names.size(); ++i)
         if (Error e = Step(&dir, folder.names[i], false)) return e;
-    // The names are looked up in one go, as DOS reads a folder once for
-    // them: a listing read for one serves the others.
+    // The names are looked up in one go, as COMMAND.COM finds a command's
+    // .COM, .EXE and .BAT with one search of each folder: a listing read
+    // for one serves the others.
     std::shared_ptr<const Listing> seen;
     for (const std::string& name : names) {
         Walked w = dir;
