@@ -278,6 +278,10 @@ struct Cached {
     timespec mtime;
     std::shared_ptr<Listing> listing;
     std::unordered_map<std::string, std::string> spelled;
+    // Whether any later change is bound to give the folder another time:
+    // not for a listing this program brought up to date in the tick of its
+    // own change, which another program may change again unseen.
+    bool settled = true;
 };
 
 // More names than a program looks up one by one in a folder it has not
@@ -381,10 +385,12 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
             SaveKept(edits[i].folder, names, known && regular ? StampOf(st) : "", &on_disk[i]);
         }
         if (!held[i]) continue;
-        if (known && Apply(*held[i]->listing, edits[i]))
-            held[i]->mtime = st.st_mtim;
-        else
+        if (!known || !Apply(*held[i]->listing, edits[i])) {
             cache.erase(edits[i].folder);
+            continue;
+        }
+        held[i]->mtime = st.st_mtim;
+        held[i]->settled = false;
     }
     return e;
 }
@@ -438,7 +444,7 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
 bool KnownName(const std::string& folder, const struct stat& st, const std::string& name,
                std::string* host) {
     auto it = Cache().find(folder);
-    if (it == Cache().end() || !Current(it->second, st)) return false;
+    if (it == Cache().end() || !Current(it->second, st) || !it->second.settled) return false;
     if (const Listing* listing = it->second.listing.get()) {
         const ShortName* n = listing->Find(name);
         *host = n ? n->host : "";
