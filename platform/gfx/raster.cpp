@@ -255,6 +255,19 @@ void Canvas::Text(int x, int y, const char* s) {
     // Opaque text replaces its whole cell: ink where the glyph has ink,
     // the other colour elsewhere; other rules draw the ink only.
     const bool opaque = state_.rule == kRuleOpaqueText;
+    // Opaque blanks of a font whose blank has no ink paint their cells in
+    // the other colour, which a fill does at once (the launcher wipes each
+    // row it draws with a text of blanks).
+    const uint16_t* blank = font->rows + ' ' * font->height;
+    if (opaque && std::all_of(s, s + count, [](char c) { return c == ' '; }) &&
+        std::all_of(blank, blank + font->height,
+                    [w](uint16_t row) { return row >> (16 - w) == 0; })) {
+        State other = state_;
+        other.color = state_.color ? 0 : 1;
+        other.rule = kRuleReplace;
+        return Canvas(plane_, other)
+            .Fill({x, y, x + count * w - 1, y + font->height - 1}, kFillSolid);
+    }
     const RowUse use = opaque ? RowUse::kInkIsColor : RowUse::kInk;
     const uint8_t rule = opaque ? kRuleReplace : state_.rule;
     const uint16_t* glyphs[kWidth];

@@ -147,9 +147,11 @@ TEST(RasterTest, EightAtATimeDrawsWhatPixelByPixelDraws) {
             canvas.PutImage(x, y, rule, image.data());
             model.Put(x, y, rule, image);
         } else if (kind == 2) {
+            // Now and then blanks alone, which opaque text fills at once.
+            const bool blanks = any(0, 3) == 0;
             std::string text;
             for (int i = any(1, 30); i > 0; --i)
-                text += static_cast<char>(any(1, 255));
+                text += blanks ? ' ' : static_cast<char>(any(1, 255));
             canvas.Text(x, y, text.c_str());
             model.Text(x, y, text);
         } else if (kind == 3) {
