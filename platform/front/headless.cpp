@@ -202,6 +202,10 @@ bool Children(std::vector<pid_t>* children) {
         const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
         FILE* file = std::fopen(path.c_str(), "re");
         if (!file) {
+            // A thread that ended since the folder was read (the key
+            // watcher ends beside the run) has no children; a kernel that
+            // keeps no such list has no file for the main thread either.
+            if (errno == ENOENT && std::atoi(task->d_name) != getpid()) continue;
             listed = false;
             break;
         }
