@@ -611,16 +611,6 @@ void Interpreter::Ver(std::string_view) {
 
 namespace {
 
-bool OnOrOff(std::string_view text, bool* state) {
-    if (SameText(text, "ON"))
-        *state = true;
-    else if (SameText(text, "OFF"))
-        *state = false;
-    else
-        return false;
-    return true;
-}
-
 // The numbers of a date or time as typed: up to `most` of them, separated
 // by one of `separators`; *rest gets what follows the last.
 std::vector<int> Numbers(std::string_view text, std::string_view separators, size_t most,
@@ -739,16 +729,24 @@ void Interpreter::Vol(std::string_view args) {
 // BREAK and VERIFY keep their setting and show it; nothing here differs
 // with it (Ctrl+C is looked for before every batch line, and writes are
 // always checked by the host).
+void Interpreter::OnOff(std::string_view args, std::string_view name, bool* state) {
+    const std::string_view text = Trim(args);
+    if (text.empty())
+        Say(std::string(name) + (*state ? " is on\r\n" : " is off\r\n"));
+    else if (SameText(text, "ON"))
+        *state = true;
+    else if (SameText(text, "OFF"))
+        *state = false;
+    else
+        Say("Must specify ON or OFF\r\n");
+}
+
 void Interpreter::Break(std::string_view args) {
-    std::string_view text = Trim(args);
-    if (text.empty()) return Say(break_ ? "BREAK is on\r\n" : "BREAK is off\r\n");
-    if (!OnOrOff(text, &break_)) Say("Must specify ON or OFF\r\n");
+    OnOff(args, "BREAK", &break_);
 }
 
 void Interpreter::Verify(std::string_view args) {
-    std::string_view text = Trim(args);
-    if (text.empty()) return Say(verify_ ? "VERIFY is on\r\n" : "VERIFY is off\r\n");
-    if (!OnOrOff(text, &verify_)) Say("Must specify ON or OFF\r\n");
+    OnOff(args, "VERIFY", &verify_);
 }
 
 // There is no upper memory to load into: the program runs as it would.

@@ -119,6 +119,7 @@ class Interpreter {
     void Date(std::string_view args);
     void Time(std::string_view args);
     void Vol(std::string_view args);
+    void OnOff(std::string_view args, std::string_view name, bool* state);
     void Break(std::string_view args);
     void Verify(std::string_view args);
     void LoadHigh(std::string_view args);
