@@ -142,6 +142,13 @@ std::string Lower(std::string_view name) {
     return out;
 }
 
+std::string Upper(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        c = Upper(c);
+    return out;
+}
+
 bool DosComponent(std::string_view text, bool wildcards, std::string* name) {
     if (text == "." || text == "..") {
         *name = text;

@@ -35,6 +35,9 @@ std::vector<ShortName> ShortNames(std::vector<std::string> host_names, const Kep
 // creates.
 std::string Lower(std::string_view name);
 
+// A name with its letters in upper case, as DOS reads names and commands.
+std::string Upper(std::string_view name);
+
 // Reads one path component as DOS does: letters upper-cased, the name cut to
 // 8 and the extension to 3 characters. False when it is no DOS name: empty,
 // more than one ".", a character DOS does not allow, or a wildcard ("?",

@@ -1,7 +1,6 @@
 #include "platform/dos/internal.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace dos {
 namespace {
@@ -11,13 +10,6 @@ constexpr std::string_view kWordEnd = " \t,;=+/<>|";
 // What a command line may begin with: delimiters, and the "@" that hides a
 // batch line.
 constexpr std::string_view kLineStart = " \t,;=@";
-
-std::string Upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 // The folders of a PATH value, each ending with "\".
 std::vector<std::string> PathFolders(std::string_view search) {

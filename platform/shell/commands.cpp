@@ -4,6 +4,7 @@
 #include "platform/shell/lineedit.h"
 #include "platform/shell/text.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,8 @@
 // Small text helpers of the command interpreter.
 #pragma once
 
-#include <cctype>
+#include "platform/dos/names.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,12 +18,7 @@ inline std::string_view Trim(std::string_view s) {
     return s.substr(0, s.find_last_not_of(" \t") + 1);
 }
 
-inline std::string Upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using dos::Upper;
 
 inline bool SameText(std::string_view a, std::string_view b) {
     return Upper(a) == Upper(b);
