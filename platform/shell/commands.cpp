@@ -1,5 +1,6 @@
 // The internal commands that work on drives, directories and files.
 #include "platform/dos/dos.h"
+#include "platform/dos/names.h"
 #include "platform/shell/interpreter.h"
 #include "platform/shell/lineedit.h"
 #include "platform/shell/text.h"
@@ -344,12 +345,6 @@ int Compare(const dos::FindData& a, const dos::FindData& b, const std::string& o
     return 0;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 } // namespace
 
 // DIR lists in find-first order, which is the order of the DOS names,
@@ -389,7 +384,7 @@ void Interpreter::Dir(std::string_view args) {
         ReadKey(*out_);
         Say("\r\n\r\n(continuing " + folder + ")\r\n");
     };
-    auto shown = [&o](std::string text) { return o.lower ? Lower(std::move(text)) : text; };
+    auto shown = [&o](std::string text) { return o.lower ? dos::Lower(text) : text; };
 
     if (!o.bare) line(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
     const uint8_t search = o.all ? dos::kDirectory | dos::kHidden | dos::kSystem : dos::kDirectory;
