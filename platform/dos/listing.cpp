@@ -148,12 +148,7 @@ bool Irregular(const std::string& host, const std::string& dos) {
 
 // An entry whose DOS name is not its host name in upper case got an alias.
 bool Aliased(const ShortName& n) {
-    if (n.dos.size() != n.host.size()) return true;
-    for (size_t i = 0; i < n.dos.size(); ++i) {
-        char c = n.host[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != n.dos[i]) return true;
-    }
-    return false;
+    return n.dos != Upper(n.host);
 }
 
 // Writes the stamp of the file that keeps a folder's names in place of
