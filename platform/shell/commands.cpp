@@ -315,18 +315,19 @@ bool HasAttributes(const dos::FindData& f, const DirOptions& o) {
            std::none_of(o.refuse.begin(), o.refuse.end(), has);
 }
 
+// A listed name's base and extension; "." and ".." are all base.
+std::pair<std::string_view, std::string_view> NameParts(std::string_view name) {
+    const size_t dot = name == "." || name == ".." ? std::string_view::npos : name.find('.');
+    return {name.substr(0, dot), dot == std::string_view::npos ? "" : name.substr(dot + 1)};
+}
+
 // Compares two entries by /O's keys in turn; < 0 when a comes first.
 int Compare(const dos::FindData& a, const dos::FindData& b, const std::string& order) {
-    auto split = [](const char* name) {
-        std::string_view n = name;
-        const size_t dot = n == "." || n == ".." ? std::string_view::npos : n.find('.');
-        return std::pair(n.substr(0, dot), dot == std::string_view::npos ? "" : n.substr(dot + 1));
-    };
     for (char key : order) {
         int c = 0;
         switch (std::toupper(key)) {
-        case 'N': c = split(a.name).first.compare(split(b.name).first); break;
-        case 'E': c = split(a.name).second.compare(split(b.name).second); break;
+        case 'N': c = NameParts(a.name).first.compare(NameParts(b.name).first); break;
+        case 'E': c = NameParts(a.name).second.compare(NameParts(b.name).second); break;
         case 'S': c = a.size < b.size ? -1 : a.size > b.size; break;
         case 'D': {
             const uint32_t ta = uint32_t{a.wr_date} << 16 | a.wr_time;
@@ -425,10 +426,9 @@ void Interpreter::Dir(std::string_view args) {
             bool is_dir = f.attrib & dos::kDirectory;
             bool dots = n == "." || n == "..";
             if (!is_dir) bytes += f.size;
-            size_t dot = dots ? std::string_view::npos : n.find('.');
-            std::string base = shown(std::string(n.substr(0, dot)));
-            std::string ext =
-                shown(dot == std::string_view::npos ? "" : std::string(n.substr(dot + 1)));
+            const auto [base_part, ext_part] = NameParts(n);
+            std::string base = shown(std::string(base_part));
+            std::string ext = shown(std::string(ext_part));
             if (o.bare) {
                 if (!dots) line(shown((o.sub ? prefix : std::string()) + std::string(n)) + "\r\n");
             } else if (o.wide) {
