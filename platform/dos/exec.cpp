@@ -13,8 +13,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace dos {
+// The host's own variables of a run, which reach every program of it.
+constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED"};
+
+bool IsHostVariable(std::string_view name) {
+    return std::find(std::begin(kHostVariables), std::end(kHostVariables), name) !=
+           std::end(kHostVariables);
+}
+
 bool IsHostProgram(const std::string& host) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -26,9 +35,6 @@ bool IsHostProgram(const std::string& host) {
 }
 
 namespace {
-
-constexpr std::string_view kMachineVar = "PALMTOP_MACHINE=";
-constexpr std::string_view kCpuSpeedVar = "PALMTOP_CPU_SPEED=";
 
 // A real DOS program, by its name as DOS goes by it: a .COM or .EXE that
 // is no host program runs on the CPU emulator, in palmtop-dos beside this
@@ -65,15 +71,14 @@ std::vector<std::string> Arguments(const std::string& program, std::string_view 
 
 std::vector<std::string> Environment(const char* const* env) {
     std::vector<std::string> vars;
-    for (const char* const* v = env ? env : environ; *v; ++v)
-        if (std::string_view(*v).substr(0, kMachineVar.size()) != kMachineVar &&
-            std::string_view(*v).substr(0, kCpuSpeedVar.size()) != kCpuSpeedVar)
-            vars.emplace_back(*v);
-    // The host's own variables of the run reach every program of it.
-    if (const char* machine = std::getenv("PALMTOP_MACHINE"))
-        vars.push_back(std::string(kMachineVar) + machine);
-    if (const char* speed = std::getenv("PALMTOP_CPU_SPEED"))
-        vars.push_back(std::string(kCpuSpeedVar) + speed);
+    for (const char* const* v = env ? env : environ; *v; ++v) {
+        const std::string_view var = *v;
+        const size_t eq = var.find('=');
+        if (eq == std::string_view::npos || !IsHostVariable(var.substr(0, eq)))
+            vars.emplace_back(var);
+    }
+    for (const char* name : kHostVariables)
+        if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
     return vars;
 }
 

@@ -30,6 +30,11 @@ enum class Use {
 // script with "#!". A real DOS .COM or .EXE is neither.
 bool IsHostProgram(const std::string& host);
 
+// Whether an environment variable is one of the host's own of a run
+// (PALMTOP_MACHINE, PALMTOP_CPU_SPEED): no part of a DOS environment, and
+// passed on to every program a palmtop program starts.
+bool IsHostVariable(std::string_view name);
+
 // A DOS path worked out on the host.
 struct Resolved {
     int drive = 0;
