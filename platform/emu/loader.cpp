@@ -159,10 +159,7 @@ bool LoadOverlay(Memory& mem, std::string_view file, uint16_t seg, uint16_t relo
         *dos_error = kNoMemory;
         return false;
     }
-    if (!IsMz(file)) {
-        mem.CopyOut(seg, 0, file.data(), file.size());
-        return true;
-    }
+    // A file that is no .EXE is an image without relocations.
     return PlaceImage(mem, file, h, image_start, image_size, seg, reloc, kMemTop);
 }
 
