@@ -119,14 +119,11 @@ uint16_t Resize(Memory& mem, uint16_t seg, uint16_t paras, uint16_t* largest) {
     Mcb m;
     uint16_t error;
     if (!FindBlock(mem, seg, &m, &error)) return error;
-    const uint16_t owner = m.owner, had = m.size;
+    const uint16_t had = m.size;
     Merge(mem, m); // takes the free blocks after it
-    m.owner = owner;
     const bool fits = m.size >= paras;
     if (!fits) *largest = m.size;
     Split(mem, m, fits ? paras : had);
-    m.owner = owner;
-    WriteMcb(mem, m);
     return fits ? 0 : kNoMemory;
 }
 

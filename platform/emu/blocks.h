@@ -12,6 +12,8 @@ namespace emu {
 inline constexpr uint8_t kMcbMiddle = 'M';
 inline constexpr uint8_t kMcbLast = 'Z';
 inline constexpr uint16_t kMcbFree = 0;
+// The owner of the blocks a program is loaded into until its PSP is known.
+inline constexpr uint16_t kMcbLoading = 0xFFFF;
 
 // DOS errors of the memory functions.
 inline constexpr uint16_t kMcbDestroyed = 7;

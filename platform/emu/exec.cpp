@@ -16,8 +16,6 @@
 namespace emu {
 namespace {
 
-constexpr uint16_t kLoading = 0xFFFF; // the owner the loader gives blocks until the PSP is known
-constexpr size_t kEnvMax = 0x8000;
 constexpr size_t kFcbBytes = 12; // the drive, the name and the extension
 
 // The parameter block of 4Bh AL=00h at ES:BX.
@@ -52,8 +50,8 @@ bool ReadProgram(const std::string& host, std::string* bytes) {
 std::vector<std::string> Process::Environment(uint16_t seg) const {
     std::vector<std::string> env;
     size_t at = 0;
-    while (at < kEnvMax) {
-        std::string var = mem_.String(seg, static_cast<uint16_t>(at), kEnvMax - at);
+    while (at < kEnvironmentMax) {
+        std::string var = mem_.String(seg, static_cast<uint16_t>(at), kEnvironmentMax - at);
         if (var.empty()) break;
         at += var.size() + 1;
         env.push_back(std::move(var));
@@ -101,7 +99,7 @@ void Process::Exec(Cpu& r) {
     std::string message;
     uint16_t error;
     if (!emu::Load(mem_, bytes, file.Full(), tail, env, &start, &message, psp(), &error)) {
-        FreeOwned(mem_, kLoading);
+        FreeOwned(mem_, kMcbLoading);
         if (start.psp) FreeOwned(mem_, start.psp);
         return Fail(r, error);
     }

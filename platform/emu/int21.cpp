@@ -33,9 +33,14 @@ void Ok(Cpu& r) {
 }
 
 // Standard input is the console unless it was redirected to a file or a pipe.
+// It stays what it was for the whole run, so it is looked at once, not at
+// every key a program polls for.
 bool StdinIsConsole() {
-    struct stat st;
-    return fstat(STDIN_FILENO, &st) != 0 || S_ISCHR(st.st_mode);
+    static const bool console = [] {
+        struct stat st;
+        return fstat(STDIN_FILENO, &st) != 0 || S_ISCHR(st.st_mode);
+    }();
+    return console;
 }
 
 class Dos {

@@ -159,10 +159,7 @@ bool LoadOverlay(Memory& mem, std::string_view file, uint16_t seg, uint16_t relo
         *dos_error = kNoMemory;
         return false;
     }
-    if (!IsMz(file)) {
-        mem.CopyOut(seg, 0, file.data(), file.size());
-        return true;
-    }
+    // A file that is no .EXE is an image without relocations.
     return PlaceImage(mem, file, h, image_start, image_size, seg, reloc, kMemTop);
 }
 
@@ -222,9 +219,9 @@ bool Load(Memory& mem, std::string_view file, const std::string& path, std::stri
 
     // The environment first, in a block of its own, as DOS places it.
     const std::string block = EnvironmentBlock(env, path);
-    if (block.size() > 0x8000) return Refuse(error, "Out of environment space");
+    if (block.size() > kEnvironmentMax) return Refuse(error, "Out of environment space");
     uint16_t largest, failure;
-    const uint16_t owner = 0xFFFF; // renamed to the PSP once it is known
+    const uint16_t owner = kMcbLoading; // renamed to the PSP once it is known
     const uint16_t env_seg =
         Allocate(mem, static_cast<uint16_t>((block.size() + 15) / 16), owner, &largest, &failure);
     *dos_error = kNoMemory;

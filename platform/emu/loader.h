@@ -31,6 +31,8 @@ inline constexpr size_t kTailMax = 126; // bytes of text before the CR
 } // namespace psp
 
 inline constexpr size_t kComMax = 0x10000 - psp::kSize; // 65,280 bytes
+// The most an environment block may hold, its strings and the program's path.
+inline constexpr size_t kEnvironmentMax = 0x8000;
 
 // Where a loaded program starts.
 struct Start {

@@ -67,6 +67,7 @@ std::vector<std::string> Run(const std::string& palmtop, const fs::path& work, u
     fs::create_directories(dir / "outside");
     std::ofstream(dir / "outside" / "NOTE.TXT", std::ios::binary) << kOutsideNote;
     std::ofstream(dir / "c" / "R.COM", std::ios::binary) << Program(number);
+    const soak::Snapshot outside_before = soak::Take((dir / "outside").string());
     std::vector<std::string> found;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -102,14 +103,10 @@ std::vector<std::string> Run(const std::string& palmtop, const fs::path& work, u
         found.push_back("the runner died of signal " + std::to_string(WTERMSIG(status)));
     for (const std::string& line : soak::JudgeOutput(Slurp(dir / "out")))
         found.push_back(line);
-    std::error_code ec;
-    size_t outside = 0;
-    for (const auto& e : fs::recursive_directory_iterator(dir / "outside", ec)) {
-        (void)e;
-        ++outside;
-    }
-    if (outside != 1 || Slurp(dir / "outside" / "NOTE.TXT") != kOutsideNote)
-        found.push_back("the folder beside the drive changed");
+    // Only the folder beside the drive is judged: the drive is the program's own.
+    for (const std::string& line :
+         soak::JudgeFiles({}, {}, outside_before, soak::Take((dir / "outside").string()), 0))
+        found.push_back(line);
     return found;
 }
 

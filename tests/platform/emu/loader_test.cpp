@@ -119,3 +119,18 @@ TEST_F(LoaderTest, FileNamesParseIntoFcbs) {
 }
 
 } // namespace
+
+// An overlay that is no .EXE is its bytes as they are, and one longer than a
+// segment goes on into the next paragraphs, not round to its start.
+TEST_F(LoaderTest, AFlatOverlayLongerThanASegmentLandsWhole) {
+    constexpr uint16_t kSeg = 0x2000;
+    std::string file(0x10000 + 0x20, '\0');
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<char>(i + (i >> 16) * 0x80); // each segment's its own
+    uint16_t error = 0;
+    ASSERT_TRUE(emu::LoadOverlay(*mem_, file, kSeg, 0x1234, &error)) << error;
+    for (size_t at : {size_t{0}, size_t{0x1F}, size_t{0xFFFF}, size_t{0x10000}, file.size() - 1})
+        EXPECT_EQ(mem_->Read8(kSeg * 16u + static_cast<uint32_t>(at)),
+                  static_cast<uint8_t>(file[at]))
+            << "byte " << at;
+}
