@@ -230,7 +230,7 @@ Layout FitScreen(int output_w, int output_h, bool hints) {
 }
 
 int StartScale(int usable_w, int usable_h, bool hints) {
-    return std::max(1, std::min(usable_w / gfx::kWidth, usable_h / Rows(hints)));
+    return FitScreen(usable_w, usable_h, hints).scale;
 }
 
 int FunctionKeyAt(int x, int y) {

@@ -39,9 +39,7 @@ void Console::WriteHeld(std::string_view bytes) {
 void Console::Teletype(uint8_t ch) {
     Locked hold(image_);
     TextScreen& t = image_.text;
-    const TextMode mode = ModeOf(image_);
-    t.row = std::min<uint8_t>(t.row, mode.rows - 1);
-    t.col = std::min<uint8_t>(t.col, mode.cols - 1);
+    const TextMode mode = HoldCursor();
     switch (ch) {
     case '\a': __atomic_add_fetch(&image_.beeps, 1, __ATOMIC_RELAXED); return;
     case '\r': t.col = 0; return;
@@ -51,8 +49,25 @@ void Console::Teletype(uint8_t ch) {
         return;
     default: break;
     }
-    t.cells[t.row][t.col] = static_cast<uint16_t>((t.cells[t.row][t.col] & 0xFF00) | ch);
-    if (++t.col == mode.cols) {
+    Show(static_cast<uint16_t>((t.cells[t.row][t.col] & 0xFF00) | ch), mode.cols);
+}
+
+// The cursor may have been left anywhere by another writer of the image, or
+// outside a smaller mode chosen since: it is kept within the mode's window.
+TextMode Console::HoldCursor() {
+    TextScreen& t = image_.text;
+    const TextMode mode = ModeOf(image_);
+    t.row = std::min<uint8_t>(t.row, mode.rows - 1);
+    t.col = std::min<uint8_t>(t.col, mode.cols - 1);
+    return mode;
+}
+
+// Puts `cell` at the cursor and moves on; past the last column, to the
+// start of the next line.
+void Console::Show(uint16_t cell, int cols) {
+    TextScreen& t = image_.text;
+    t.cells[t.row][t.col] = cell;
+    if (++t.col == cols) {
         t.col = 0;
         NewLine();
     }
@@ -72,11 +87,7 @@ void Console::NewLine() {
 
 void Console::Put(uint8_t ch) {
     TextScreen& t = image_.text;
-    // The cursor may have been left anywhere by another writer of the
-    // image, or outside a smaller mode chosen since.
-    const TextMode mode = ModeOf(image_);
-    t.row = std::min<uint8_t>(t.row, mode.rows - 1);
-    t.col = std::min<uint8_t>(t.col, mode.cols - 1);
+    const TextMode mode = HoldCursor();
     switch (mode_) {
     case Mode::Esc:
         if (ch == '[') {
@@ -116,11 +127,7 @@ void Console::Put(uint8_t ch) {
         return;
     default: break;
     }
-    t.cells[t.row][t.col] = static_cast<uint16_t>(kBlankCell & 0xFF00) | ch;
-    if (++t.col == mode.cols) {
-        t.col = 0;
-        NewLine();
-    }
+    Show(static_cast<uint16_t>((kBlankCell & 0xFF00) | ch), mode.cols);
 }
 
 // The ANSI.SYS sequences DOS programs use to place the cursor and clear;

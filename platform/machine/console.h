@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/machine/image.h"
+#include "platform/machine/text_mode.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,8 @@ class Console {
     void Put(uint8_t ch);
     void Escape(uint8_t final);
     void NewLine();
+    TextMode HoldCursor();
+    void Show(uint16_t cell, int cols);
 
     Image& image_;
     enum class Mode { Text, Esc, Csi } mode_ = Mode::Text;

@@ -81,10 +81,7 @@ std::string Repair(Image& img) {
     uint16_t head, tail;
     std::memcpy(&head, &Bda(img, bda::kKbdHead), 2);
     std::memcpy(&tail, &Bda(img, bda::kKbdTail), 2);
-    auto in_ring = [](uint16_t p) {
-        return p >= bda::kKbdBuf && p < bda::kKbdBufEnd && (p - bda::kKbdBuf) % 2 == 0;
-    };
-    if (!in_ring(head) || !in_ring(tail)) {
+    if (!bda::InKbdRing(head) || !bda::InKbdRing(tail)) {
         PutW(img, bda::kKbdHead, bda::kKbdBuf);
         PutW(img, bda::kKbdTail, bda::kKbdBuf);
         note("keyboard ring");

@@ -61,6 +61,11 @@ inline constexpr uint16_t kIndicators = 0xEB;
 // (a pid, 4 bytes) and its answer to the last one: this BIOS's own.
 inline constexpr uint16_t kNoticeTaker = 0xF0;
 inline constexpr uint16_t kNoticeAnswer = 0xF4;
+
+// Whether a keyboard ring pointer (head or tail) points at a word of the ring.
+constexpr bool InKbdRing(uint16_t p) {
+    return p >= kKbdBuf && p < kKbdBufEnd && (p - kKbdBuf) % 2 == 0;
+}
 } // namespace bda
 
 // System controller registers behind ports 22h/23h.

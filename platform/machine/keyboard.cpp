@@ -39,7 +39,7 @@ void PutW(Image& img, uint16_t off, uint16_t v) {
 // the start, as the BIOS would after a reset, rather than indexing wild.
 uint16_t Pointer(Image& img, uint16_t which) {
     uint16_t p = GetW(img, which);
-    if (p < bda::kKbdBuf || p >= bda::kKbdBufEnd || (p - bda::kKbdBuf) % 2) {
+    if (!bda::InKbdRing(p)) {
         PutW(img, bda::kKbdHead, bda::kKbdBuf);
         PutW(img, bda::kKbdTail, bda::kKbdBuf);
         return bda::kKbdBuf;

@@ -64,13 +64,18 @@ void SetVideoMode(Image& img, uint8_t al) {
     }
 }
 
+// The 80 x 25 cells the machine keeps hold every text mode.
+constexpr bool ModesFitTheCells() {
+    for (const machine::TextMode& m : machine::kTextModes)
+        if (m.rows > machine::kTextRows || m.cols > machine::kTextCols) return false;
+    return true;
+}
+static_assert(ModesFitTheCells());
+
 // The text screen's window of the current mode: rows and columns DOS
-// programs get, within the 80 x 25 cells the machine keeps.
+// programs get.
 machine::TextMode Screen(Image& img) {
-    machine::TextMode m = machine::TextModeFor(Bda(img, bda::kZoom));
-    m.rows = std::min<uint8_t>(m.rows, machine::kTextRows);
-    m.cols = std::min<uint8_t>(m.cols, machine::kTextCols);
-    return m;
+    return machine::TextModeFor(Bda(img, bda::kZoom));
 }
 
 // Scrolls the window from (top, left) to (bottom, right) up (or down) by
