@@ -27,6 +27,10 @@ class Console {
     void WriteHeld(std::string_view bytes);
     // The BIOS teletype (int 10h 0Eh): BEL, BS, CR and LF act, anything
     // else shows; no escape sequences, and LF keeps the column.
+    // The codes the teletype acts on rather than shows: BEL, BS, LF, CR.
+    static bool TeletypeControl(uint8_t ch) {
+        return ch == '\a' || ch == '\b' || ch == '\n' || ch == '\r';
+    }
     void Teletype(uint8_t ch);
 
   private:

@@ -124,7 +124,9 @@ void WriteString(Image& img, Regs& r) {
     for (unsigned i = 0; i < r.cx; ++i) {
         const uint8_t ch = text[attrs ? 2 * i : i];
         const uint8_t attr = attrs ? text[2 * i + 1] : Lo(r.bx);
-        if (ch >= ' ') PutCells(img, ch, attr, 1);
+        // Every code but the teletype's four controls is a character with
+        // the string's attribute, 01h-06h and the like included.
+        if (!machine::Console::TeletypeControl(ch)) PutCells(img, ch, attr, 1);
         console.Teletype(ch);
     }
     if (!move) img.text.row = row, img.text.col = col;

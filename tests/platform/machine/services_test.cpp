@@ -123,6 +123,27 @@ TEST_F(ServicesTest, VideoStateGivesTheZoomsColumns) {
     }
 }
 
+// Int 10h AH=13h with attributes: every code but BEL, BS, LF and CR is
+// shown with its own attribute, control-looking ones such as 01h too.
+TEST_F(ServicesTest, WriteStringGivesEachCharacterItsAttribute) {
+    Call(0x10, 0x0003);
+    const uint16_t blank = img_->text.cells[5][3];
+    const uint8_t text[] = {'A', 0x1E, 0x01, 0x2F, 0x06, 0x4E, '\r', 0x70, 'B', 0x07};
+    pc::Regs r;
+    r.ax = 0x1302; // attributes in the string, cursor left where it was
+    r.cx = sizeof text / 2;
+    r.dx = 0x0500; // row 5, column 0
+    r.esdi = const_cast<uint8_t*>(text);
+    pc::Int86(0x10, r);
+    // CR took the cursor back to the row's start, where B took A's place;
+    // it showed nothing itself.
+    const uint16_t want[] = {0x0742, 0x2F01, 0x4E06, blank};
+    for (int col = 0; col < 4; ++col) {
+        SCOPED_TRACE(col);
+        EXPECT_EQ(img_->text.cells[5][col], want[col]);
+    }
+}
+
 TEST_F(ServicesTest, SerialConnectionOutlastsPowerOff) {
     Call(0x15, 0x4901); // infrared
     Call(0x15, 0x4A01);
