@@ -1,6 +1,13 @@
 #include "tools/palmtop/drive_links.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <system_error>
 
@@ -10,32 +17,60 @@ namespace {
 namespace fs = std::filesystem;
 
 // The record: one "PATH<TAB>TARGET" line per link the runner made, the
-// path relative to the drive.
+// path relative to the drive. After them, in lines without a tab (which
+// runners that keep no such lines pass over), what the last walk saw:
+//   demo PATH, drive PATH          the two trees it compared
+//   D DEV INO SEC NSEC REL         a folder of the demo tree, by its stat
+//   L DEV INO SEC NSEC KEEP REL    the drive's entry where the demo has a
+//   L - REL                        link, by its lstat, or none there
+//   end                            the last line, so a record cut short
+//                                  is walked again
+// KEEP 1: the entry is a link the user pointed at a program of the same
+// name, which the walk would take for the runner's own once that program
+// is gone, so the check looks that it is still there.
 using Record = std::map<std::string, std::string>;
 
-Record ReadRecord(const fs::path& file) {
-    Record record;
-    std::FILE* f = std::fopen(file.c_str(), "r");
-    if (!f) return record;
-    char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
-        std::string text = line;
-        if (text.empty() || text.back() != '\n') continue; // cut short: not ours to trust
-        text.pop_back();
-        const size_t tab = text.find('\t');
-        if (tab != std::string::npos) record[text.substr(0, tab)] = text.substr(tab + 1);
-    }
-    std::fclose(f);
-    return record;
+struct Saved {
+    Record links;
+    std::string seen; // the lines without a tab, as written
+};
+
+// The whole file, read with the plain calls: it is read at every start.
+std::string Slurp(const fs::path& file) {
+    std::string text;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
 }
 
-bool WriteRecord(const fs::path& file, const Record& record) {
+Saved ReadRecord(const fs::path& file) {
+    Saved saved;
+    const std::string text = Slurp(file);
+    // A last line without its line end was cut short: not ours to trust.
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string_view line(text.data() + at, end - at);
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            saved.seen.append(line).push_back('\n');
+        else
+            saved.links[std::string(line.substr(0, tab))] = line.substr(tab + 1);
+    }
+    return saved;
+}
+
+bool WriteRecord(const fs::path& file, const Record& record, const std::string& seen) {
     const fs::path fresh = file.string() + ".new";
     std::FILE* f = std::fopen(fresh.c_str(), "w");
     if (!f) return false;
     bool ok = true;
     for (const auto& [path, target] : record)
         ok = ok && std::fprintf(f, "%s\t%s\n", path.c_str(), target.c_str()) > 0;
+    ok = ok && std::fputs(seen.c_str(), f) >= 0;
     ok = std::fclose(f) == 0 && ok;
     std::error_code ec;
     if (ok) fs::rename(fresh, file, ec);
@@ -56,44 +91,166 @@ bool Plain(const std::string& text) {
     return text.find_first_of("\t\n") == std::string::npos;
 }
 
+// One entry as the walk saw it: enough to tell that it was replaced or
+// changed since, as either gives it another inode or a later change time.
+std::string Stamp(const struct stat& st) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%" PRIuMAX " %" PRIuMAX " %" PRIdMAX " %ld",
+                  static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
+                  static_cast<intmax_t>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+    return text;
+}
+
+// What the walk sees of the two trees, and whether all of it is settled:
+// every change to it after the walk began is bound to give it a later
+// change time (the kernel stamps changes with a coarse clock, and a file
+// system of whole seconds may be two seconds behind).
+struct Seen {
+    std::string lines;
+    timespec start{};
+    bool settled = true;
+
+    void Note(const struct stat& st) {
+        const timespec& changed = st.st_ctim;
+        settled = settled && (changed.tv_nsec == 0 ? changed.tv_sec + 2 <= start.tv_sec
+                                                   : changed.tv_sec < start.tv_sec ||
+                                                         (changed.tv_sec == start.tv_sec &&
+                                                          changed.tv_nsec < start.tv_nsec));
+    }
+    void Folder(const std::string& rel, const struct stat& st) {
+        Note(st);
+        lines += "D " + Stamp(st) + " " + rel + "\n";
+    }
+    void Entry(const std::string& rel, const struct stat* st, bool keep) {
+        if (!st) {
+            lines += "L - " + rel + "\n";
+            return;
+        }
+        Note(*st);
+        lines += "L " + Stamp(*st) + (keep ? " 1 " : " 0 ") + rel + "\n";
+    }
+};
+
+// The position after `fields` blank-separated fields of `line` from `at`;
+// npos when it has fewer.
+size_t Skip(const std::string& line, size_t at, int fields) {
+    for (; fields > 0 && at != std::string::npos; --fields)
+        if ((at = line.find(' ', at)) != std::string::npos) ++at;
+    return at;
+}
+
+constexpr int kStampFields = 4;
+
+// Whether both trees are as the last walk saw them, by its lines: a look
+// at each folder of the demo tree and at each entry of the drive where the
+// demo has a link, instead of a walk that reads every folder.
+bool Unchanged(const std::string& seen, const fs::path& drive, const fs::path& demo) {
+    const std::string head = "demo " + demo.string() + "\ndrive " + drive.string() + "\n";
+    constexpr std::string_view kEnd = "end\n";
+    if (seen.compare(0, head.size(), head) != 0 || !seen.ends_with(kEnd)) return false;
+    struct stat st;
+    for (size_t at = head.size(), end; at < seen.size() - kEnd.size(); at = end + 1) {
+        end = seen.find('\n', at);
+        const std::string line = seen.substr(at, end - at);
+        const size_t rel = Skip(line, 2, kStampFields);
+        if (line.size() < 4 || line[1] != ' ') return false;
+        if (line[0] == 'L' && line.compare(2, 2, "- ") == 0) {
+            if (lstat((drive / line.substr(4)).c_str(), &st) == 0 || errno != ENOENT) return false;
+            continue;
+        }
+        if (rel == std::string::npos) return false;
+        const std::string stamp = line.substr(2, rel - 3);
+        if (line[0] == 'D') {
+            if (stat((demo / line.substr(rel)).c_str(), &st) != 0 || Stamp(st) != stamp)
+                return false;
+        } else if (line[0] == 'L' && rel + 2 <= line.size() && line[rel + 1] == ' ') {
+            const fs::path entry = drive / line.substr(rel + 2);
+            if (lstat(entry.c_str(), &st) != 0 || Stamp(st) != stamp ||
+                (line[rel] == '1' && stat(entry.c_str(), &st) != 0))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& record_file,
                    std::string* error) {
-    const Record before = ReadRecord(record_file);
+    const Saved before = ReadRecord(record_file);
+    if (Unchanged(before.seen, drive, demo)) return true;
+    Seen seen;
+    clock_gettime(CLOCK_REALTIME_COARSE, &seen.start);
+    seen.lines = "demo " + demo.string() + "\ndrive " + drive.string() + "\n";
+    seen.settled = Plain(demo.string()) && Plain(drive.string());
+    struct stat st;
+    if (stat(demo.c_str(), &st) == 0)
+        seen.Folder(".", st);
+    else
+        seen.settled = false;
     Record after;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(demo, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_symlink(ec)) continue;
         const fs::path rel = it->path().lexically_relative(demo);
+        if (!it->is_symlink(ec)) {
+            // Looked at before the iterator reads it: a change meanwhile
+            // leaves a later time than the one kept.
+            if (it->is_directory(ec) && stat(it->path().c_str(), &st) == 0) {
+                seen.settled = seen.settled && Plain(rel.string());
+                seen.Folder(rel.string(), st);
+            }
+            continue;
+        }
         const fs::path text = fs::read_symlink(it->path(), ec);
         if (ec) break;
         // The demo drive's path is the program's own, free of links already.
         const fs::path want = (it->path().parent_path() / text).lexically_normal();
         const fs::path mine = drive / rel;
+        const bool plain = Plain(rel.string()) && Plain(want.string());
+        seen.settled = seen.settled && plain;
+        if (lstat(mine.c_str(), &st) != 0) {
+            seen.Entry(rel.string(), nullptr, false); // gone
+            continue;
+        }
         std::error_code look;
-        if (!fs::is_symlink(fs::symlink_status(mine, look))) continue; // gone, or the user's file
-        const fs::path have = fs::read_symlink(mine, look);
-        if (look || !Plain(rel.string()) || !Plain(want.string())) continue;
+        const fs::path have = S_ISLNK(st.st_mode) ? fs::read_symlink(mine, look) : fs::path();
+        if (!S_ISLNK(st.st_mode) || look || !plain) { // the user's file, or not for the record
+            seen.Entry(rel.string(), &st, false);
+            continue;
+        }
         // Ours: pointed there by an earlier run; copied from the demo drive
         // as it stands; or, in a root from before the record was kept, a
         // link to a program of the same name that is no longer there.
-        const auto made = before.find(rel.string());
-        const bool ours = (made != before.end() && made->second == have.string()) || have == text ||
-                          (!fs::exists(mine, look) && have.filename() == want.filename());
-        if (!ours) continue;
-        if (have != want && !Repoint(mine, want, ec)) {
-            *error = mine.string() + ": " + ec.message();
-            return false;
+        const auto made = before.links.find(rel.string());
+        const bool same_name = have.filename() == want.filename();
+        const bool there = fs::exists(mine, look);
+        const bool ours = (made != before.links.end() && made->second == have.string()) ||
+                          have == text || (!there && same_name);
+        if (!ours) {
+            seen.Entry(rel.string(), &st, same_name && there);
+            continue;
         }
+        if (have != want) {
+            if (!Repoint(mine, want, ec)) {
+                *error = mine.string() + ": " + ec.message();
+                return false;
+            }
+            if (lstat(mine.c_str(), &st) != 0) seen.settled = false;
+        }
+        seen.Entry(rel.string(), &st, false);
         after[rel.string()] = want.string();
     }
     if (ec) {
         *error = demo.string() + ": " + ec.message();
         return false;
     }
-    if (after != before && !WriteRecord(record_file, after)) {
+    // What is not settled is walked again at the next start.
+    const std::string lines = seen.settled ? seen.lines + "end\n" : std::string();
+    if ((after != before.links || lines != before.seen) &&
+        !WriteRecord(record_file, after, lines)) {
         *error = record_file.string() + ": cannot be written";
         return false;
     }

@@ -1,8 +1,11 @@
 // The program files of the demo drive follow the running product. The demo
 // drive's program files are relative links into the tree it is installed
 // in; drive C in a root folder is a copy, whose links the runner points at
-// the programs of the product it belongs to, at every start. Only the links
-// the runner made are changed: a user's own links and files stay as they are.
+// the programs of the product it belongs to. Every start looks whether
+// anything that could change them changed since the last one (the demo
+// tree's folders, the drive's entries in the places of its links) and
+// walks both trees only then. Only the links the runner made are changed:
+// a user's own links and files stay as they are.
 #pragma once
 
 #include <filesystem>
