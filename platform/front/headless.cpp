@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -30,7 +31,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace front {
@@ -303,6 +303,42 @@ bool Pump(machine::Image& img, int from, int to, machine::Console& console) {
     }
 }
 
+// The futex of waiting readers cannot be polled: a thread turns it into
+// an event the run's loop can wait for along with the output.
+struct KeyWatch {
+    machine::Image* img;
+    int wanted; // the event
+    std::atomic<bool> stop;
+};
+
+void* WatchKeys(void* arg) {
+    KeyWatch& watch = *static_cast<KeyWatch*>(arg);
+    for (;;) {
+        // Read before the stop flag, so the wake-up at the end is seen.
+        const uint32_t seen = machine::WantSeq(*watch.img);
+        if (watch.stop) return nullptr;
+        if (machine::KeyWanted(*watch.img)) {
+            const uint64_t one = 1;
+            (void)!write(watch.wanted, &one, sizeof one);
+        }
+        machine::WaitKeyWanted(*watch.img, seen, -1);
+    }
+}
+
+// The watcher waits and looks, nothing more: a small stack of its own, and
+// nothing taken from the heap, so it neither makes nor ends an allocator
+// arena of its own (which costs more than the thread).
+constexpr size_t kKeyWatchStack = 256 * 1024;
+
+bool StartKeyWatch(KeyWatch* watch, pthread_t* thread) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, kKeyWatchStack);
+    const bool started = pthread_create(thread, &attr, WatchKeys, watch) == 0;
+    pthread_attr_destroy(&attr);
+    return started;
+}
+
 } // namespace
 
 int RunHeadless(const HeadlessRun& run) {
@@ -352,21 +388,18 @@ int RunHeadless(const HeadlessRun& run) {
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     int wanted = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
-    // The futex of waiting readers cannot be polled: a thread turns it into
-    // an event the loop below can wait for along with the output.
-    std::atomic<bool> stop{false};
-    std::thread watcher([&] {
-        for (;;) {
-            // Read before the stop flag, so the wake-up at the end is seen.
-            uint32_t seen = machine::WantSeq(img);
-            if (stop) return;
-            if (machine::KeyWanted(img)) {
-                uint64_t one = 1;
-                (void)!write(wanted, &one, sizeof one);
-            }
-            machine::WaitKeyWanted(img, seen, -1);
-        }
-    });
+    KeyWatch watch{&img, wanted, {false}};
+    pthread_t watcher;
+    if (!StartKeyWatch(&watch, &watcher)) {
+        std::fputs("palmtop: no thread for the keyboard\n", stderr);
+        EndRun(pid);
+        running_session = 0;
+        close(out[0]);
+        close(wanted);
+        munmap(state, sizeof(PromptState));
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        return 2;
+    }
 
     machine::Console console(img);
     bool out_open = true;
@@ -442,11 +475,11 @@ int RunHeadless(const HeadlessRun& run) {
     // Whatever still runs of the palmtop ends with the run: the waiting
     // program, the interpreter at its prompt, anything they left behind;
     // the watcher ends meanwhile.
-    stop = true;
+    watch.stop = true;
     machine::WakeKeyWanted(img);
     EndRun(pid);
     running_session = 0;
-    watcher.join();
+    pthread_join(watcher, nullptr);
     drain();
 
     if (!run.final_shot.empty()) {
