@@ -228,11 +228,20 @@ void EndRun(pid_t interpreter) {
     while (waitpid(interpreter, nullptr, 0) < 0 && errno == EINTR)
         continue;
     std::vector<pid_t> left;
+    bool yielded = false;
     for (;;) {
         pid_t reaped;
         while ((reaped = waitpid(-1, nullptr, WNOHANG)) > 0)
             continue;
         if (reaped < 0) return; // no child left
+        // The interpreter's programs end of its end (their parent-death
+        // signal) once they get the processor the runner shares with them:
+        // given it first, they need not be looked for.
+        if (!yielded) {
+            yielded = true;
+            sched_yield();
+            continue;
+        }
         if (!Children(&left) || left.empty()) break;
         for (pid_t pid : left)
             kill(pid, SIGKILL);
