@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -269,6 +271,32 @@ TEST_F(HeadlessTest, WhatAProgramLeftRunningEndsWithTheRun) {
     pid_t left = std::stoi(Slurp(pid_file));
     std::string stat = Slurp("/proc/" + std::to_string(left) + "/stat");
     EXPECT_TRUE(stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z") << stat;
+}
+
+// The runner reaps all it started before it ends: made the subreaper of
+// its runs, the test would inherit whatever a run left, alive or not.
+TEST_F(HeadlessTest, ARunEndsWithEveryProcessOfItEndedAndReaped) {
+    Program(C("BIN/WAITER.COM"),
+            "/bin/sleep 30 &\necho $! > \"$1\"\nexec " + std::string(STUFFKEYS) + " keys\n");
+    Program(C("BIN/LEAVER.COM"), "/bin/sleep 30 &\necho $! > \"$1\"\n");
+    const struct {
+        const char* program;
+        int status;
+    } cases[] = {{"WAITER", 124}, {"LEAVER", 0}};
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string pid_file = base_ + "/" + c.program + ".pid";
+        Result r = Palmtop({"--headless", "--", c.program, pid_file});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_FALSE(Slurp(pid_file).empty());
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    while (waitpid(-1, nullptr, WNOHANG) > 0)
+        continue;
 }
 
 TEST_F(HeadlessTest, KeysComeFromStandardInputWithADash) {
