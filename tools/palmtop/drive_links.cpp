@@ -133,9 +133,9 @@ struct Seen {
 
 // The position after `fields` blank-separated fields of `line` from `at`;
 // npos when it has fewer.
-size_t Skip(const std::string& line, size_t at, int fields) {
-    for (; fields > 0 && at != std::string::npos; --fields)
-        if ((at = line.find(' ', at)) != std::string::npos) ++at;
+size_t Skip(std::string_view line, size_t at, int fields) {
+    for (; fields > 0 && at != std::string_view::npos; --fields)
+        if ((at = line.find(' ', at)) != std::string_view::npos) ++at;
     return at;
 }
 
@@ -143,30 +143,35 @@ constexpr int kStampFields = 4;
 
 // Whether both trees are as the last walk saw them, by its lines: a look
 // at each folder of the demo tree and at each entry of the drive where the
-// demo has a link, instead of a walk that reads every folder.
-bool Unchanged(const std::string& seen, const fs::path& drive, const fs::path& demo) {
-    const std::string head = "demo " + demo.string() + "\ndrive " + drive.string() + "\n";
+// demo has a link, instead of a walk that reads every folder. Looked at at
+// every start, so with plain strings rather than paths.
+bool Unchanged(std::string_view seen, const std::string& drive, const std::string& demo) {
+    const std::string head = "demo " + demo + "\ndrive " + drive + "\n";
     constexpr std::string_view kEnd = "end\n";
-    if (seen.compare(0, head.size(), head) != 0 || !seen.ends_with(kEnd)) return false;
+    if (!seen.starts_with(head) || !seen.ends_with(kEnd)) return false;
+    seen.remove_suffix(kEnd.size());
     struct stat st;
-    for (size_t at = head.size(), end; at < seen.size() - kEnd.size(); at = end + 1) {
+    std::string path;
+    auto look = [&](const std::string& tree, std::string_view rel, bool follow) {
+        path.assign(tree).append("/").append(rel);
+        return (follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0;
+    };
+    for (size_t at = head.size(), end; at < seen.size(); at = end + 1) {
         end = seen.find('\n', at);
-        const std::string line = seen.substr(at, end - at);
-        const size_t rel = Skip(line, 2, kStampFields);
+        const std::string_view line = seen.substr(at, end - at);
         if (line.size() < 4 || line[1] != ' ') return false;
-        if (line[0] == 'L' && line.compare(2, 2, "- ") == 0) {
-            if (lstat((drive / line.substr(4)).c_str(), &st) == 0 || errno != ENOENT) return false;
+        if (line[0] == 'L' && line.substr(2, 2) == "- ") {
+            if (look(drive, line.substr(4), false) || errno != ENOENT) return false;
             continue;
         }
-        if (rel == std::string::npos) return false;
-        const std::string stamp = line.substr(2, rel - 3);
+        const size_t rel = Skip(line, 2, kStampFields);
+        if (rel == std::string_view::npos) return false;
+        const std::string_view stamp = line.substr(2, rel - 3);
         if (line[0] == 'D') {
-            if (stat((demo / line.substr(rel)).c_str(), &st) != 0 || Stamp(st) != stamp)
-                return false;
+            if (!look(demo, line.substr(rel), true) || Stamp(st) != stamp) return false;
         } else if (line[0] == 'L' && rel + 2 <= line.size() && line[rel + 1] == ' ') {
-            const fs::path entry = drive / line.substr(rel + 2);
-            if (lstat(entry.c_str(), &st) != 0 || Stamp(st) != stamp ||
-                (line[rel] == '1' && stat(entry.c_str(), &st) != 0))
+            if (!look(drive, line.substr(rel + 2), false) || Stamp(st) != stamp ||
+                (line[rel] == '1' && stat(path.c_str(), &st) != 0))
                 return false;
         } else {
             return false;
@@ -180,7 +185,7 @@ bool Unchanged(const std::string& seen, const fs::path& drive, const fs::path& d
 bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& record_file,
                    std::string* error) {
     const Saved before = ReadRecord(record_file);
-    if (Unchanged(before.seen, drive, demo)) return true;
+    if (Unchanged(before.seen, drive.string(), demo.string())) return true;
     Seen seen;
     clock_gettime(CLOCK_REALTIME_COARSE, &seen.start);
     seen.lines = "demo " + demo.string() + "\ndrive " + drive.string() + "\n";
