@@ -234,9 +234,9 @@ void EndRun(pid_t interpreter) {
         while ((reaped = waitpid(-1, nullptr, WNOHANG)) > 0)
             continue;
         if (reaped < 0) return; // no child left
-        // The interpreter's programs end of its end (their parent-death
-        // signal) once they get the processor the runner shares with them:
-        // given it first, they need not be looked for.
+        // The interpreter's programs die with it (their parent-death
+        // signal) as soon as they get the processor the runner shares with
+        // them: given it first, they need not be looked for.
         if (!yielded) {
             yielded = true;
             sched_yield();
