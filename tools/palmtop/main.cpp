@@ -386,14 +386,18 @@ int main(int argc, char** argv) {
         !machine::CreateFile(image_path, ConfigFor(o.model.value_or(machine::Model::Hp200)),
                              &error))
         Refused(error);
+    // One run at a time on one image: a second would boot it under the
+    // first, and is refused before it opens the image, which puts back
+    // values it finds impossible (a program of the first run may have put
+    // them there).
+    int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (hold >= 0 && flock(hold, LOCK_EX | LOCK_NB) != 0)
+        Fail(image_path + ": in use by another run of palmtop");
     machine::Image* img = machine::OpenFile(image_path, &error);
     if (!img) Refused(error);
+    if (hold < 0) Fail(image_path + ": in use by another run of palmtop");
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
     EndOnLostImage(image_path);
-    // One run at a time on one image: a second would boot it under the first.
-    int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (hold < 0 || flock(hold, LOCK_EX | LOCK_NB) != 0)
-        Fail(image_path + ": in use by another run of palmtop");
     const bool own_c = !o.drives.count(2);
     if (own_c) o.drives[2] = DriveC(root).string();
     for (auto& [drive, folder] : o.drives)

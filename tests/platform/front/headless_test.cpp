@@ -1,6 +1,7 @@
 // The palmtop runner as a user runs it: the built program, headless, on a
 // drive made by each test.
 #include "platform/gfx/fonts.h"
+#include "platform/machine/image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -414,6 +415,25 @@ TEST_F(HeadlessTest, OneImageRunsOnePalmtopAtATime) {
     Result r = Palmtop({"--headless", "--", "VER"});
     EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: in use by another run of palmtop\n");
     EXPECT_EQ(r.status, 2);
+    close(fd);
+}
+
+TEST_F(HeadlessTest, ARunRefusedAnImageInUseLeavesThatImageAsItIs) {
+    ASSERT_EQ(Palmtop({"--headless"}).status, 0);
+    const int fd = open((base_ + "/root/machine.img").c_str(), O_RDWR);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0); // as a run in progress holds it
+    // A DOS program of that run may put any byte into its BIOS data area,
+    // also one a start of the palmtop would take for a broken image.
+    const off_t video_mode = static_cast<off_t>(offsetof(machine::Image, low) +
+                                                machine::kBiosSeg * 16 + machine::bda::kVideoMode);
+    const uint8_t odd = 0x7f;
+    ASSERT_EQ(pwrite(fd, &odd, 1, video_mode), 1);
+    Result r = Palmtop({"--headless", "--", "VER"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: in use by another run of palmtop\n");
+    EXPECT_EQ(r.status, 2);
+    uint8_t now = 0;
+    ASSERT_EQ(pread(fd, &now, 1, video_mode), 1);
+    EXPECT_EQ(now, odd);
     close(fd);
 }
 
