@@ -90,27 +90,6 @@ struct KernelSigaction {
     uint64_t mask;
 };
 
-// The signals this process ignores, signal n as bit n - 1, as the kernel
-// lists them (field 33 of /proc/self/stat): one read instead of a look at
-// each of the 64. Every signal when the list cannot be read.
-uint64_t IgnoredSignals() {
-    constexpr uint64_t kEvery = ~uint64_t{0};
-    constexpr int kSpacesBefore = 31; // after the name: field 3 follows the first
-    const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return kEvery;
-    char text[1024];
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return kEvery;
-    text[n] = '\0';
-    // The name may hold blanks and parentheses; it ends at the last ')'.
-    const char* at = std::strrchr(text, ')');
-    for (int space = 0; at && space < kSpacesBefore; ++space)
-        if ((at = std::strchr(at, ' '))) ++at;
-    if (!at || *at < '0' || *at > '9') return kEvery;
-    return std::strtoull(at, nullptr, 10);
-}
-
 // Starts a program the way DOS starts one: in its own process group (so End
 // reaches what it starts too), in `cwd`, with the signal state of a fresh
 // program whatever its caller ignores. vfork lends the child the caller's
@@ -121,7 +100,6 @@ Error StartProgram(const std::string& file, const std::string& cwd, char* const*
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
-    const uint64_t ignored = IgnoredSignals();
     volatile int failure = 0; // written by the child, in the caller's memory
     const pid_t parent = getpid();
     const pid_t child = vfork();
@@ -136,8 +114,7 @@ Error StartProgram(const std::string& file, const std::string& cwd, char* const*
         // it keeps for itself, which a caller may still ignore.
         const KernelSigaction fresh{SIG_DFL, 0, nullptr, 0};
         for (int signo = 1; signo < NSIG; ++signo)
-            if ((ignored >> (signo - 1)) & 1)
-                syscall(SYS_rt_sigaction, signo, &fresh, nullptr, sizeof fresh.mask);
+            syscall(SYS_rt_sigaction, signo, &fresh, nullptr, sizeof fresh.mask);
         sigset_t none;
         sigemptyset(&none);
         if (chdir(cwd.c_str()) == 0) {

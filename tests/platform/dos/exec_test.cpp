@@ -1,7 +1,5 @@
 #include "drive_fixture.h"
 
-#include <sys/prctl.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -77,10 +75,6 @@ TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
     chmod(Host("sigs.com").c_str(), 0755);
     auto ignored_pipe = std::signal(SIGPIPE, SIG_IGN);
     auto ignored_int = std::signal(SIGINT, SIG_IGN);
-    // A caller's name may look like the fields the kernel lists after it.
-    char name[16] = {};
-    prctl(PR_GET_NAME, name);
-    prctl(PR_SET_NAME, "t) R 1 2 (3 4)");
     sigset_t term, saved;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
@@ -90,7 +84,6 @@ TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
     int errorlevel = -1;
     const dos::Error e = dos::Exec("SIGS.COM", "", env, &errorlevel);
     sigprocmask(SIG_SETMASK, &saved, nullptr);
-    prctl(PR_SET_NAME, name);
     std::signal(SIGINT, ignored_int);
     std::signal(SIGPIPE, ignored_pipe);
     ASSERT_EQ(e, dos::kOk);
