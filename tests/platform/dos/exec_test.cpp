@@ -75,6 +75,8 @@ TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
     chmod(Host("sigs.com").c_str(), 0755);
     auto ignored_pipe = std::signal(SIGPIPE, SIG_IGN);
     auto ignored_int = std::signal(SIGINT, SIG_IGN);
+    // A real-time one too, as some callers leave them ignored (make does).
+    auto ignored_rt = std::signal(SIGRTMIN + 1, SIG_IGN);
     sigset_t term, saved;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
@@ -84,6 +86,7 @@ TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
     int errorlevel = -1;
     const dos::Error e = dos::Exec("SIGS.COM", "", env, &errorlevel);
     sigprocmask(SIG_SETMASK, &saved, nullptr);
+    std::signal(SIGRTMIN + 1, ignored_rt);
     std::signal(SIGINT, ignored_int);
     std::signal(SIGPIPE, ignored_pipe);
     ASSERT_EQ(e, dos::kOk);
