@@ -166,6 +166,8 @@ TEST_F(BatchTest, WrittenWithCrLf) {
     f_def = 0x203;
     const std::string text = EntryBatch(4);
     CopyText(batchfile, Path("ksexe.bat"));
+    // The last launch's file, longer than this one: none of it is left.
+    MakeFile("ksexe.bat", std::string(400, 'x'));
     ASSERT_TRUE(WriteBatch(text));
     EXPECT_EQ(ReadFile("ksexe.bat"), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\ncd \\DOC\r\n"
                                      "EDIT.COM NOTES.TXT\r\nC:\r\ncd \\BIN\r\nspark g4 pw lf\r\n"
