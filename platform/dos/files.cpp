@@ -131,8 +131,7 @@ class ByteReader {
     }
     int Peek() {
         if (f_->taken == f_->ahead.size()) Fill();
-        return f_->taken < f_->ahead.size() ? static_cast<unsigned char>(f_->ahead[f_->taken])
-                                            : -1;
+        return f_->taken < f_->ahead.size() ? static_cast<unsigned char>(f_->ahead[f_->taken]) : -1;
     }
     void Take() { ++f_->taken; }
     int error() const { return error_; }
