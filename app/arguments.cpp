@@ -71,9 +71,13 @@ void TakeArguments(int argc, const char* const* argv) {
     if (argc > kOldSel) old_sel = DecimalArg(argv[kOldSel]);
 }
 
+bool SelectionGiven(int argc) {
+    return argc > kSelection;
+}
+
 bool TakeLateArguments(int argc, const char* const* argv) {
     bool redraw = false;
-    if (argc > kSelection && items >= 0) {
+    if (SelectionGiven(argc) && items >= 0) {
         const int16_t s = DecimalArg(argv[kSelection]);
         sel = s < 0 ? 0 : s > items ? items : s;
         redraw = true;

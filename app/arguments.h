@@ -21,6 +21,10 @@ void KeyCodes(int argc, const char* const* argv, uint16_t (&c)[kPushCodes + 1]);
 // also blank, the clipboard and sep.
 void TakeArguments(int argc, const char* const* argv);
 
+// Whether the command line gives a selection, which is applied once the
+// list is read and has it drawn again.
+bool SelectionGiven(int argc);
+
 // The positions applied once the list is read: the selection (kept within
 // the list; true when it was given, so the list is drawn again) and the
 // return file.

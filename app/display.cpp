@@ -71,6 +71,18 @@ const CachedIcon& IconOf(const std::string& name, const dos::FindData& found) {
     return *it;
 }
 
+// The selected entry of a menu is shown, and launched, by its program in
+// upper case.
+void TakeSel() {
+    if (sel >= 0 && sel <= items && menumode()) UpperCase(p[sel]);
+}
+
+// The row of the pointer, -1 when the selection is not shown.
+int16_t PointerRow() {
+    const int row = sel - top;
+    return sel >= 0 && row >= 0 && row < maxlin ? static_cast<int16_t>(row) : -1;
+}
+
 void UseListFont() {
     SelectFont(font);
     SetColor(1);
@@ -93,9 +105,8 @@ void DrawRow(int i, int y) {
     }
 }
 
-} // namespace
-
-void SetDisplay(int16_t offset) {
+// The layout of dispmode moved on by `offset`, and the first row shown in it.
+void LayOut(int16_t offset) {
     dispmode = NextMode(dispmode, offset);
     const Layout& l = kLayoutTable[LayoutOf(dispmode) - 1];
     spacing = l.spacing;
@@ -103,11 +114,23 @@ void SetDisplay(int16_t offset) {
     xoff = l.xoff;
     yoff = l.yoff;
     font = l.font;
-    ClrBlock(0, kListTop, 610, kListBottom, 0);
     Cwidth = static_cast<int16_t>(TextExt(font, "X"));
     if (sel >= top + maxlin) top = static_cast<int16_t>(sel - maxlin + 1);
     if (sel >= 0 && sel < top) top = sel;
     if (items < maxlin) top = 0;
+}
+
+} // namespace
+
+void SetLayout(int16_t offset) {
+    LayOut(offset);
+    TakeSel();
+    ls = PointerRow();
+}
+
+void SetDisplay(int16_t offset) {
+    LayOut(offset);
+    ClrBlock(0, kListTop, 610, kListBottom, 0);
     PrintItems(-1);
     ShowSel();
 }
@@ -134,18 +157,11 @@ void PrintItems(int16_t which) {
 void ShowSel() {
     UseListFont();
     char pointer[2] = {kPtrDefault, '\0'};
-    if (sel >= 0 && sel <= items) {
-        if (menumode()) UpperCase(p[sel]);
-        pointer[0] = PointerOf(sel);
-    }
+    TakeSel();
+    if (sel >= 0 && sel <= items) pointer[0] = PointerOf(sel);
     if (ls >= 0) WriteText(kPointerX, ls * spacing + yoff, " ");
-    const int row = sel - top;
-    if (sel >= 0 && row >= 0 && row < maxlin) {
-        WriteText(kPointerX, row * spacing + yoff, pointer);
-        ls = static_cast<int16_t>(row);
-    } else {
-        ls = -1;
-    }
+    ls = PointerRow();
+    if (ls >= 0) WriteText(kPointerX, ls * spacing + yoff, pointer);
 }
 
 void MovePtr(int16_t delta) {

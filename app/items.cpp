@@ -14,7 +14,11 @@
 
 namespace kestrel {
 
-void ReadItems() {
+namespace {
+
+void Read(bool drawn) {
+    // A list read is drawn by the caller, at once; none is drawn here.
+    auto show = [drawn] { items >= 0 && !drawn ? SetLayout(0) : SetDisplay(0); };
     const int16_t before = sel;
     items = -1;
     sel = -1;
@@ -24,7 +28,7 @@ void ReadItems() {
         if (!LoadExtTable(datafile))
             MsgBox("Info", "Extension file %s not found.|You max create a new one.", nullptr, "OK",
                    datafile);
-        SetDisplay(0);
+        show();
         return;
     }
     const size_t n = std::strlen(datafile);
@@ -35,7 +39,17 @@ void ReadItems() {
         MsgBox("Info", "Data file %s not found.|You may create a new one.", nullptr, "OK",
                datafile);
     }
-    SetDisplay(0);
+    show();
+}
+
+} // namespace
+
+void ReadItems() {
+    Read(true);
+}
+
+void ReadItemsToRedraw() {
+    Read(false);
 }
 
 void WriteItems() {

@@ -290,7 +290,11 @@ void KestrelMain(int argc, const char* const* argv) {
     // Elsewhere every file of the launcher would be another one.
     if (!GoHome(argv[0])) FatalExit("Cannot change to the program's directory", 1);
     TakeArguments(argc, argv);
-    ReadItems();
+    // A list shown with a given selection is drawn once, with it.
+    if (SelectionGiven(argc))
+        ReadItemsToRedraw();
+    else
+        ReadItems();
     if (TakeLateArguments(argc, argv)) SetDisplay(0);
     MainLoop();
     PalDeInit(1);

@@ -28,10 +28,13 @@ bool TextFile::Create(const char* name) {
 bool TextFile::Overwrite(const char* name) {
     Close();
     failed_ = false;
-    // Deleted, not truncated: file systems write a truncated file through
-    // at once to save its old contents, which are worth nothing here.
-    dos::Delete(name);
-    if (dos::Open(name, dos::kCreate | dos::kText, &handle_) != dos::kOk) return false;
+    // Written over in place and cut to its new length on Close: a file
+    // truncated first is written through to the disk at once by file
+    // systems that save its old contents, which are worth nothing here,
+    // and a file deleted and made anew changes its folder for every launch.
+    if (dos::Open(name, dos::kReadWrite | dos::kText, &handle_) != dos::kOk &&
+        dos::Open(name, dos::kCreate | dos::kText, &handle_) != dos::kOk)
+        return false;
     fresh_ = name;
     return true;
 }
@@ -90,8 +93,9 @@ bool TextFile::Close() {
         else if (dos::CloseReplacing(handle_, target_.c_str()) != dos::kOk)
             failed_ = true;
         target_.clear();
-    } else if (dos::Close(handle_) != dos::kOk) {
-        failed_ = true;
+    } else {
+        if (!fresh_.empty() && !failed_ && dos::Truncate(handle_) != dos::kOk) failed_ = true;
+        if (dos::Close(handle_) != dos::kOk) failed_ = true;
     }
     handle_ = -1;
     if (failed_ && !fresh_.empty()) dos::Delete(fresh_.c_str());

@@ -24,7 +24,8 @@ class TextFile {
     // leaves the old file as it was.
     bool Create(const char* name);
     // Writes `name` anew in its own place, for the files the launcher makes
-    // for every launch (batch files): no scratch copy, no wait for the disk.
+    // for every launch (batch files): no scratch copy, no wait for the disk;
+    // an old file is written over and cut to the new text's length on Close.
     // A file that could not be written completely is deleted on Close.
     bool Overwrite(const char* name);
 

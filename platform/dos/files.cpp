@@ -23,6 +23,14 @@ struct OpenFile {
     bool text = false;
     bool writable = false;
     std::string scratch; // the host path of a CreateScratch file
+    // A file on a drive that this handle alone moves through: one that Open
+    // gave and that was never duplicated. Its reads end at the first short
+    // one, and ReadLine keeps what it read beyond the line for the next line,
+    // as a C runtime's buffered fgets does; any other call on the handle
+    // first gives those bytes back to the file (Settle).
+    bool own = false;
+    std::string ahead;
+    size_t taken = 0;
     bool open() const { return fd >= 0 || device != Device::kNone; }
 };
 
@@ -30,9 +38,11 @@ struct OpenFile {
 // are the host's descriptors 0 to 2, which a started program inherits as
 // its own; AUX (3) and PRN (4) have nothing attached.
 OpenFile files[kHandles] = {
-    {0, Device::kNone, false, false, {}}, {1, Device::kNone, false, true, {}},
-    {2, Device::kNone, false, true, {}},  {-1, Device::kNul, false, true, {}},
-    {-1, Device::kNul, false, true, {}},
+    {0, Device::kNone, false, false, {}, false, {}, 0},
+    {1, Device::kNone, false, true, {}, false, {}, 0},
+    {2, Device::kNone, false, true, {}, false, {}, 0},
+    {-1, Device::kNul, false, true, {}, false, {}, 0},
+    {-1, Device::kNul, false, true, {}, false, {}, 0},
 };
 
 OpenFile* Lookup(int handle) {
@@ -100,35 +110,45 @@ size_t ReadConsole(char* out, size_t count) {
     return n;
 }
 
-// Takes a file's bytes one at a time through a small buffer and, when done,
-// moves the file position back to just behind the last byte taken, so the
-// next read or a Seek to the current position continues exactly there.
+// Gives the bytes ReadLine read beyond the last line back to the file, so
+// the file position is the handle's own again.
+void Settle(OpenFile* f) {
+    if (f->taken < f->ahead.size())
+        lseek(f->fd, -static_cast<off_t>(f->ahead.size() - f->taken), SEEK_CUR);
+    f->ahead.clear();
+    f->taken = 0;
+}
+
+// Takes a file's bytes one at a time through the handle's look-ahead. For a
+// handle that shares its position (a standard one, which a started program
+// inherits, or a duplicated one) the file position goes back to just
+// behind the last byte taken when done.
 class ByteReader {
   public:
-    explicit ByteReader(int fd) : fd_(fd) {}
+    explicit ByteReader(OpenFile* f) : f_(f) {}
     ~ByteReader() {
-        if (at_ < len_) lseek(fd_, -static_cast<off_t>(len_ - at_), SEEK_CUR);
+        if (!f_->own) Settle(f_);
     }
     int Peek() {
-        if (at_ == len_) Fill();
-        return at_ < len_ ? static_cast<unsigned char>(buf_[at_]) : -1;
+        if (f_->taken == f_->ahead.size()) Fill();
+        return f_->taken < f_->ahead.size() ? static_cast<unsigned char>(f_->ahead[f_->taken]) : -1;
     }
-    void Take() { ++at_; }
+    void Take() { ++f_->taken; }
     int error() const { return error_; }
 
   private:
+    static constexpr size_t kChunk = 256;
     void Fill() {
+        f_->ahead.resize(kChunk);
         ssize_t n;
         do
-            n = read(fd_, buf_, sizeof buf_);
+            n = read(f_->fd, f_->ahead.data(), kChunk);
         while (n < 0 && errno == EINTR);
         if (n < 0) error_ = errno;
-        len_ = n > 0 ? static_cast<size_t>(n) : 0;
-        at_ = 0;
+        f_->ahead.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        f_->taken = 0;
     }
-    int fd_;
-    char buf_[256];
-    size_t len_ = 0, at_ = 0;
+    OpenFile* f_;
     int error_ = 0;
 };
 
@@ -149,9 +169,12 @@ Error CloseFile(OpenFile* f) {
     return rc == 0 ? kOk : FromErrno(error);
 }
 
-// A second handle on a file: it never drops a scratch file by closing.
-OpenFile Twin(const OpenFile& f) {
-    OpenFile twin = f;
+// A second handle on a file: it never drops a scratch file by closing. The
+// two share one position from now on.
+OpenFile Twin(OpenFile* f) {
+    if (f->fd >= 0) Settle(f);
+    f->own = false;
+    OpenFile twin = *f;
     twin.scratch.clear();
     return twin;
 }
@@ -195,7 +218,7 @@ Error Open(const char* path, unsigned mode, int* handle) {
         // The console writes to standard error, which is the console
         // whatever standard output now names; the others need no host file.
         const int fd = device == Device::kCon ? fcntl(kStdErr, F_DUPFD_CLOEXEC, kStdErr + 1) : -1;
-        files[slot] = {fd, device, (mode & kText) != 0, access != kRead, {}};
+        files[slot] = {fd, device, (mode & kText) != 0, access != kRead, {}, false, {}, 0};
         *handle = slot;
         return kOk;
     }
@@ -218,7 +241,7 @@ Error Open(const char* path, unsigned mode, int* handle) {
         return fd < 0 ? FromErrno(errno) : kOk;
     };
     if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) return e;
-    files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}};
+    files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}, true, {}, 0};
     *handle = slot;
     return kOk;
 }
@@ -244,7 +267,7 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
         const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return FromErrno(errno);
-        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host)};
+        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host), true, {}, 0};
         *handle = slot;
         return kOk;
     }
@@ -279,7 +302,7 @@ Error Duplicate(int handle, int* copy) {
     if (!f) return kInvalidHandle;
     const int slot = FreeSlot(0);
     if (slot == kHandles) return kTooManyOpenFiles;
-    OpenFile twin = Twin(*f);
+    OpenFile twin = Twin(f);
     if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
         return FromErrno(errno);
     files[slot] = twin;
@@ -291,7 +314,7 @@ Error ForceDuplicate(int handle, int target) {
     OpenFile* f = Lookup(handle);
     if (!f || target < 0 || target >= kHandles) return kInvalidHandle;
     if (handle == target) return kOk;
-    OpenFile twin = Twin(*f);
+    OpenFile twin = Twin(f);
     if (target <= kStdErr) {
         // The host descriptor itself, so that programs started from now on
         // inherit it.
@@ -321,12 +344,17 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
         return kOk;
     }
     if (f->fd < 0) return kOk; // nothing attached: end of file
+    Settle(f);
     while (*done < count) {
-        ssize_t n = read(f->fd, out + *done, count - *done);
+        const size_t wanted = count - *done;
+        ssize_t n = read(f->fd, out + *done, wanted);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return FromErrno(errno);
         if (n == 0) break;
         *done += static_cast<size_t>(n);
+        // A file gives less than asked only at its end; a pipe or a
+        // terminal may give more later.
+        if (f->own && static_cast<size_t>(n) < wanted) break;
     }
     return kOk;
 }
@@ -349,7 +377,7 @@ Error ReadLine(int handle, char* buffer, size_t size, size_t* length) {
         if (length) *length = n;
         return n ? kOk : kEndOfFile;
     }
-    ByteReader in(f->fd);
+    ByteReader in(f);
     size_t n = 0;
     while (n + 1 < size) {
         int c = in.Peek();
@@ -380,6 +408,7 @@ Error Write(int handle, const void* buffer, size_t count, size_t* done) {
         *done = count;
         return kOk;
     }
+    Settle(f);
     if (!f->text) return WriteAll(f->fd, data, count, done);
     std::string text;
     text.reserve(count + count / 8);
@@ -423,6 +452,7 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
         if (position) *position = 0;
         return kOk;
     }
+    Settle(f);
     off_t at = lseek(f->fd, offset, kWhence[origin]);
     if (at < 0) return errno == EINVAL ? kInvalidFunction : FromErrno(errno); // before the start
     if (position) *position = at;
@@ -440,6 +470,7 @@ Error Truncate(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (!f->writable) return kAccessDenied;
+    Settle(f);
     off_t at = lseek(f->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(f->fd, at) != 0) return FromErrno(errno);
     return kOk;

@@ -230,14 +230,16 @@ Error HostNames(const std::string& folder, std::vector<std::string>* names) {
 }
 
 // Reads a folder (whose stat is `st`) and gives its new long names their
-// aliases. Aliases are given under the machine lock, on a second reading of
+// aliases; `loaded`, when given, is what the root folder keeps of it, read
+// just before. Aliases are given under the machine lock, on a second reading of
 // the folder and of the kept names, so two programs never give one alias
 // twice and neither drops the other's. A big folder's irregular names are
 // kept with its stamp once its state has settled (`settled`).
-Error Read(const std::string& folder, const struct stat& st, bool settled, Listing* listing) {
+Error Read(const std::string& folder, const struct stat& st, bool settled, Listing* listing,
+           const Kept* loaded) {
     std::vector<std::string> hosts;
     if (Error e = HostNames(folder, &hosts)) return e;
-    Kept kept = LoadKept(folder);
+    Kept kept = loaded ? *loaded : LoadKept(folder);
     listing->names = ShortNames(std::move(hosts), *kept.names);
     const bool big = listing->names.size() >= kIndexedEntries;
     const std::string stamp = StampOf(st);
@@ -312,6 +314,32 @@ bool Apply(Listing& listing, const FolderEdit& edit) {
 std::unordered_map<std::string, Cached>& Cache() {
     static std::unordered_map<std::string, Cached> cache;
     return cache;
+}
+
+// The listing of a folder as FolderListing gives it; `loaded` as with Read.
+Error ListingOf(const std::string& folder, const struct stat& st, const Kept* loaded,
+                std::shared_ptr<const Listing>* out) {
+    auto& cache = Cache();
+    auto it = cache.find(folder);
+    if (it != cache.end() && Current(it->second, st) && it->second.listing) {
+        *out = it->second.listing;
+        return kOk;
+    }
+    timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    // A folder changed in the clock's current tick may change again
+    // unseen: its listing is read anew until the tick has passed.
+    const bool settled = Settled(st.st_mtim, now);
+    auto listing = std::make_shared<Listing>();
+    if (Error e = Read(folder, st, settled, listing.get(), loaded)) return e;
+    *out = listing;
+    if (!settled) {
+        if (it != cache.end()) cache.erase(it);
+        return kOk;
+    }
+    if (cache.size() >= kCachedFolders) cache.clear();
+    cache[folder] = Cached{st.st_dev, st.st_ino, st.st_mtim, std::move(listing), {}};
+    return kOk;
 }
 
 } // namespace
@@ -393,6 +421,10 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
 Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
                std::string* host, std::shared_ptr<const Listing>* read) {
     host->clear();
+    // What the root folder keeps of the folder, when read here: the reading
+    // of the folder that follows takes it rather than reading it again.
+    Kept kept;
+    const Kept* loaded = nullptr;
     auto it = Cache().find(folder);
     if (it == Cache().end() || !Current(it->second, st) || !it->second.listing) {
         // A big folder whose kept names are of its present state: the name
@@ -407,7 +439,8 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
         const std::string stamp = StampOf(st);
         auto k = known.find(folder);
         if (k == known.end() || k->second.stamp != stamp) {
-            Kept kept = LoadKept(folder);
+            kept = LoadKept(folder);
+            loaded = &kept;
             if (kept.stamp.empty() || kept.stamp != stamp)
                 k = known.end();
             else {
@@ -430,7 +463,7 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
         }
     }
     std::shared_ptr<const Listing> listing;
-    if (Error e = FolderListing(folder, st, &listing)) return e;
+    if (Error e = ListingOf(folder, st, loaded, &listing)) return e;
     if (const ShortName* n = listing->Find(name)) *host = n->host;
     if (read) *read = std::move(listing);
     return kOk;
@@ -480,27 +513,7 @@ const ShortName* Listing::Find(std::string_view dos_name) const {
 
 Error FolderListing(const std::string& folder, const struct stat& st,
                     std::shared_ptr<const Listing>* out) {
-    auto& cache = Cache();
-    auto it = cache.find(folder);
-    if (it != cache.end() && Current(it->second, st) && it->second.listing) {
-        *out = it->second.listing;
-        return kOk;
-    }
-    timespec now;
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    // A folder changed in the clock's current tick may change again
-    // unseen: its listing is read anew until the tick has passed.
-    const bool settled = Settled(st.st_mtim, now);
-    auto listing = std::make_shared<Listing>();
-    if (Error e = Read(folder, st, settled, listing.get())) return e;
-    *out = listing;
-    if (!settled) {
-        if (it != cache.end()) cache.erase(it);
-        return kOk;
-    }
-    if (cache.size() >= kCachedFolders) cache.clear();
-    cache[folder] = Cached{st.st_dev, st.st_ino, st.st_mtim, std::move(listing), {}};
-    return kOk;
+    return ListingOf(folder, st, nullptr, out);
 }
 
 } // namespace dos

@@ -2,7 +2,9 @@
 
 #include "launcher_fixture.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace kestrel {
@@ -166,7 +168,13 @@ TEST_F(BatchTest, WrittenWithCrLf) {
     f_def = 0x203;
     const std::string text = EntryBatch(4);
     CopyText(batchfile, Path("ksexe.bat"));
+    // The last launch's file, longer than this one: none of it is left, and
+    // the folder keeps its entries as they were (its time stays).
+    MakeFile("ksexe.bat", std::string(400, 'x'));
+    const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(dir_, before);
     ASSERT_TRUE(WriteBatch(text));
+    EXPECT_EQ(std::filesystem::last_write_time(dir_), before);
     EXPECT_EQ(ReadFile("ksexe.bat"), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\ncd \\DOC\r\n"
                                      "EDIT.COM NOTES.TXT\r\nC:\r\ncd \\BIN\r\nspark g4 pw lf\r\n"
                                      "KESTREL.EXE menu.dat 4 1 menu.dat 2\r\n");

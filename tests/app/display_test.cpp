@@ -181,6 +181,37 @@ TEST_F(DisplayTest, IconsReadAgainOnlyWhenTheirFilesChange) {
     EXPECT_EQ(Count(25, 8, 32, 15), 64);
 }
 
+// A list laid out and then drawn shows exactly what a list drawn twice
+// shows: the pointer taken from its first row (in the large font its blank
+// reaches into the icon column) and the selected program in upper case.
+TEST_F(DisplayTest, ALaidOutListDrawnAgainShowsWhatTwoDrawingsShow) {
+    WriteIcon("A.ICN", 45, 31);
+    for (int i = 0; i < 5; ++i)
+        SetEntry(i, "Entry", "a.com", "");
+    auto screen = [this](void (*first)(int16_t)) {
+        for (int i = 0; i < 5; ++i)
+            CopyText(p[i], "a.com");
+        dispmode = 6;
+        sel = 0;
+        first(0);
+        sel = 3;
+        SetDisplay(0);
+        std::string pixels = std::string(p[0]) + "|" + p[3] + "|";
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 640; ++x)
+                pixels += Px(x, y) ? '#' : '.';
+        return pixels;
+    };
+    const std::string drawn_twice = screen(SetDisplay);
+    ASSERT_EQ(drawn_twice.substr(0, 12), "A.COM|A.COM|");
+    // Row 0 at y 20: its icon at x 25 lost three columns to the blank.
+    EXPECT_EQ(Count(25, 20, 27, 31), 0);
+    EXPECT_EQ(Count(25, 8, 27, 19), 3 * 12);
+    EXPECT_EQ(Count(28, 20, 28, 31), 12);
+    Init();
+    EXPECT_EQ(screen(SetLayout), drawn_twice);
+}
+
 TEST_F(DisplayTest, OtherModesShowTheirColumnsAndNoIcons) {
     WriteIcon("A.ICN", 45, 31);
     dispmode = -1;

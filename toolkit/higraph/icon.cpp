@@ -5,6 +5,7 @@
 #include "platform/dos/dos.h"
 
 #include <bit>
+#include <cstring>
 
 // The file's little-endian header is used in place as the IMGHDR.
 static_assert(std::endian::native == std::endian::little);
@@ -15,18 +16,16 @@ namespace {
 constexpr int64_t kMaxLength = 0xFFFF;
 
 // The whole file in a new block; null when it is empty, too long or cannot
-// be read.
+// be read. One read, one past the longest length, tells the length too.
 uint8_t* ReadWhole(int h, int64_t* length) {
-    if (dos::Seek(h, 0, dos::kFromEnd, length) != dos::kOk || *length <= 0 ||
-        *length > kMaxLength || dos::Seek(h, 0, dos::kFromStart) != dos::kOk)
-        return nullptr;
-    auto* block = static_cast<uint8_t*>(PalMalloc(static_cast<uint16_t>(*length)));
+    static uint8_t whole[kMaxLength + 1];
     size_t done = 0;
-    if (block && (dos::Read(h, block, static_cast<size_t>(*length), &done) != dos::kOk ||
-                  static_cast<int64_t>(done) != *length)) {
-        PalFree(block);
+    if (dos::Read(h, whole, sizeof whole, &done) != dos::kOk || done == 0 ||
+        done > static_cast<size_t>(kMaxLength))
         return nullptr;
-    }
+    *length = static_cast<int64_t>(done);
+    auto* block = static_cast<uint8_t*>(PalMalloc(static_cast<uint16_t>(done)));
+    if (block) std::memcpy(block, whole, done);
     return block;
 }
 

@@ -70,6 +70,67 @@ TEST_F(FilesTest, ReadingOnFromASavedPosition) {
     EXPECT_EQ(at, 22);
 }
 
+// What is left to read on a handle.
+std::string Rest(int handle) {
+    char rest[64];
+    size_t done = 0;
+    dos::Read(handle, rest, sizeof rest, &done);
+    return std::string(rest, done);
+}
+
+TEST_F(FilesTest, EveryCallAfterReadLineGoesOnBehindTheLine) {
+    // ReadLine reads ahead of the line it gives; whatever comes next on the
+    // handle, or on a copy of it, starts just behind that line.
+    struct Case {
+        const char* name;
+        std::string (*next)(int handle); // what the next call gives
+        std::string given, file;         // and the file afterwards
+    };
+    const Case cases[] = {
+        {"read", Rest, "two\r\nthree", "one\r\ntwo\r\nthree"},
+        {"seek from here",
+         [](int h) {
+             int64_t at = -1;
+             dos::Seek(h, 0, dos::kFromCurrent, &at);
+             return std::to_string(at);
+         },
+         "5", "one\r\ntwo\r\nthree"},
+        {"duplicate",
+         [](int h) {
+             int twin = -1;
+             dos::Duplicate(h, &twin);
+             std::string text = Rest(twin);
+             dos::Close(twin);
+             return text + "|" + Rest(h);
+         },
+         "two\r\nthree|", "one\r\ntwo\r\nthree"},
+        {"write",
+         [](int h) {
+             dos::Write(h, "TWO", 3);
+             return Rest(h);
+         },
+         "\r\nthree", "one\r\nTWO\r\nthree"},
+        {"truncate",
+         [](int h) {
+             dos::Truncate(h);
+             return Rest(h);
+         },
+         "", "one\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFile("lines.txt", "one\r\ntwo\r\nthree");
+        int h;
+        ASSERT_EQ(dos::Open("LINES.TXT", dos::kReadWrite, &h), dos::kOk);
+        char line[80];
+        ASSERT_EQ(dos::ReadLine(h, line, sizeof line), dos::kOk);
+        EXPECT_STREQ(line, "one\n");
+        EXPECT_EQ(c.next(h), c.given);
+        dos::Close(h);
+        EXPECT_EQ(HostBytes("lines.txt"), c.file);
+    }
+}
+
 TEST_F(FilesTest, RawReadsSeekAndLength) {
     std::string bytes = "0123456789AB";
     bytes += {'\x01', '\0', '\x02'};
