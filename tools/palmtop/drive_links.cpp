@@ -203,7 +203,8 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
         if (!it->is_symlink(ec)) {
             // Looked at before the iterator reads it: a change meanwhile
             // leaves a later time than the one kept.
-            if (it->is_directory(ec) && stat(it->path().c_str(), &st) == 0) {
+            std::error_code kind;
+            if (it->is_directory(kind) && stat(it->path().c_str(), &st) == 0) {
                 seen.settled = seen.settled && Plain(rel.string());
                 seen.Folder(rel.string(), st);
             }
