@@ -290,10 +290,16 @@ class OneCpu {
 // -1) and the text screen. False at the end of the stream. What is taken
 // from the stream is on the screen before the machine lock is let go, so an
 // emulated program that waits for the stream to empty under the lock finds
-// the screen up to date.
-bool Pump(machine::Image& img, int from, int to, machine::Console& console) {
+// the screen up to date. The lock is taken only for a read that finds
+// something (or the end): `ready` when a poll just saw so, else a look
+// without the lock first, as the programs take the lock all the time.
+bool Pump(machine::Image& img, int from, int to, machine::Console& console, bool ready) {
     char buffer[4096];
     for (;;) {
+        if (!ready) {
+            pollfd look{from, POLLIN, 0};
+            if (poll(&look, 1, 0) <= 0) return true; // nothing more for now
+        }
         ssize_t n;
         {
             machine::Locked hold(img);
@@ -309,6 +315,9 @@ bool Pump(machine::Image& img, int from, int to, machine::Console& console) {
             if (w <= 0) break; // the host stream is gone; the screen still shows it
             done += w;
         }
+        // A pipe's read that leaves room in the buffer emptied it.
+        if (static_cast<size_t>(n) < sizeof buffer) return true;
+        ready = true;
     }
 }
 
@@ -414,8 +423,8 @@ int RunHeadless(const HeadlessRun& run) {
     bool out_open = true;
     // With a display the text screen is the console's only place.
     const int to_out = run.display ? -1 : STDOUT_FILENO;
-    auto drain = [&] {
-        if (out_open) out_open = Pump(img, out[0], to_out, console);
+    auto drain = [&](bool ready = false) {
+        if (out_open) out_open = Pump(img, out[0], to_out, console, ready);
     };
     KeyFeed feed(img, run.keys, run.advance_clock,
                  [&](const std::string& path, std::string* error) {
@@ -440,7 +449,7 @@ int RunHeadless(const HeadlessRun& run) {
         }
         int n = ppoll(fds, 2, run.display ? &display_step : deadline ? &left : nullptr, &waiting);
         if (n < 0 && errno != EINTR) break;
-        drain();
+        if (n > 0 && fds[0].revents) drain(true);
         if (stop_signal) {
             status = 128 + stop_signal;
             break;

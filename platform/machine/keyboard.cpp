@@ -118,19 +118,22 @@ int KeysBuffered(Image& img) {
 }
 
 uint16_t WaitKey(Image& img) {
-    const int32_t self = getpid();
+    // Only a reader that must wait names itself: keys typed ahead (a batch
+    // file's name put in the buffer for the prompt) are taken without it.
+    int32_t self = 0;
     uint16_t code = 0;
-    bool waiting = false;
     for (;;) {
         uint32_t seen;
         {
             Locked hold(img);
             if (TakeLocked(img, &code)) {
-                if (waiting) SetWaiter(img, self, 0);
+                if (self) SetWaiter(img, self, 0);
                 return code;
             }
-            if (!waiting) SetWaiter(img, 0, self);
-            waiting = true;
+            if (!self) {
+                self = getpid();
+                SetWaiter(img, 0, self);
+            }
             seen = Load(&img.key_seq);
             Bump(&img.want_seq);
         }
