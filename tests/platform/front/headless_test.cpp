@@ -168,6 +168,18 @@ TEST_F(HeadlessTest, ProgramOutputPassesThroughByteForByte) {
     EXPECT_EQ(r.status, 0);
 }
 
+// More than the pipe holds, so the program waits for the runner between
+// reads that fill the runner's buffer and short ones that empty the pipe.
+TEST_F(HeadlessTest, OutputBeyondThePipesSizePassesThroughWholeAndInOrder) {
+    Program(C("BIN/COUNT.COM"), "i=1\nwhile [ $i -le 20000 ]; do echo $i; i=$((i + 1)); done\n");
+    Result r = Palmtop({"--headless", "--", "COUNT"});
+    std::string expected;
+    for (int i = 1; i <= 20000; ++i)
+        expected += std::to_string(i) + "\n";
+    EXPECT_EQ(r.out, expected + "\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(HeadlessTest, ABatchFileRewrittenWhileItRunsGoesOnFromItsOldOffset) {
     // The next line after "rewrite" starts at byte 20; in the new contents
     // that is the middle of a line, which DOS reads from there.
