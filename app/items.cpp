@@ -16,9 +16,10 @@ namespace kestrel {
 
 namespace {
 
-void Read(bool drawn) {
-    // A list read is drawn by the caller, at once; none is drawn here.
-    auto show = [drawn] { items >= 0 && !drawn ? SetLayout(0) : SetDisplay(0); };
+void Read(bool draw) {
+    // Without `draw` the caller draws the list at once, so a list read is
+    // only laid out here; an empty one is drawn all the same.
+    auto show = [draw] { items >= 0 && !draw ? SetLayout(0) : SetDisplay(0); };
     const int16_t before = sel;
     items = -1;
     sel = -1;

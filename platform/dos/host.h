@@ -10,6 +10,7 @@
 #include "platform/dos/names.h"
 #include "platform/machine/image.h"
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,13 @@ bool IsHostProgram(const std::string& host);
 // (PALMTOP_MACHINE, PALMTOP_CPU_SPEED): no part of a DOS environment, and
 // passed on to every program a palmtop program starts.
 bool IsHostVariable(std::string_view name);
+
+// Whether every change to a host file or folder after `now` is bound to
+// give it a later time than `changed`, its present change time (the kernel
+// stamps changes with a coarse clock; whole-second stamps may be two
+// seconds behind). What was seen of a file that is not settled is looked
+// at again rather than trusted.
+bool Settled(const timespec& changed, const timespec& now);
 
 // A DOS path worked out on the host.
 struct Resolved {

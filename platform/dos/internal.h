@@ -61,10 +61,6 @@ Device DeviceAt(const machine::Image& image, std::string_view path, std::string*
 // whoever asks, as with Writable().
 bool Listable(const std::string& folder);
 
-// Whether every change to a host file or folder after `now` is bound to
-// give it a later time than `changed`, its present change time.
-bool Settled(const timespec& changed, const timespec& now);
-
 // One reading of a host folder: its entries with their DOS names, and the
 // same entries in order of their DOS names for lookups.
 struct Listing {

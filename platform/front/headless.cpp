@@ -406,16 +406,20 @@ int RunHeadless(const HeadlessRun& run) {
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     int wanted = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
+    // What the run holds, let go at its end.
+    auto release = [&] {
+        close(out[0]);
+        close(wanted);
+        munmap(state, sizeof(PromptState));
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+    };
     KeyWatch watch{&img, wanted, {false}};
     pthread_t watcher;
     if (!StartKeyWatch(&watch, &watcher)) {
         std::fputs("palmtop: no thread for the keyboard\n", stderr);
         EndRun(pid);
         running_session = 0;
-        close(out[0]);
-        close(wanted);
-        munmap(state, sizeof(PromptState));
-        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        release();
         return 2;
     }
 
@@ -510,10 +514,7 @@ int RunHeadless(const HeadlessRun& run) {
     if (timed_out)
         std::fprintf(stderr, "palmtop: the run was ended at its time-out of %d s\n",
                      run.timeout_seconds);
-    close(out[0]);
-    close(wanted);
-    munmap(state, sizeof(PromptState));
-    sigprocmask(SIG_SETMASK, &waiting, nullptr);
+    release();
     return status < 0 ? 2 : status;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/palmtop/drive_links.h"
 
+#include "platform/dos/host.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,20 +105,13 @@ std::string Stamp(const struct stat& st) {
 
 // What the walk sees of the two trees, and whether all of it is settled:
 // every change to it after the walk began is bound to give it a later
-// change time (the kernel stamps changes with a coarse clock, and a file
-// system of whole seconds may be two seconds behind).
+// change time.
 struct Seen {
     std::string lines;
     timespec start{};
     bool settled = true;
 
-    void Note(const struct stat& st) {
-        const timespec& changed = st.st_ctim;
-        settled = settled && (changed.tv_nsec == 0 ? changed.tv_sec + 2 <= start.tv_sec
-                                                   : changed.tv_sec < start.tv_sec ||
-                                                         (changed.tv_sec == start.tv_sec &&
-                                                          changed.tv_nsec < start.tv_nsec));
-    }
+    void Note(const struct stat& st) { settled = settled && dos::Settled(st.st_ctim, start); }
     void Folder(const std::string& rel, const struct stat& st) {
         Note(st);
         lines += "D " + Stamp(st) + " " + rel + "\n";
