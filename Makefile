@@ -49,6 +49,8 @@ test: build
 # The in-process costs, then the launch road against the floor; never timed in tests.
 bench:
 	@scripts/bootstrap bench
+	@$(MAKE) --no-print-directory configure
+	@grep -q '^PALMTOP_BENCH:STRING=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DPALMTOP_BENCH=ON >/dev/null
 	@$(MAKE) --no-print-directory build
 	$(BUILD)/bin/palmtop_bench && bench/road $(BUILD) && bench/dos $(BUILD)
 
