@@ -57,7 +57,7 @@ bench:
 # Every libFuzzer target for FUZZ_SECONDS (20) under ASan and UBSan.
 fuzz:
 	@scripts/bootstrap fuzz
-	scripts/fuzz
+	JOBS=$(JOBS) scripts/fuzz
 
 # The launcher under random keys, with ASan and UBSan: SOAK_KEYS keys taken
 # in runs numbered from SOAK_FROM. A finding names its run; rerun it with
