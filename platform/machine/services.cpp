@@ -38,7 +38,9 @@ constexpr uint8_t kVideoNoClear = 0x80;
 
 constexpr uint16_t kHpSignature = 0x4850; // "HP"
 
-uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBdaLinear + off]; }
+uint8_t& Bda(Image& img, uint16_t off) {
+    return img.low[kBdaLinear + off];
+}
 
 void SetBit(uint8_t& byte, uint8_t bit, bool on) {
     byte = on ? byte | bit : byte & ~bit;
@@ -207,9 +209,20 @@ uint16_t Equipment(Image& img) {
 
 void Identify(const Image& img, Regs& r) {
     switch (img.model) {
-    case machine::Model::Hp200: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(1, Lo(r.dx)); break;
-    case machine::Model::Hp100: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(0, Lo(r.dx)); break;
-    case machine::Model::Hp95: r.bx = kHpSignature; r.cx = 0x0101; break;
+    case machine::Model::Hp200:
+        r.bx = kHpSignature;
+        r.cx = 0x0102;
+        r.dx = Word(1, Lo(r.dx));
+        break;
+    case machine::Model::Hp100:
+        r.bx = kHpSignature;
+        r.cx = 0x0102;
+        r.dx = Word(0, Lo(r.dx));
+        break;
+    case machine::Model::Hp95:
+        r.bx = kHpSignature;
+        r.cx = 0x0101;
+        break;
     case machine::Model::None: break;
     }
 }
@@ -222,13 +235,16 @@ void PowerNotices(Image& img, const Regs& r) {
 }
 
 void Int15(Image& img, Regs& r) {
-    if (r.ax == 0x4DD4) return Identify(img, r);
+    if (r.ax == 0x4DD4) {
+        // Asked outside any palmtop, by a program typed in a host shell.
+        if (!machine::OnPalmtop()) machine::HintAtExit();
+        return Identify(img, r);
+    }
     if (img.model == machine::Model::None) return; // a PC's BIOS knows none of these
     uint8_t al = Lo(r.ax);
     switch (Hi(r.ax)) {
     case 0x48:
-        if (al <= 3)
-            img.ctl_regs[reg::kVolume] = (img.ctl_regs[reg::kVolume] & 0x3F) | al << 6;
+        if (al <= 3) img.ctl_regs[reg::kVolume] = (img.ctl_regs[reg::kVolume] & 0x3F) | al << 6;
         break;
     case 0x49:
         if (al <= 1) img.serial_ir = al, UpdateSerial(img);
@@ -362,7 +378,8 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
         auto index = static_cast<uint16_t>(a[0]);
         auto offset = static_cast<uint16_t>(a[1]);
         if (index >= c.count || offset > c.reps[index].length) return kFail;
-        uint32_t len = std::min<uint32_t>(static_cast<uint16_t>(a[3]), c.reps[index].length - offset);
+        uint32_t len =
+            std::min<uint32_t>(static_cast<uint16_t>(a[3]), c.reps[index].length - offset);
         std::memcpy(reinterpret_cast<void*>(a[2]), &c.data[c.reps[index].offset + offset], len);
         return kOk;
     }
@@ -420,7 +437,9 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
     PokeB(seg, static_cast<uint16_t>(off + 1), Hi(value));
 }
 
-void Disable() { machine::LockImage(machine::Current()); }
+void Disable() {
+    machine::LockImage(machine::Current());
+}
 
 void Enable() {
     Image& img = machine::Current();
