@@ -37,7 +37,7 @@ struct OpenFile {
     // gave and that was never duplicated. Its reads end at the first short
     // one, and ReadLine keeps what it read beyond the line for the next line,
     // as a C runtime's buffered fgets does; any other call on the handle
-    // first gives those bytes back to the file (Settle).
+    // first gives those bytes back to the file (GiveBackReadAhead).
     bool own = false;
     std::string ahead;
     size_t taken = 0;
@@ -145,7 +145,7 @@ size_t ReadConsole(char* out, size_t count) {
 
 // Gives the bytes ReadLine read beyond the last line back to the file, so
 // the file position is the handle's own again.
-void Settle(OpenFile* f) {
+void GiveBackReadAhead(OpenFile* f) {
     if (f->taken < f->ahead.size())
         lseek(f->fd, -static_cast<off_t>(f->ahead.size() - f->taken), SEEK_CUR);
     f->ahead.clear();
@@ -160,7 +160,7 @@ class ByteReader {
   public:
     explicit ByteReader(OpenFile* f) : f_(f) {}
     ~ByteReader() {
-        if (!f_->own) Settle(f_);
+        if (!f_->own) GiveBackReadAhead(f_);
     }
     int Peek() {
         if (f_->taken == f_->ahead.size()) Fill();
@@ -224,7 +224,7 @@ Error Release(OpenFile* f) {
 
 // One more handle on a file: from now on it shares its position.
 void Share(OpenFile* f) {
-    if (f->fd >= 0) Settle(f);
+    if (f->fd >= 0) GiveBackReadAhead(f);
     f->own = false;
     ++f->handles;
 }
@@ -508,7 +508,7 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
         return kOk;
     }
     if (f->fd < 0) return kOk; // nothing attached: end of file
-    Settle(f);
+    GiveBackReadAhead(f);
     while (*done < count) {
         const size_t wanted = count - *done;
         ssize_t n = read(f->fd, out + *done, wanted);
@@ -586,7 +586,7 @@ Error Write(int handle, const void* buffer, size_t count, size_t* done) {
         *done = count;
         return kOk;
     }
-    Settle(f);
+    GiveBackReadAhead(f);
     if (!f->text) return WriteAll(f->fd, data, count, done);
     std::string text;
     text.reserve(count + count / 8);
@@ -630,7 +630,7 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
         if (position) *position = 0;
         return kOk;
     }
-    Settle(f);
+    GiveBackReadAhead(f);
     off_t at = lseek(f->fd, offset, kWhence[origin]);
     if (at < 0 && errno == ESPIPE) at = 0; // a pipe or a terminal has no position either
     if (at < 0) return errno == EINVAL ? kInvalidFunction : FromErrno(errno); // before the start
@@ -654,7 +654,7 @@ Error Truncate(int handle) {
     // A device, a pipe or the console has no end to cut.
     if (f->fd < 0 || f->device != Device::kNone || fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode))
         return kOk;
-    Settle(f);
+    GiveBackReadAhead(f);
     off_t at = lseek(f->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(f->fd, at) != 0) return FromErrno(errno);
     return kOk;
