@@ -40,7 +40,9 @@ void PutW(Image& img, uint16_t off, uint16_t v) {
     std::memcpy(&img.low[kBiosSeg * 16 + off], &v, 2);
 }
 
-uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBiosSeg * 16 + off]; }
+uint8_t& Bda(Image& img, uint16_t off) {
+    return img.low[kBiosSeg * 16 + off];
+}
 
 void InitLock(Image& img) {
     pthread_mutexattr_t attr;
@@ -70,9 +72,7 @@ std::string Repair(Image& img) {
     case Model::Hp95:
     case Model::Hp100:
     case Model::Hp200: break;
-    default:
-        Configure(img, Config{});
-        note("model");
+    default: Configure(img, Config{}); note("model");
     }
     if (!KnownVideoMode(Bda(img, bda::kVideoMode))) {
         Bda(img, bda::kVideoMode) = kVideoCga;
@@ -187,6 +187,21 @@ bool OnPalmtop() {
     return on_palmtop;
 }
 
+namespace {
+
+void SayHowToStart() {
+    std::fprintf(stderr,
+                 "%s runs inside the palmtop: start the palmtop with the command \"palmtop\"\n",
+                 program_invocation_short_name);
+}
+
+} // namespace
+
+void HintAtExit() {
+    static const bool registered = std::atexit(SayHowToStart) == 0;
+    (void)registered;
+}
+
 void Use(Image* image) {
     current = image;
     on_palmtop = image != nullptr;
@@ -216,15 +231,15 @@ void Fresh(Image& img, const Config& config) {
     Bda(img, bda::kKeyMode) = 0;
     Bda(img, bda::kMainBattery) = 89;   // 4.00 V
     Bda(img, bda::kBackupBattery) = 52; // 3.00 V
-    Bda(img, bda::kPower) = 0x40;       // no mains adapter
+    Bda(img, bda::kPower) = hw::kPowerNoAdapter;
     Bda(img, bda::kLightSleep) = 0;
     PutW(img, bda::kTimeOut1, 300 * 1000 / 55 + 1);
     PutW(img, bda::kTimeOut2, 300 * 1000 / 55 + 1);
 
-    img.ctl_regs[reg::kVolume] = 2 << 6; // medium
+    img.ctl_regs[reg::kVolume] = hw::kVolumeMedium << hw::kVolumeShift;
     img.serial_ir = 0;
     img.serial_on = 1;
-    img.ctl_regs[reg::kSerial] = 0x20; // powered, on the wire
+    img.ctl_regs[reg::kSerial] = hw::kSerialWire; // powered, on the wire
 
     img.clip.writing = -1;
     StartUp(img, config);
@@ -245,8 +260,8 @@ void PowerOn(Image& img, const Config& config) {
 }
 
 Image* CreateAnonymous(const Config& config) {
-    void* p = mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                   -1, 0);
+    void* p =
+        mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     auto* img = static_cast<Image*>(p);
     Fresh(*img, config);
@@ -272,8 +287,10 @@ bool CreateFile(const std::string& path, const Config& config, std::string* erro
     const char* bytes = reinterpret_cast<const char*>(img);
     for (size_t done = 0; ok && done < sizeof(Image);) {
         ssize_t n = write(fd, bytes + done, sizeof(Image) - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     int saved = errno;
     if (img) DestroyAnonymous(img);
@@ -306,8 +323,8 @@ Image* OpenFile(const std::string& path, std::string* error) {
         why = "machine image of another version (remove it to get a fresh one)";
     else if (static_cast<size_t>(st.st_size) < sizeof(Image))
         why = "machine image cut short";
-    void* p = why ? MAP_FAILED
-                  : mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* p =
+        why ? MAP_FAILED : mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (!why && p == MAP_FAILED) why = std::strerror(errno);
     close(fd);
     if (why) return Refuse(path, why, error);

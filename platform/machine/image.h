@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gfx/plane.h"
+#include "platform/machine/hardware.h"
 
 #include <pthread.h>
 
@@ -69,12 +70,7 @@ constexpr bool InKbdRing(uint16_t p) {
 } // namespace bda
 
 // System controller registers behind ports 22h/23h.
-namespace reg {
-inline constexpr uint8_t kVolume = 0x1E;
-inline constexpr uint8_t kSerial = 0x51;
-inline constexpr uint8_t kCharge = 0x53;
-inline constexpr uint8_t kTimerGuard = 0x87;
-} // namespace reg
+namespace reg = hw::reg;
 
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
@@ -164,6 +160,10 @@ Image& Current();
 bool OnPalmtop();
 // Points Current() at another image (tests, the runner).
 void Use(Image* image);
+// A program of the palmtop started from a host shell, found on a PC by
+// machine identification: when it ends, after its own message, one line on
+// standard error names the command that starts the palmtop. Once a process.
+void HintAtExit();
 
 // Writes the values of a running 200LX into the image.
 void Fresh(Image& image, const Config& config);
