@@ -1,9 +1,9 @@
-// The window's place from start to start on a virtual X display of
-// 1920 x 1080 (xvfb-run), with no window manager and under openbox, whose
-// frame a window manager puts around the window: the window opens where the
-// last run left it, to the pixel, start after start; a kept size or place,
-// or a scale asked for, that does not fit the desktop is brought inside it
-// with one line on standard error.
+// The window's place from start to start, on a virtual X display of
+// 1920 x 1080 of its own, with no window manager and under openbox, which
+// puts a frame around the window: the window opens where the last run left
+// it, to the pixel, start after start; a kept size or place, or a scale
+// asked for, that does not fit the desktop is brought inside it with one
+// line on standard error.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -111,7 +111,8 @@ enum class Manager { Bare, Openbox }; // no window manager, or openbox
 class WindowPlaceTest : public ::testing::TestWithParam<Manager> {
   protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on an X display (xvfb-run)";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "runs on an X display (tests/on_x_display.sh)";
         char pattern[] = "/tmp/window_place_test.XXXXXX";
         base_ = mkdtemp(pattern);
         fs::create_directory(base_ / "c");
