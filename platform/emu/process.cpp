@@ -115,8 +115,8 @@ Process::~Process() {
 }
 
 bool Process::Load(std::string_view file, const std::string& path, std::string_view tail,
-                   const std::vector<std::string>& env, std::string* error) {
-    InitBlocks(mem_);
+                   const std::vector<std::string>& env, std::string* error, uint16_t first) {
+    InitBlocks(mem_, first);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
     dos::MoveJobFileTable(JobFileTable(start_.psp));

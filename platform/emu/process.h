@@ -70,8 +70,10 @@ class Process : public dos::Terminal {
     Process& operator=(const Process&) = delete;
 
     // Loads the program; false with DOS's message when it cannot be.
+    // Its memory starts at `first`: below it is what the programs waiting
+    // for it hold.
     bool Load(std::string_view file, const std::string& path, std::string_view tail,
-              const std::vector<std::string>& env, std::string* error);
+              const std::vector<std::string>& env, std::string* error, uint16_t first = kFirstMcb);
     // Runs it to its end; the errorlevel.
     int Run();
     // Paced at `speed` times the real palmtop by instruction count; 0 (the

@@ -413,7 +413,8 @@ int main(int argc, char** argv) {
     if (o.cpu_speed)
         setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
     else
-        unsetenv("PALMTOP_CPU_SPEED"); // none from a palmtop this one was started in
+        unsetenv("PALMTOP_CPU_SPEED");  // none from a palmtop this one was started in
+    unsetenv(dos::kMemoryBaseVariable); // a run's memory is its own
 
     // Every program of the run inherits the trace at its fixed number; each
     // line is one append, so the programs' lines never mix.
