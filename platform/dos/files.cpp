@@ -267,7 +267,8 @@ int DescriptorFor(const OpenFile* f, int target, bool* made) {
         *made = true;
         return DeviceDescriptor(Device::kNul, target);
     }
-    if (f->fd >= 0 && f->device != Device::kCon) return f->fd;
+    // Standard input on the keyboard keeps the descriptor it came with.
+    if (f->fd >= 0 && (f->device != Device::kCon || target == kStdIn)) return f->fd;
     *made = true;
     return DeviceDescriptor(f->device, target);
 }
@@ -449,8 +450,6 @@ Error Close(int handle) {
 Error CloseReplacing(int handle, const char* path) {
     OpenFile* f = Lookup(handle);
     if (!f || f->scratch.empty()) return kInvalidHandle;
-    // Other handles on it would write to a file that takes another's place.
-    if (f->handles > 1) return kAccessDenied;
     Resolved r;
     Error e = DeviceAt(machine::Current(), path, nullptr) != Device::kNone
                   ? kAccessDenied
@@ -458,12 +457,13 @@ Error CloseReplacing(int handle, const char* path) {
     std::string target = r.host;
     if (!e && r.exists) e = ReplacedFile(r, &target);
     if (!e && fsync(f->fd) != 0) e = FromErrno(errno);
-    if (const int rc = close(f->fd); !e && rc != 0) e = FromErrno(errno);
     if (!e && std::rename(f->scratch.c_str(), target.c_str()) != 0) e = FromErrno(errno);
     if (e) unlink(f->scratch.c_str());
-    *f = OpenFile{};
+    // A duplicate of the handle goes on writing the file now in place.
+    f->scratch.clear();
     Table()[handle] = kNoFile;
-    return e;
+    const Error closed = Release(f);
+    return e ? e : closed;
 }
 
 Error Duplicate(int handle, int* copy) {
