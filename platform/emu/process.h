@@ -85,6 +85,8 @@ class Process : public dos::Terminal {
     void End(int code, Ending how = kNormal);
     // Ends the program with one line on the console saying why.
     void Fault(const std::string& what);
+    // DOS's own divide error handler: "Divide overflow", the program ended.
+    void DivideOverflow();
     // The first call of a service that is not there: one note, once.
     void Missing(uint8_t intno, uint16_t function);
     // Ctrl+C read from the console: "^C" shown (unless `shown`), then int 23h, whose default
@@ -185,6 +187,7 @@ class Process : public dos::Terminal {
     Cpu Get() const;
     void Put(const Cpu& r);
     static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
+    static int OnCode(x86emu_s* cpu);
     static unsigned OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type);
 
     machine::Image& image_;
