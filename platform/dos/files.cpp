@@ -338,7 +338,8 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     return kOk;
 }
 
-<<<<<<< HEAD
+} // namespace
+
 namespace {
 
 // The process a scratch file's name gives (".palmtop-scratch-PID-N"), or
@@ -379,9 +380,6 @@ void SweepScratch(const std::string& folder) {
     closedir(dir);
 }
 
-} // namespace
-
-=======
 } // namespace
 
 Error Open(const char* path, unsigned mode, int* handle) {
@@ -453,7 +451,6 @@ Error OpenExtended(const char* path, unsigned mode, unsigned action, int* handle
     return kAccessDenied;
 }
 
->>>>>>> main
 Error CreateScratch(const char* path, unsigned mode, int* handle) {
     if ((mode & ~kText) != kCreate) return kInvalidFunction;
     const int slot = FreeSlot(kFirstHandle);
@@ -476,19 +473,15 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
         const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return FromErrno(errno);
-<<<<<<< HEAD
-        // Held until the file is closed, or its writer ends in any way.
-        flock(fd, LOCK_EX | LOCK_NB);
-        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host), true, {}, 0};
-=======
         OpenFile f;
         f.fd = AboveStandard(fd);
+        // Held until the file is closed, or its writer ends in any way.
+        flock(f.fd, LOCK_EX | LOCK_NB);
         f.text = (mode & kText) != 0;
         f.writable = true;
         f.scratch = std::move(host);
         f.own = true;
         Install(slot, std::move(f));
->>>>>>> main
         *handle = slot;
         return kOk;
     }
