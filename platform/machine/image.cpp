@@ -40,7 +40,9 @@ void PutW(Image& img, uint16_t off, uint16_t v) {
     std::memcpy(&img.low[kBiosSeg * 16 + off], &v, 2);
 }
 
-uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBiosSeg * 16 + off]; }
+uint8_t& Bda(Image& img, uint16_t off) {
+    return img.low[kBiosSeg * 16 + off];
+}
 
 void InitLock(Image& img) {
     pthread_mutexattr_t attr;
@@ -70,9 +72,7 @@ std::string Repair(Image& img) {
     case Model::Hp95:
     case Model::Hp100:
     case Model::Hp200: break;
-    default:
-        Configure(img, Config{});
-        note("model");
+    default: Configure(img, Config{}); note("model");
     }
     if (!KnownVideoMode(Bda(img, bda::kVideoMode))) {
         Bda(img, bda::kVideoMode) = kVideoCga;
@@ -154,6 +154,8 @@ void StartUp(Image& img, const Config& config) {
     std::memset(&img.plane, 0, sizeof img.plane);
     gfx::ResetState(img.gfx);
     ClearText(img);
+    PutW(img, bda::kCursorShape, kCursorUnderline);
+    KeepVideoFields(img);
 
     img.fixed_clock = 0;
     img.ctrl_break = 0;
@@ -245,8 +247,8 @@ void PowerOn(Image& img, const Config& config) {
 }
 
 Image* CreateAnonymous(const Config& config) {
-    void* p = mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                   -1, 0);
+    void* p =
+        mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     auto* img = static_cast<Image*>(p);
     Fresh(*img, config);
@@ -272,8 +274,10 @@ bool CreateFile(const std::string& path, const Config& config, std::string* erro
     const char* bytes = reinterpret_cast<const char*>(img);
     for (size_t done = 0; ok && done < sizeof(Image);) {
         ssize_t n = write(fd, bytes + done, sizeof(Image) - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     int saved = errno;
     if (img) DestroyAnonymous(img);
@@ -306,8 +310,8 @@ Image* OpenFile(const std::string& path, std::string* error) {
         why = "machine image of another version (remove it to get a fresh one)";
     else if (static_cast<size_t>(st.st_size) < sizeof(Image))
         why = "machine image cut short";
-    void* p = why ? MAP_FAILED
-                  : mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* p =
+        why ? MAP_FAILED : mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (!why && p == MAP_FAILED) why = std::strerror(errno);
     close(fd);
     if (why) return Refuse(path, why, error);
