@@ -27,7 +27,7 @@ struct OpenFile {
     // gave and that was never duplicated. Its reads end at the first short
     // one, and ReadLine keeps what it read beyond the line for the next line,
     // as a C runtime's buffered fgets does; any other call on the handle
-    // first gives those bytes back to the file (Settle).
+    // first gives those bytes back to the file (GiveBackReadAhead).
     bool own = false;
     std::string ahead;
     size_t taken = 0;
@@ -112,7 +112,7 @@ size_t ReadConsole(char* out, size_t count) {
 
 // Gives the bytes ReadLine read beyond the last line back to the file, so
 // the file position is the handle's own again.
-void Settle(OpenFile* f) {
+void GiveBackReadAhead(OpenFile* f) {
     if (f->taken < f->ahead.size())
         lseek(f->fd, -static_cast<off_t>(f->ahead.size() - f->taken), SEEK_CUR);
     f->ahead.clear();
@@ -127,7 +127,7 @@ class ByteReader {
   public:
     explicit ByteReader(OpenFile* f) : f_(f) {}
     ~ByteReader() {
-        if (!f_->own) Settle(f_);
+        if (!f_->own) GiveBackReadAhead(f_);
     }
     int Peek() {
         if (f_->taken == f_->ahead.size()) Fill();
@@ -172,7 +172,7 @@ Error CloseFile(OpenFile* f) {
 // A second handle on a file: it never drops a scratch file by closing. The
 // two share one position from now on.
 OpenFile Twin(OpenFile* f) {
-    if (f->fd >= 0) Settle(f);
+    if (f->fd >= 0) GiveBackReadAhead(f);
     f->own = false;
     OpenFile twin = *f;
     twin.scratch.clear();
@@ -344,7 +344,7 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
         return kOk;
     }
     if (f->fd < 0) return kOk; // nothing attached: end of file
-    Settle(f);
+    GiveBackReadAhead(f);
     while (*done < count) {
         const size_t wanted = count - *done;
         ssize_t n = read(f->fd, out + *done, wanted);
@@ -408,7 +408,7 @@ Error Write(int handle, const void* buffer, size_t count, size_t* done) {
         *done = count;
         return kOk;
     }
-    Settle(f);
+    GiveBackReadAhead(f);
     if (!f->text) return WriteAll(f->fd, data, count, done);
     std::string text;
     text.reserve(count + count / 8);
@@ -452,7 +452,7 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
         if (position) *position = 0;
         return kOk;
     }
-    Settle(f);
+    GiveBackReadAhead(f);
     off_t at = lseek(f->fd, offset, kWhence[origin]);
     if (at < 0) return errno == EINVAL ? kInvalidFunction : FromErrno(errno); // before the start
     if (position) *position = at;
@@ -470,7 +470,7 @@ Error Truncate(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (!f->writable) return kAccessDenied;
-    Settle(f);
+    GiveBackReadAhead(f);
     off_t at = lseek(f->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(f->fd, at) != 0) return FromErrno(errno);
     return kOk;

@@ -218,15 +218,15 @@ void Fresh(Image& img, const Config& config) {
     Bda(img, bda::kKeyMode) = 0;
     Bda(img, bda::kMainBattery) = 89;   // 4.00 V
     Bda(img, bda::kBackupBattery) = 52; // 3.00 V
-    Bda(img, bda::kPower) = 0x40;       // no mains adapter
+    Bda(img, bda::kPower) = hw::kPowerNoAdapter;
     Bda(img, bda::kLightSleep) = 0;
     PutW(img, bda::kTimeOut1, 300 * 1000 / 55 + 1);
     PutW(img, bda::kTimeOut2, 300 * 1000 / 55 + 1);
 
-    img.ctl_regs[reg::kVolume] = 2 << 6; // medium
+    img.ctl_regs[reg::kVolume] = hw::kVolumeMedium << hw::kVolumeShift;
     img.serial_ir = 0;
     img.serial_on = 1;
-    img.ctl_regs[reg::kSerial] = 0x20; // powered, on the wire
+    img.ctl_regs[reg::kSerial] = hw::kSerialWire; // powered, on the wire
 
     img.clip.writing = -1;
     StartUp(img, config);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gfx/plane.h"
+#include "platform/machine/hardware.h"
 
 #include <pthread.h>
 
@@ -84,12 +85,7 @@ constexpr bool InKbdRing(uint16_t p) {
 } // namespace bda
 
 // System controller registers behind ports 22h/23h.
-namespace reg {
-inline constexpr uint8_t kVolume = 0x1E;
-inline constexpr uint8_t kSerial = 0x51;
-inline constexpr uint8_t kCharge = 0x53;
-inline constexpr uint8_t kTimerGuard = 0x87;
-} // namespace reg
+namespace reg = hw::reg;
 
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;

@@ -118,7 +118,7 @@ Size SizeOf(unsigned long window) {
 }
 
 // The size the window comes to within a few seconds.
-Size SettlesAt(unsigned long window, Size want) {
+Size WaitForSize(unsigned long window, Size want) {
     Size now;
     for (int i = 0; i < 50 && !((now = SizeOf(window)) == want); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -228,18 +228,18 @@ TEST_F(WindowRoadTest, FirstSizeIsTheLargestWholeMultipleAndFullScreenComesAndGo
     const unsigned long window = FindWindow();
     ASSERT_NE(window, 0u);
     // 3 x 640 x 200 on 1920 x 1080, with the hint line of 3 x 10 rows.
-    EXPECT_EQ(SettlesAt(window, {1920, 630}), (Size{1920, 630}));
+    EXPECT_EQ(WaitForSize(window, {1920, 630}), (Size{1920, 630}));
     ASSERT_EQ(Shell("xdotool key alt+Return"), 0);
-    EXPECT_EQ(SettlesAt(window, {1920, 1080}), (Size{1920, 1080}));
+    EXPECT_EQ(WaitForSize(window, {1920, 1080}), (Size{1920, 1080}));
     ASSERT_EQ(Shell("xdotool key alt+Return"), 0);
-    EXPECT_EQ(SettlesAt(window, {1920, 630}), (Size{1920, 630}));
+    EXPECT_EQ(WaitForSize(window, {1920, 630}), (Size{1920, 630}));
     CloseWindow(window);
     EXPECT_EQ(Ended(run, 10), 0);
     // Without the hint line, and with a scale asked for.
     run = Start({PALMTOP, "--root=" + (base_ / "x").string(), "--no-hints", "--scale=2"});
     const unsigned long second = FindWindow();
     ASSERT_NE(second, 0u);
-    EXPECT_EQ(SettlesAt(second, {1280, 400}), (Size{1280, 400}));
+    EXPECT_EQ(WaitForSize(second, {1280, 400}), (Size{1280, 400}));
     CloseWindow(second);
     EXPECT_EQ(Ended(run, 10), 0);
 }
@@ -257,7 +257,7 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
     pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock});
     const unsigned long window = FindWindow();
     ASSERT_NE(window, 0u);
-    const Size size = SettlesAt(window, {1920, 630});
+    const Size size = WaitForSize(window, {1920, 630});
     const int scale = size.w / 640;
     ASSERT_GE(scale, 1);
     // Once the launcher shows its key bar, the F3 label's middle.

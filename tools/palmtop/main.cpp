@@ -79,7 +79,8 @@ constexpr const char* kUsage =
     "  (Filer, AppMgr, Appt, Phone, Memo, 123, Calc, cc:Mail, ...), a character\n"
     "  (y), a raw code (0x3B00), \"quoted text\", shot FILE.png.\n"
     "\n"
-    "Exit status: headless, the last ERRORLEVEL; 124 when the keys ran out while a\n"
+    "Exit status: headless, the last ERRORLEVEL; 127 when the last command named\n"
+    "no program the interpreter could find; 124 when the keys ran out while a\n"
     "program waited for one or the time-out ended the run. With the window, 0 once\n"
     "the palmtop is switched off (window closed, or EXIT at the first prompt).\n"
     "2 for a bad command line or a machine that cannot start.\n";

@@ -191,6 +191,34 @@ TEST_F(HeadlessTest, ABatchFileRewrittenWhileItRunsGoesOnFromItsOldOffset) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A command that names nothing the interpreter can find ends the run with
+// 127 and DOS's message, as the ERRORLEVEL alone would not tell; whatever
+// runs after it gives its own status again.
+TEST_F(HeadlessTest, ACommandNotFoundEndsTheRunWithStatus127) {
+    Program(C("BIN/STATUS.COM"), "exit $1\n");
+    File(C("LASTBAD.BAT"), "@echo off\r\nstatus 4\r\nnosuch\r\n");
+    File(C("THENOK.BAT"), "@echo off\r\nnosuch\r\nstatus 4\r\n");
+    File(C("THENECHO.BAT"), "@echo off\r\nnosuch\r\necho on\r\n");
+    const struct {
+        const char* line;
+        const char* out;
+        int status;
+    } cases[] = {
+        {"NOSUCH.EXE", "Bad command or file name\r\n\r\nC:\\>", 127},
+        {"LASTBAD", "Bad command or file name\r\n\r\nC:\\>", 127},
+        {"THENOK", "Bad command or file name\r\n\r\nC:\\>", 4},
+        {"THENECHO", "Bad command or file name\r\n\r\nC:\\>", 0},
+        {"D:", "Invalid drive specification\r\n\r\nC:\\>", 0},
+        {"status 9", "\r\nC:\\>", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Result r = Palmtop({"--headless", "--", c.line});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
 TEST_F(HeadlessTest, ALaunchWithoutTheLauncherRunsTheStuffedBatchAndEnds) {
     File(C("T.BAT"), "@echo off\r\nSTUFF one\r\nSTUFF two\r\n");
     Result r = Palmtop({"--headless", "--", "STUFF"});
