@@ -189,6 +189,21 @@ bool OnPalmtop() {
     return on_palmtop;
 }
 
+namespace {
+
+void SayHowToStart() {
+    std::fprintf(stderr,
+                 "%s runs inside the palmtop: start the palmtop with the command \"palmtop\"\n",
+                 program_invocation_short_name);
+}
+
+} // namespace
+
+void HintAtExit() {
+    static const bool registered = std::atexit(SayHowToStart) == 0;
+    (void)registered;
+}
+
 void Use(Image* image) {
     current = image;
     on_palmtop = image != nullptr;

@@ -175,6 +175,10 @@ Image& Current();
 bool OnPalmtop();
 // Points Current() at another image (tests, the runner).
 void Use(Image* image);
+// A program of the palmtop started from a host shell, found on a PC by
+// machine identification: when it ends, after its own message, one line on
+// standard error names the command that starts the palmtop. Once a process.
+void HintAtExit();
 
 // Writes the values of a running 200LX into the image.
 void Fresh(Image& image, const Config& config);

@@ -372,7 +372,11 @@ void PowerNotices(Image& img, const Regs& r) {
 }
 
 void Int15(Image& img, Regs& r) {
-    if (r.ax == hw::kSvcIdentify) return Identify(img, r);
+    if (r.ax == hw::kSvcIdentify) {
+        // Asked outside any palmtop, by a program typed in a host shell.
+        if (!machine::OnPalmtop()) machine::HintAtExit();
+        return Identify(img, r);
+    }
     if (img.model == machine::Model::None) return; // a PC's BIOS knows none of these
     uint8_t al = Lo(r.ax);
     switch (Hi(r.ax)) {

@@ -359,3 +359,18 @@ TEST_F(RunTest, TraceNamesEveryInterruptCall) {
     EXPECT_NE(trace.find("C:\\IDENT.COM int 21h AX=09"), std::string::npos) << trace;
     EXPECT_NE(trace.find("int 21h AX=4C00"), std::string::npos) << trace;
 }
+
+// Typed in a host shell, outside any palmtop, palmtop-dos finds no drive to
+// load from: DOS's message, its errorlevel, then the way to the palmtop.
+TEST_F(RunTest, FromAHostShellItNamesTheWayToThePalmtop) {
+    const std::string command = "env -u PALMTOP_MACHINE " PALMTOP_DOS " GAME.COM </dev/null >" +
+                                C("host.out") + " 2>" + C("host.err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 11);
+    EXPECT_EQ(Slurp(C("host.out")), "");
+    EXPECT_EQ(Slurp(C("host.err")), std::string(PALMTOP_DOS) +
+                                        ": File not found\n"
+                                        "palmtop-dos runs inside the palmtop: start the palmtop "
+                                        "with the command \"palmtop\"\n");
+}
