@@ -7,7 +7,7 @@ SANITIZE ?= 0
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all configure build programs run test bench fuzz soak package clean
+.PHONY: all configure build programs run check test test-unit test-process test-window bench fuzz soak package clean
 
 all: build
 
@@ -43,8 +43,23 @@ programs:
 run: programs
 	@$(BUILD)/bin/palmtop $(ARGS)
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# The house's own rules, before anything is built: every C++ file laid out
+# as .clang-format says, and each layer including only what it may.
+check:
+	@scripts/bootstrap test
+	@JOBS=$(JOBS) scripts/check-format
+	@scripts/check-layers
+
+# Every test has a time-out of its tier (tests/CMakeLists.txt); this one is
+# for a test added without one.
+CTEST = ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+test: check build
+	$(CTEST)
+
+# One tier at a time: in-process tests, whole programs, the window on Xvfb.
+test-unit test-process test-window: check build
+	$(CTEST) -L '^$(@:test-%=%)$$'
 
 # The in-process costs, then the launch road against the floor; never timed in tests.
 bench:
