@@ -72,26 +72,25 @@ std::string Hex(const char* format, unsigned a, unsigned b = 0) {
 } // namespace
 
 Process::Process(machine::Image& image, const Streams& streams)
-    : image_(image), mem_(image), streams_(streams), console_(image),
+    : image_(image), mem_(image), streams_(streams),
       cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)) {
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);
-    handles[0].kind = Handle::kStdIn;
-    handles[1].kind = Handle::kStdOut;
-    handles[2].kind = Handle::kStdErr;
-    handles[3].kind = Handle::kNull; // AUX: no serial line is attached
-    handles[4].kind = Handle::kNull; // PRN: no printer
+    if (streams_.console) dos::ShowConsoleOnScreen(machine::kConsoleFd, streams_.host_out);
+    dos::UseTerminal(this);
 }
 
 Process::~Process() {
-    for (Handle& h : handles)
-        if (h.kind == Handle::kFile) {
-            const int file = h.file;
-            for (Handle& other : handles)
-                if (other.kind == Handle::kFile && other.file == file) other = Handle{};
-            dos::Close(file);
-        }
+    // The children still running end with it; the handles the first program
+    // had go back to the host program's table, which outlasts the memory.
+    while (!parents_.empty()) {
+        dos::CloseHandles(JobFileTable(start_.psp));
+        start_ = parents_.back().start;
+        parents_.pop_back();
+    }
+    if (start_.psp) dos::MoveJobFileTable(nullptr);
+    dos::UseTerminal(nullptr);
     x86emu_done(cpu_);
 }
 
@@ -100,6 +99,7 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     InitBlocks(mem_);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
+    dos::MoveJobFileTable(JobFileTable(start_.psp));
     dta_seg = start_.psp;
     dta_off = psp::kTail;
     StartAt(start_);
@@ -291,12 +291,31 @@ void Process::MissingMode(uint8_t mode) {
     End(kErrorlevelFault);
 }
 
-void Process::Break() {
-    Console("^C\r\n");
+void Process::BreakProgram(bool shown) {
+    if (!shown) Console("^C\r\n");
     if (Hooked(0x23))
         break_pending_ = true;
     else
         End(0, kByBreak);
+}
+
+int Process::Key() {
+    if (Breaking()) return dos::kGiveUp;
+    pc::Regs k;
+    pc::Int86(0x16, k); // AH=00h: waits for a key
+    // Ctrl+Break while DOS waited reaches the program's int 1Bh when it has
+    // one; otherwise its mark is DOS's break, which the line editor takes.
+    if (k.ax == machine::kBreakMark && BreakInterrupt()) return dos::kGiveUp;
+    return k.ax;
+}
+
+void Process::Show(std::string_view text) {
+    dos::WriteConsole(text);
+}
+
+bool Process::Break() {
+    BreakProgram(true);
+    return true;
 }
 
 Process::Critical Process::CriticalError(uint8_t drive, uint8_t area, uint8_t error) {
@@ -385,18 +404,11 @@ bool Process::PollKey(uint8_t function, uint16_t* key) {
 }
 
 void Process::Console(std::string_view bytes) {
-    if (!streams_.console) return WriteAll(STDOUT_FILENO, bytes);
-    // On the screen at once, so the cursor is where the program expects it
-    // next; headless runs copy it to their output, as a host program's.
-    console_.Write(bytes);
-    if (streams_.host_out >= 0) WriteAll(streams_.host_out, bytes);
+    dos::Write(dos::kStdOut, bytes.data(), bytes.size());
 }
 
-// The console is one device, standard output and error alike, in the order
-// written.
 void Process::ConsoleError(std::string_view bytes) {
-    if (!streams_.console) return WriteAll(STDERR_FILENO, bytes);
-    Console(bytes);
+    dos::WriteConsole(bytes);
 }
 
 void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
