@@ -96,6 +96,8 @@ class Process : public dos::Terminal, public machine::TimerSource {
     // int 10h AH=00h with a mode the palmtop's display cannot show (EGA's,
     // VGA's): one console line naming it, a note, the program ended.
     void MissingMode(uint8_t mode);
+    // DOS's own divide error handler: "Divide overflow", the program ended.
+    void DivideOverflow();
     // The first call of a service that is not there: one note, once.
     void Missing(uint8_t intno, uint16_t function);
     // Ctrl+C read from the console: "^C" shown (unless `shown`), then int 23h, whose default
@@ -195,6 +197,7 @@ class Process : public dos::Terminal, public machine::TimerSource {
     Cpu Get() const;
     void Put(const Cpu& r);
     static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
+    static int OnCode(x86emu_s* cpu);
     static unsigned OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type);
 
     machine::Image& image_;

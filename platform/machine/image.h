@@ -200,12 +200,13 @@ void DestroyAnonymous(Image* image);
 
 // Creates a fresh image file; the file appears complete or not at all.
 bool CreateFile(const std::string& path, const Config& config, std::string* error);
-// Maps an existing image file; a file that is no image is refused (null,
-// *error says why) and left untouched. In an image whose header is right,
-// values no machine could hold (an unknown model or video mode, a keyboard
-// ring pointer outside the ring, a drive folder without its end) are put
-// back to start-up ones before anything runs on them, and *error names
-// them.
+// Maps an existing image file; a file that is no image (or no regular
+// file: it is opened without blocking) is refused (null, *error says why)
+// and left untouched. Should the file be cut short while it is mapped, the
+// process ends at its next touch of it with a message naming it, status 2. In an image whose header
+// is right, values no machine could hold (an unknown model or video mode, a keyboard ring pointer
+// outside the ring, a drive folder without its end) are put back to start-up ones before anything
+// runs on them, and *error names them.
 Image* OpenFile(const std::string& path, std::string* error);
 // Changes reach the file through the page cache: the next run sees them
 // at once, and the kernel writes them out in its own time (the palmtop's
