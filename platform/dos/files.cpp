@@ -337,7 +337,8 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     return kOk;
 }
 
-<<<<<<< HEAD
+} // namespace
+
 namespace {
 
 // The process a scratch file's name gives (".palmtop-scratch-PID-N"), or
@@ -378,9 +379,6 @@ void SweepScratch(const std::string& folder) {
     closedir(dir);
 }
 
-} // namespace
-
-=======
 } // namespace
 
 Error Open(const char* path, unsigned mode, int* handle) {
@@ -452,7 +450,6 @@ Error OpenExtended(const char* path, unsigned mode, unsigned action, int* handle
     return kAccessDenied;
 }
 
->>>>>>> main
 Error CreateScratch(const char* path, unsigned mode, int* handle) {
     if ((mode & ~kText) != kCreate) return kInvalidFunction;
     const int slot = FreeSlot(kFirstHandle);
@@ -475,11 +472,8 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
         const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return FromErrno(errno);
-<<<<<<< HEAD
         // Held until the file is closed, or its writer ends in any way.
         flock(fd, LOCK_EX | LOCK_NB);
-        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host), true, {}, 0};
-=======
         OpenFile f;
         f.fd = AboveStandard(fd);
         f.text = (mode & kText) != 0;
@@ -487,7 +481,6 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
         f.scratch = std::move(host);
         f.own = true;
         Install(slot, std::move(f));
->>>>>>> main
         *handle = slot;
         return kOk;
     }
