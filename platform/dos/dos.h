@@ -241,6 +241,24 @@ Error SetDateTime(const DateTime& when);
 // or one of "+/<>|,;="; *rest gets what follows it.
 std::string_view CommandWord(std::string_view line, std::string_view* rest);
 
+// The command interpreter's internal commands, which it runs itself
+// whatever files the drives hold.
+inline constexpr std::string_view kInternalCommands[] = {
+    "BREAK", "CALL",  "CD",    "CHDIR", "CLS",    "COPY", "CTTY",   "DATE", "DEL",
+    "DIR",   "ECHO",  "ERASE", "EXIT",  "FOR",    "GOTO", "IF",     "LH",   "LOADHIGH",
+    "MD",    "MKDIR", "PATH",  "PAUSE", "PROMPT", "RD",   "REM",    "REN",  "RENAME",
+    "RMDIR", "SET",   "SHIFT", "TIME",  "TYPE",   "VER",  "VERIFY", "VOL",
+};
+inline constexpr size_t kInternalCommandCount =
+    sizeof kInternalCommands / sizeof kInternalCommands[0];
+// The internal command a command word names, in any case: its index in
+// kInternalCommands, or -1. As COMMAND.COM reads it, the name may run into
+// its first argument ("CD\DOC", "cd..", "ECHO."); *joined then tells so.
+int InternalCommand(std::string_view word, bool* joined);
+// Whether a command word is a drive letter and a colon ("D:"), which
+// alone on its line makes that drive the current one.
+bool DriveWord(std::string_view word);
+
 enum class ProgramKind { kNone, kProgram, kBatch };
 // The file a command word names, found as the command interpreter finds it:
 // a word with an extension names a .COM, .EXE or .BAT file only; without
