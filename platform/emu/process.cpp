@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,22 @@ constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loo
 constexpr int kPollsBeforeSleep = 3;
 constexpr int kTickMs = 55;
 constexpr int64_t kBehindNs = 50'000'000;
+constexpr uint8_t kAam = 0xD4, kGroup3Word = 0xF7, kIdivReg = 7, kOperandSize = 0x66;
+
+// The bytes that may start an instruction the CPU library would carry out
+// with a host division that traps: AAM, word IDIV, and the prefixes.
+constexpr std::array<bool, 256> kWatched = [] {
+    std::array<bool, 256> t{};
+    for (uint8_t op : {kAam, kGroup3Word, uint8_t{0x26}, uint8_t{0x2E}, uint8_t{0x36},
+                       uint8_t{0x3E}, uint8_t{0x64}, uint8_t{0x65}, kOperandSize, uint8_t{0x67},
+                       uint8_t{0xF0}, uint8_t{0xF2}, uint8_t{0xF3}})
+        t[op] = true;
+    return t;
+}();
+constexpr bool Prefix(uint8_t op) {
+    return kWatched[op] && op != kAam && op != kGroup3Word;
+}
+static_assert(Prefix(kOperandSize) && !Prefix(kAam) && !Prefix(0x90));
 
 int64_t NowNs() {
     timespec ts;
@@ -74,26 +91,34 @@ std::string Hex(const char* format, unsigned a, unsigned b = 0) {
 } // namespace
 
 Process::Process(machine::Image& image, const Streams& streams)
-    : image_(image), mem_(image), streams_(streams), console_(image),
+    : image_(image), mem_(image), streams_(streams),
       cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)) {
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);
+<<<<<<< HEAD
+    x86emu_set_code_handler(cpu_, OnCode);
     handles[0].kind = Handle::kStdIn;
     handles[1].kind = Handle::kStdOut;
     handles[2].kind = Handle::kStdErr;
     handles[3].kind = Handle::kNull; // AUX: no serial line is attached
     handles[4].kind = Handle::kNull; // PRN: no printer
+=======
+    if (streams_.console) dos::ShowConsoleOnScreen(machine::kConsoleFd, streams_.host_out);
+    dos::UseTerminal(this);
+>>>>>>> main
 }
 
 Process::~Process() {
-    for (Handle& h : handles)
-        if (h.kind == Handle::kFile) {
-            const int file = h.file;
-            for (Handle& other : handles)
-                if (other.kind == Handle::kFile && other.file == file) other = Handle{};
-            dos::Close(file);
-        }
+    // The children still running end with it; the handles the first program
+    // had go back to the host program's table, which outlasts the memory.
+    while (!parents_.empty()) {
+        dos::CloseHandles(JobFileTable(start_.psp));
+        start_ = parents_.back().start;
+        parents_.pop_back();
+    }
+    if (start_.psp) dos::MoveJobFileTable(nullptr);
+    dos::UseTerminal(nullptr);
     x86emu_done(cpu_);
 }
 
@@ -102,6 +127,7 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     InitBlocks(mem_);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
+    dos::MoveJobFileTable(JobFileTable(start_.psp));
     dta_seg = start_.psp;
     dta_off = psp::kTail;
     StartAt(start_);
@@ -264,12 +290,31 @@ void Process::Missing(uint8_t intno, uint16_t function) {
     WriteAll(streams_.notes, line);
 }
 
-void Process::Break() {
-    Console("^C\r\n");
+void Process::BreakProgram(bool shown) {
+    if (!shown) Console("^C\r\n");
     if (Hooked(0x23))
         break_pending_ = true;
     else
         End(0, kByBreak);
+}
+
+int Process::Key() {
+    if (Breaking()) return dos::kGiveUp;
+    pc::Regs k;
+    pc::Int86(0x16, k); // AH=00h: waits for a key
+    // Ctrl+Break while DOS waited reaches the program's int 1Bh when it has
+    // one; otherwise its mark is DOS's break, which the line editor takes.
+    if (k.ax == machine::kBreakMark && BreakInterrupt()) return dos::kGiveUp;
+    return k.ax;
+}
+
+void Process::Show(std::string_view text) {
+    dos::WriteConsole(text);
+}
+
+bool Process::Break() {
+    BreakProgram(true);
+    return true;
 }
 
 Process::Critical Process::CriticalError(uint8_t drive, uint8_t area, uint8_t error) {
@@ -358,18 +403,11 @@ bool Process::PollKey(uint8_t function, uint16_t* key) {
 }
 
 void Process::Console(std::string_view bytes) {
-    if (!streams_.console) return WriteAll(STDOUT_FILENO, bytes);
-    // On the screen at once, so the cursor is where the program expects it
-    // next; headless runs copy it to their output, as a host program's.
-    console_.Write(bytes);
-    if (streams_.host_out >= 0) WriteAll(streams_.host_out, bytes);
+    dos::Write(dos::kStdOut, bytes.data(), bytes.size());
 }
 
-// The console is one device, standard output and error alike, in the order
-// written.
 void Process::ConsoleError(std::string_view bytes) {
-    if (!streams_.console) return WriteAll(STDERR_FILENO, bytes);
-    Console(bytes);
+    dos::WriteConsole(bytes);
 }
 
 void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
@@ -418,6 +456,9 @@ void Process::Service(uint8_t intno, Cpu& r) {
     case 0x15:
     case 0x16:
     case 0x1A: return Bios(intno, r);
+    case 0x00: return DivideOverflow();
+    // The BIOS's own handler of INTO's overflow is an IRET: DOS leaves it.
+    case 0x04: return;
     case 0x20: return End(0);
     case 0x21: return Int21(r);
     case 0x5F: return Graphics(r);
@@ -567,12 +608,56 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     return 1;
 }
 
+void Process::DivideOverflow() {
+    // DOS's handler of int 0: the message, then the program ends as by
+    // Ctrl+C.
+    ConsoleError("\r\nDivide overflow\r\n");
+    End(0, kByBreak);
+}
+
+// AAM 0 and a word or doubleword IDIV of the most negative dividend (whose
+// quotient by -1 the host cannot hold, and by anything else overflows) are
+// divide errors whatever the operand; the CPU library would carry them out
+// with a host division that traps, so they are taken as the CPU takes a
+// divide error before the library sees them: the program's int 0 handler,
+// with the return address at the instruction, else DOS's.
+int Process::OnCode(x86emu_s* cpu) {
+    auto& x = cpu->x86;
+    const uint8_t* ram = static_cast<Process*>(cpu->_private)->mem_.ram();
+    const uint32_t base = x.R_CS_BASE;
+    uint16_t ip = x.R_IP;
+    uint8_t op = ram[(base + ip) & (kMemSize - 1)];
+    if (!kWatched[op]) return 0;
+    bool wide = false; // each operand-size prefix switches, as the library takes them
+    for (uint32_t n = 0; Prefix(op) && n < 0x10000; ++n) {
+        wide ^= op == kOperandSize;
+        op = ram[(base + ++ip) & (kMemSize - 1)];
+    }
+    const uint8_t next = ram[(base + static_cast<uint16_t>(ip + 1)) & (kMemSize - 1)];
+    const bool divide =
+        op == kAam ? next == 0
+        : op == kGroup3Word && (next >> 3 & 7) == kIdivReg
+            ? (wide ? x.R_EDX == 0x80000000u && x.R_EAX == 0 : x.R_DX == 0x8000 && x.R_AX == 0)
+            : false;
+    if (!divide) return 0;
+    // The library is stopped either way, so the handler's first instruction
+    // is looked at too when the run goes on.
+    auto* self = static_cast<Process*>(cpu->_private);
+    if (self->Hooked(0x00))
+        self->Interrupt(0x00);
+    else
+        self->DivideOverflow();
+    return 1;
+}
+
 unsigned Process::OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type) {
     auto* self = static_cast<Process*>(cpu->_private);
     const unsigned size = type & 0xFF, access = type & ~0xFFu;
     const unsigned bytes = size == X86EMU_MEMIO_16 ? 2 : size == X86EMU_MEMIO_32 ? 4 : 1;
     // The program's own memory first, straight: nearly every access is there.
-    if (access < X86EMU_MEMIO_I && addr >= kBdaEnd && addr + bytes <= kMemTop * 16u) {
+    // (Compared without adding to addr: a 32-bit address near FFFFFFFFh
+    // would wrap past the test.)
+    if (access < X86EMU_MEMIO_I && addr >= kBdaEnd && addr <= kMemTop * 16u - bytes) {
         uint8_t* p = self->mem_.ram() + addr;
         if (access == X86EMU_MEMIO_W) {
             std::memcpy(p, val, bytes);

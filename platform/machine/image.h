@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gfx/plane.h"
+#include "platform/machine/hardware.h"
 
 #include <pthread.h>
 
@@ -69,12 +70,7 @@ constexpr bool InKbdRing(uint16_t p) {
 } // namespace bda
 
 // System controller registers behind ports 22h/23h.
-namespace reg {
-inline constexpr uint8_t kVolume = 0x1E;
-inline constexpr uint8_t kSerial = 0x51;
-inline constexpr uint8_t kCharge = 0x53;
-inline constexpr uint8_t kTimerGuard = 0x87;
-} // namespace reg
+namespace reg = hw::reg;
 
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
@@ -164,6 +160,10 @@ Image& Current();
 bool OnPalmtop();
 // Points Current() at another image (tests, the runner).
 void Use(Image* image);
+// A program of the palmtop started from a host shell, found on a PC by
+// machine identification: when it ends, after its own message, one line on
+// standard error names the command that starts the palmtop. Once a process.
+void HintAtExit();
 
 // Writes the values of a running 200LX into the image.
 void Fresh(Image& image, const Config& config);
@@ -185,12 +185,13 @@ void DestroyAnonymous(Image* image);
 
 // Creates a fresh image file; the file appears complete or not at all.
 bool CreateFile(const std::string& path, const Config& config, std::string* error);
-// Maps an existing image file; a file that is no image is refused (null,
-// *error says why) and left untouched. In an image whose header is right,
-// values no machine could hold (an unknown model or video mode, a keyboard
-// ring pointer outside the ring, a drive folder without its end) are put
-// back to start-up ones before anything runs on them, and *error names
-// them.
+// Maps an existing image file; a file that is no image (or no regular
+// file: it is opened without blocking) is refused (null, *error says why)
+// and left untouched. Should the file be cut short while it is mapped, the
+// process ends at its next touch of it with a message naming it, status 2. In an image whose header
+// is right, values no machine could hold (an unknown model or video mode, a keyboard ring pointer
+// outside the ring, a drive folder without its end) are put back to start-up ones before anything
+// runs on them, and *error names them.
 Image* OpenFile(const std::string& path, std::string* error);
 // Changes reach the file through the page cache: the next run sees them
 // at once, and the kernel writes them out in its own time (the palmtop's

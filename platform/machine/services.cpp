@@ -6,6 +6,7 @@
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/power.h"
+#include "platform/machine/sysmgr.h"
 #include "platform/machine/text_mode.h"
 
 #include "platform/gfx/service.h"
@@ -30,15 +31,12 @@ constexpr uint32_t kBdaLinear = machine::kBiosSeg * 16;
 constexpr uint32_t kTimerLinear = machine::kChargeTimerSeg * 16 + machine::kChargeTimerOff;
 constexpr uint32_t kRomLinear = machine::kRomSeg * 16 + machine::kRomOff;
 
-constexpr uint16_t kPortIndex = 0x22;
-constexpr uint16_t kPortData = 0x23;
-
 constexpr uint8_t kVideoGraphics = 0x06;
 constexpr uint8_t kVideoNoClear = 0x80;
 
-constexpr uint16_t kHpSignature = 0x4850; // "HP"
-
-uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBdaLinear + off]; }
+uint8_t& Bda(Image& img, uint16_t off) {
+    return img.low[kBdaLinear + off];
+}
 
 void SetBit(uint8_t& byte, uint8_t bit, bool on) {
     byte = on ? byte | bit : byte & ~bit;
@@ -48,8 +46,8 @@ void SetBit(uint8_t& byte, uint8_t bit, bool on) {
 // is powered; the choice itself outlasts power off.
 void UpdateSerial(Image& img) {
     uint8_t& r = img.ctl_regs[reg::kSerial];
-    SetBit(r, 0x01, img.serial_on && img.serial_ir);
-    SetBit(r, 0x20, img.serial_on && !img.serial_ir);
+    SetBit(r, hw::kSerialInfrared, img.serial_on && img.serial_ir);
+    SetBit(r, hw::kSerialWire, img.serial_on && !img.serial_ir);
 }
 
 void SetVideoMode(Image& img, uint8_t al) {
@@ -207,9 +205,20 @@ uint16_t Equipment(Image& img) {
 
 void Identify(const Image& img, Regs& r) {
     switch (img.model) {
-    case machine::Model::Hp200: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(1, Lo(r.dx)); break;
-    case machine::Model::Hp100: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(0, Lo(r.dx)); break;
-    case machine::Model::Hp95: r.bx = kHpSignature; r.cx = 0x0101; break;
+    case machine::Model::Hp200:
+        r.bx = hw::kHpSignature;
+        r.cx = hw::kIdLx;
+        r.dx = Word(1, Lo(r.dx));
+        break;
+    case machine::Model::Hp100:
+        r.bx = hw::kHpSignature;
+        r.cx = hw::kIdLx;
+        r.dx = Word(0, Lo(r.dx));
+        break;
+    case machine::Model::Hp95:
+        r.bx = hw::kHpSignature;
+        r.cx = hw::kId95;
+        break;
     case machine::Model::None: break;
     }
 }
@@ -222,25 +231,32 @@ void PowerNotices(Image& img, const Regs& r) {
 }
 
 void Int15(Image& img, Regs& r) {
-    if (r.ax == 0x4DD4) return Identify(img, r);
+    if (r.ax == hw::kSvcIdentify) {
+        // Asked outside any palmtop, by a program typed in a host shell.
+        if (!machine::OnPalmtop()) machine::HintAtExit();
+        return Identify(img, r);
+    }
     if (img.model == machine::Model::None) return; // a PC's BIOS knows none of these
     uint8_t al = Lo(r.ax);
     switch (Hi(r.ax)) {
-    case 0x48:
+    case hw::kSvcVolume:
         if (al <= 3)
-            img.ctl_regs[reg::kVolume] = (img.ctl_regs[reg::kVolume] & 0x3F) | al << 6;
+            img.ctl_regs[reg::kVolume] =
+                (img.ctl_regs[reg::kVolume] & ~hw::kVolumeBits) | al << hw::kVolumeShift;
         break;
-    case 0x49:
+    case hw::kSvcSerialConnect:
         if (al <= 1) img.serial_ir = al, UpdateSerial(img);
         break;
-    case 0x4A:
+    case hw::kSvcSerialPower:
         if (al <= 1) img.serial_on = al, UpdateSerial(img);
         break;
-    case 0x60:
-        if (al == 0x03 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x80, r.bx == 1);
-        if (al == 0x04 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x08, r.bx == 1);
+    case hw::kSvcPowerGroup:
+        if (r.ax == hw::kSvcBatteryType && r.bx <= 1)
+            SetBit(Bda(img, bda::kPower), hw::kPowerNiCad, r.bx == 1);
+        if (r.ax == hw::kSvcCharging && r.bx <= 1)
+            SetBit(Bda(img, bda::kPower), hw::kPowerChargeEnabled, r.bx == 1);
         break;
-    case 0xE0: PowerNotices(img, r); break;
+    case hw::kSvcPowerNotices: PowerNotices(img, r); break;
     default: break;
     }
 }
@@ -298,8 +314,8 @@ uint8_t* FarByte(Image& img, uint16_t seg, uint16_t off) {
 // holds named representations; only the process that opened it may change it.
 namespace clip {
 
-constexpr uint16_t kOk = 0;
-constexpr uint16_t kFail = 1;
+using sysmgr::kFail;
+using sysmgr::kOk;
 
 void CopyName(char (&to)[16], uintptr_t from) {
     std::strncpy(to, reinterpret_cast<const char*>(from), sizeof to - 1);
@@ -310,18 +326,18 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
     machine::Clipboard& c = img.clip;
     const int32_t self = getpid();
     machine::Locked hold(img);
-    if (service == 0x4701) {
+    if (service == sysmgr::kClipOpen) {
         if (c.open_by && c.open_by != self && machine::ProcessAlive(c.open_by)) return kFail;
         c.open_by = self;
         return kOk;
     }
     if (c.open_by != self) return kFail;
     switch (service) {
-    case 0x4702:
+    case sysmgr::kClipClose:
         c.open_by = 0;
         c.writing = -1;
         return kOk;
-    case 0x4703:
+    case sysmgr::kClipNew:
         if (n < 1) return kFail;
         CopyName(c.owner, a[0]);
         c.count = 0;
@@ -329,15 +345,15 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
         c.writing = -1;
         ++c.serial;
         return kOk;
-    case 0x4705:
+    case sysmgr::kClipBeginRep:
         if (n < 1 || c.count == machine::Clipboard::kReps) return kFail;
         CopyName(c.reps[c.count].name, a[0]);
         c.reps[c.count].offset = c.used;
         c.reps[c.count].length = 0;
         c.writing = static_cast<int16_t>(c.count++);
         return kOk;
-    case 0x4706: c.writing = -1; return kOk;
-    case 0x4708:
+    case sysmgr::kClipEndRep: c.writing = -1; return kOk;
+    case sysmgr::kClipFindRep:
         if (n < 3) return kFail;
         for (uint16_t i = 0; i < c.count; ++i)
             if (std::strncmp(c.reps[i].name, reinterpret_cast<const char*>(a[0]),
@@ -347,7 +363,7 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
                 return kOk;
             }
         return kFail;
-    case 0x4709: {
+    case sysmgr::kClipWrite: {
         if (n < 2 || c.writing < 0) return kFail;
         uint32_t len = static_cast<uint16_t>(a[1]);
         bool fits = len <= machine::Clipboard::kData - c.used;
@@ -357,12 +373,13 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
         c.reps[c.writing].length += len;
         return fits ? kOk : kFail;
     }
-    case 0x470A: {
+    case sysmgr::kClipRead: {
         if (n < 4) return kFail;
         auto index = static_cast<uint16_t>(a[0]);
         auto offset = static_cast<uint16_t>(a[1]);
         if (index >= c.count || offset > c.reps[index].length) return kFail;
-        uint32_t len = std::min<uint32_t>(static_cast<uint16_t>(a[3]), c.reps[index].length - offset);
+        uint32_t len =
+            std::min<uint32_t>(static_cast<uint16_t>(a[3]), c.reps[index].length - offset);
         std::memcpy(reinterpret_cast<void*>(a[2]), &c.data[c.reps[index].offset + offset], len);
         return kOk;
     }
@@ -391,15 +408,15 @@ void Int86(uint8_t intno, Regs& r) {
 
 uint8_t InPort(uint16_t port) {
     Image& img = machine::Current();
-    if (port == kPortIndex) return img.ctl_index;
-    if (port == kPortData) return img.ctl_regs[img.ctl_index];
+    if (port == hw::kPortIndex) return img.ctl_index;
+    if (port == hw::kPortData) return img.ctl_regs[img.ctl_index];
     return 0xFF; // nothing answers on this port
 }
 
 void OutPort(uint16_t port, uint8_t value) {
     Image& img = machine::Current();
-    if (port == kPortIndex) img.ctl_index = value;
-    if (port == kPortData) img.ctl_regs[img.ctl_index] = value;
+    if (port == hw::kPortIndex) img.ctl_index = value;
+    if (port == hw::kPortData) img.ctl_regs[img.ctl_index] = value;
 }
 
 uint8_t PeekB(uint16_t seg, uint16_t off) {
@@ -420,7 +437,9 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
     PokeB(seg, static_cast<uint16_t>(off + 1), Hi(value));
 }
 
-void Disable() { machine::LockImage(machine::Current()); }
+void Disable() {
+    machine::LockImage(machine::Current());
+}
 
 void Enable() {
     Image& img = machine::Current();
@@ -431,9 +450,10 @@ void Enable() {
 
 uint16_t SysMgr(uint16_t service, std::initializer_list<uintptr_t> args) {
     Image& img = machine::Current();
-    if (!img.has_sysmgr) return 0xFFFF;
-    if ((service & 0xFF00) == 0x4700) return clip::Service(img, service, args.begin(), args.size());
-    return 0xFFFF;
+    if (!img.has_sysmgr) return sysmgr::kNoService;
+    if ((service & sysmgr::kGroupMask) == sysmgr::kClipGroup)
+        return clip::Service(img, service, args.begin(), args.size());
+    return sysmgr::kNoService;
 }
 
 } // namespace pc

@@ -238,6 +238,42 @@ TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
     EXPECT_NE(Out().find("next"), std::string::npos);
 }
 
+// A divide error reaches the program's own int 0 handler; without one,
+// DOS's prints "Divide overflow" and ends the program as Ctrl+C would.
+// AAM 0 and the IDIVs of the most negative dividend are divide errors too,
+// never a crash of the emulator. INTO's int 4 is the BIOS's IRET unless
+// hooked.
+TEST_F(RunTest, DivideErrorsGoToInt0OrEndTheProgram) {
+    const char* const ended = "before \r\nDivide overflow\r\n";
+    const Case cases[] = {
+        {"DIVIDE z", ended, 0}, {"DIVIDE q", ended, 0},          {"DIVIDE a", ended, 0},
+        {"DIVIDE w", ended, 0}, {"DIVIDE m", ended, 0},          {"DIVIDE d", ended, 0},
+        {"DIVIDE p", ended, 0}, {"DIVIDE o", "before after", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), c.status);
+        EXPECT_EQ(Out(), c.out);
+        EXPECT_EQ(Err(), "");
+    }
+    for (const char* hooked : {"DIVIDE Z", "DIVIDE Q", "DIVIDE A", "DIVIDE W", "DIVIDE M",
+                               "DIVIDE D", "DIVIDE P", "DIVIDE O"}) {
+        SCOPED_TRACE(hooked);
+        EXPECT_EQ(Run(hooked), 5);
+        EXPECT_EQ(Out(), "before caught");
+    }
+    // A batch file goes on after it; the errorlevel is Ctrl+C's 0.
+    File(C("D.BAT"), "@divide a\r\n@if errorlevel 1 echo one\r\n@echo next\r\n");
+    EXPECT_EQ(Run("D"), 0);
+    EXPECT_EQ(Out(), "before \r\nDivide overflow\r\nnext\r\n");
+}
+
+// 32-bit addresses whose last bytes pass FFFFFFFFh wrap at one megabyte.
+TEST_F(RunTest, AddressesAtTheTopOfTheRangeWrap) {
+    EXPECT_EQ(Run("WRAP"), 0);
+    EXPECT_EQ(Out(), "survived");
+}
+
 TEST_F(RunTest, ADamagedProgramIsRefused) {
     auto mz = [](uint16_t last, uint16_t pages, uint16_t relocs, uint16_t header,
                  uint16_t reloc_at) {
@@ -358,4 +394,19 @@ TEST_F(RunTest, TraceNamesEveryInterruptCall) {
     EXPECT_NE(trace.find("C:\\IDENT.COM int 15h AX=4DD4"), std::string::npos) << trace;
     EXPECT_NE(trace.find("C:\\IDENT.COM int 21h AX=09"), std::string::npos) << trace;
     EXPECT_NE(trace.find("int 21h AX=4C00"), std::string::npos) << trace;
+}
+
+// Typed in a host shell, outside any palmtop, palmtop-dos finds no drive to
+// load from: DOS's message, its errorlevel, then the way to the palmtop.
+TEST_F(RunTest, FromAHostShellItNamesTheWayToThePalmtop) {
+    const std::string command = "env -u PALMTOP_MACHINE " PALMTOP_DOS " GAME.COM </dev/null >" +
+                                C("host.out") + " 2>" + C("host.err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 11);
+    EXPECT_EQ(Slurp(C("host.out")), "");
+    EXPECT_EQ(Slurp(C("host.err")), std::string(PALMTOP_DOS) +
+                                        ": File not found\n"
+                                        "palmtop-dos runs inside the palmtop: start the palmtop "
+                                        "with the command \"palmtop\"\n");
 }

@@ -543,6 +543,33 @@ TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
     EXPECT_EQ(r.status, 2);
 }
 
+// While a DOS program runs on the CPU emulator: it ends with the message
+// too, and so does the run, never by the signal.
+TEST_F(HeadlessTest, AnImageCutShortUnderADosProgramEndsTheRunByName) {
+    Program(C("BIN/LATER.COM"),
+            "(sleep 0.3; /usr/bin/truncate -s 64 \"$PALMTOP_MACHINE\") >/dev/null 2>&1 &\n");
+    // xor ax,ax; mov ds,ax; spin: mov ax,[046Ch]; jmp spin (the BIOS's tick count)
+    File(C("SPIN.COM"), std::string("\x31\xC0\x8E\xD8\xA1\x6C\x04\xEB\xFB", 9));
+    File(C("T.BAT"), "@later\r\n@spin\r\n");
+    Result r = Palmtop({"--headless", "--timeout", "20", "--", "T"});
+    const std::string message =
+        "palmtop: " + base_ +
+        "/root/machine.img: machine image cut short or changed during the run\n";
+    EXPECT_NE((r.out + r.err).find(message), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.status, 2);
+}
+
+// A FIFO (or any file that is not a regular one) in the image's place is
+// refused at once: opening it never waits for a writer.
+TEST_F(HeadlessTest, AnImageThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    fs::create_directories(base_ + "/root");
+    ASSERT_EQ(mkfifo((base_ + "/root/machine.img").c_str(), 0644), 0);
+    Result r = Palmtop({"--headless", "--timeout", "5", "--", "VER"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: not a regular file\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(fs::is_fifo(base_ + "/root/machine.img"));
+}
+
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
     File(base_ + "/root/machine.img", "my precious notes");
     Result r = Palmtop({"--headless", "--", "VER"});

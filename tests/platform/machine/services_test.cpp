@@ -95,8 +95,7 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
         ASSERT_EQ(diff.size(), 1u);
         EXPECT_EQ(diff[0], c.place);
         uint8_t now = c.place >= 0x1000 ? img_->ctl_regs[c.place - 0x1000] : img_->low[c.place];
-        uint8_t was =
-            c.place >= 0x1000 ? before.ctl_regs[c.place - 0x1000] : before.low[c.place];
+        uint8_t was = c.place >= 0x1000 ? before.ctl_regs[c.place - 0x1000] : before.low[c.place];
         EXPECT_EQ(now & c.mask, c.value);
         EXPECT_EQ(now & ~c.mask, was & ~c.mask);
     }
@@ -106,8 +105,11 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
 TEST_F(ServicesTest, VideoStateGivesTheZoomsColumns) {
     struct Case {
         uint16_t mode, zoom, ax;
-    } cases[] = {{0x0003, 0xD003, 0x5003}, {0x0002, 0xD080, 0x4002}, {0x0003, 0xD085, 0x2803},
-                 {0x0007, 0xD021, 0x5007}, {0x0007, 0xD007, 0x2807}};
+    } cases[] = {{0x0003, 0xD003, 0x5003},
+                 {0x0002, 0xD080, 0x4002},
+                 {0x0003, 0xD085, 0x2803},
+                 {0x0007, 0xD021, 0x5007},
+                 {0x0007, 0xD007, 0x2807}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.zoom);
         Call(0x10, c.mode);
@@ -205,13 +207,13 @@ TEST_F(ServicesTest, ClipboardCarriesTextBetweenPrograms) {
     uint16_t index = 99, length = 0;
     char buf[32] = {};
     ASSERT_EQ(pc::SysMgr(0x4701, {}), 0);
-    EXPECT_NE(pc::SysMgr(0x4708, {reinterpret_cast<uintptr_t>("BMP"),
-                                  reinterpret_cast<uintptr_t>(&index),
-                                  reinterpret_cast<uintptr_t>(&length)}),
-              0);
-    ASSERT_EQ(pc::SysMgr(0x4708, {reinterpret_cast<uintptr_t>("TEXT"),
-                                  reinterpret_cast<uintptr_t>(&index),
-                                  reinterpret_cast<uintptr_t>(&length)}),
+    EXPECT_NE(
+        pc::SysMgr(0x4708, {reinterpret_cast<uintptr_t>("BMP"), reinterpret_cast<uintptr_t>(&index),
+                            reinterpret_cast<uintptr_t>(&length)}),
+        0);
+    ASSERT_EQ(pc::SysMgr(0x4708,
+                         {reinterpret_cast<uintptr_t>("TEXT"), reinterpret_cast<uintptr_t>(&index),
+                          reinterpret_cast<uintptr_t>(&length)}),
               0);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(length, std::strlen(text));
