@@ -96,17 +96,9 @@ Process::Process(machine::Image& image, const Streams& streams)
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);
-<<<<<<< HEAD
     x86emu_set_code_handler(cpu_, OnCode);
-    handles[0].kind = Handle::kStdIn;
-    handles[1].kind = Handle::kStdOut;
-    handles[2].kind = Handle::kStdErr;
-    handles[3].kind = Handle::kNull; // AUX: no serial line is attached
-    handles[4].kind = Handle::kNull; // PRN: no printer
-=======
     if (streams_.console) dos::ShowConsoleOnScreen(machine::kConsoleFd, streams_.host_out);
     dos::UseTerminal(this);
->>>>>>> main
 }
 
 Process::~Process() {
