@@ -337,50 +337,6 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     return kOk;
 }
 
-<<<<<<< HEAD
-namespace {
-
-// The process a scratch file's name gives (".palmtop-scratch-PID-N"), or
-// 0 when the name is not one of ours in every character.
-pid_t ScratchWriter(std::string_view name) {
-    if (!name.starts_with(kScratchPrefix)) return 0;
-    name.remove_prefix(kScratchPrefix.size());
-    const size_t dash = name.find('-');
-    auto digits = [](std::string_view d) {
-        return !d.empty() && d.size() <= 10 &&
-               std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (dash == std::string_view::npos || !digits(name.substr(0, dash)) ||
-        !digits(name.substr(dash + 1)))
-        return 0;
-    const long long pid = std::stoll(std::string(name.substr(0, dash)));
-    return pid > 1 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
-}
-
-// Removes from `folder` the scratch files that a save killed midway left:
-// each is locked by its writer for as long as it is open, so one whose
-// process is gone and whose lock is free has nobody to finish it. Names not
-// of the scratch pattern are never touched.
-void SweepScratch(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    const int at = dirfd(dir);
-    while (const dirent* e = readdir(dir)) {
-        const pid_t writer = ScratchWriter(e->d_name);
-        if (writer == 0 || writer == getpid() || kill(writer, 0) == 0 || errno != ESRCH) continue;
-        const int fd = openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlinkat(at, e->d_name, 0);
-        close(fd);
-    }
-    closedir(dir);
-}
-
-} // namespace
-
-=======
 } // namespace
 
 Error Open(const char* path, unsigned mode, int* handle) {
@@ -452,7 +408,48 @@ Error OpenExtended(const char* path, unsigned mode, unsigned action, int* handle
     return kAccessDenied;
 }
 
->>>>>>> main
+namespace {
+
+// The process a scratch file's name gives (".palmtop-scratch-PID-N"), or
+// 0 when the name is not one of ours in every character.
+pid_t ScratchWriter(std::string_view name) {
+    if (!name.starts_with(kScratchPrefix)) return 0;
+    name.remove_prefix(kScratchPrefix.size());
+    const size_t dash = name.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 10 &&
+               std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !digits(name.substr(0, dash)) ||
+        !digits(name.substr(dash + 1)))
+        return 0;
+    const long long pid = std::stoll(std::string(name.substr(0, dash)));
+    return pid > 1 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes from `folder` the scratch files that a save killed midway left:
+// each is locked by its writer for as long as it is open, so one whose
+// process is gone and whose lock is free has nobody to finish it. Names not
+// of the scratch pattern are never touched.
+void SweepScratch(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const int at = dirfd(dir);
+    while (const dirent* e = readdir(dir)) {
+        const pid_t writer = ScratchWriter(e->d_name);
+        if (writer == 0 || writer == getpid() || kill(writer, 0) == 0 || errno != ESRCH) continue;
+        const int fd = openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(at, e->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
 Error CreateScratch(const char* path, unsigned mode, int* handle) {
     if ((mode & ~kText) != kCreate) return kInvalidFunction;
     const int slot = FreeSlot(kFirstHandle);
@@ -475,11 +472,8 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
         const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return FromErrno(errno);
-<<<<<<< HEAD
         // Held until the file is closed, or its writer ends in any way.
         flock(fd, LOCK_EX | LOCK_NB);
-        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host), true, {}, 0};
-=======
         OpenFile f;
         f.fd = AboveStandard(fd);
         f.text = (mode & kText) != 0;
@@ -487,7 +481,6 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
         f.scratch = std::move(host);
         f.own = true;
         Install(slot, std::move(f));
->>>>>>> main
         *handle = slot;
         return kOk;
     }

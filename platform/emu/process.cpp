@@ -23,9 +23,7 @@ namespace {
 
 constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
 constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
-constexpr int64_t kTickNs = 54925439; // 65536 periods of the 1.19318 MHz timer
-constexpr uint64_t kSlice = 20000;    // instructions between looks at the clock
-constexpr uint32_t kTicksPerDay = 0x1800B0;
+constexpr uint64_t kSlice = 20000;  // instructions between looks at the clock
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
 constexpr int kPollsBeforeSleep = 3;
 constexpr int kTickMs = 55;
@@ -96,17 +94,9 @@ Process::Process(machine::Image& image, const Streams& streams)
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);
-<<<<<<< HEAD
     x86emu_set_code_handler(cpu_, OnCode);
-    handles[0].kind = Handle::kStdIn;
-    handles[1].kind = Handle::kStdOut;
-    handles[2].kind = Handle::kStdErr;
-    handles[3].kind = Handle::kNull; // AUX: no serial line is attached
-    handles[4].kind = Handle::kNull; // PRN: no printer
-=======
     if (streams_.console) dos::ShowConsoleOnScreen(machine::kConsoleFd, streams_.host_out);
     dos::UseTerminal(this);
->>>>>>> main
 }
 
 Process::~Process() {
@@ -145,9 +135,6 @@ void Process::StartAt(const Start& start) {
     cpu_->x86.R_EFLG = kStartFlags;
 }
 
-// The timer's time. With a fixed clock it is the program's own instructions
-// at the palmtop's pace (and the waits HLT skipped), so a run with a fixed
-// clock gets the same ticks at the same instructions every time.
 int64_t Process::TimerNs() const {
     if (!image_.fixed_clock) return NowNs();
     const uint64_t count = cpu_->x86.R_TSC;
@@ -158,12 +145,12 @@ int64_t Process::TimerNs() const {
 }
 
 int Process::Run() {
-    next_tick_ns_ = TimerNs() + kTickNs;
-    // The count starts at the machine's time of day (a fixed clock fixes it).
+    next_tick_ns_ = TimerNs() + machine::kTickNs;
+    // The count starts at the machine's time of day (a fixed clock fixes it),
+    // then moves on with this program's timer.
     pc::Regs clock;
     pc::Int86(0x1A, clock);
-    mem_.Write16(kBdaStart + machine::bda::kTickCount, clock.dx);
-    mem_.Write16(kBdaStart + machine::bda::kTickCount + 2, clock.cx);
+    machine::UseTimer(this);
     // Paced, the slices are a millisecond of the palmtop's instructions, each
     // ending no earlier than the palmtop would have.
     const uint64_t rate = kPalmtopInstructionsPerSecond * static_cast<uint64_t>(speed_);
@@ -207,6 +194,7 @@ int Process::Run() {
         if ((cpu_->x86.R_FLG & kFlagIf) && TakeInt1B()) Interrupt(0x1B);
         Tick();
     }
+    machine::UseTimer(nullptr);
     FreeOwned(mem_, start_.psp);
     return code_;
 }
@@ -215,11 +203,12 @@ void Process::Tick() {
     const int64_t now = TimerNs();
     if (now < next_tick_ns_) return;
     // Ticks missed while the host was busy elsewhere are not made up for.
-    next_tick_ns_ = now - next_tick_ns_ > kTickNs ? now + kTickNs : next_tick_ns_ + kTickNs;
+    next_tick_ns_ = now - next_tick_ns_ > machine::kTickNs ? now + machine::kTickNs
+                                                           : next_tick_ns_ + machine::kTickNs;
     // The BIOS's count at 0040:006C moves on, for programs that wait by it.
     constexpr uint32_t kCount = kBdaStart + machine::bda::kTickCount;
     uint32_t count = mem_.Read16(kCount) | static_cast<uint32_t>(mem_.Read16(kCount + 2)) << 16;
-    if (++count >= kTicksPerDay) {
+    if (++count >= machine::kTicksPerDay) {
         count = 0;
         mem_.Write8(kBdaStart + machine::bda::kMidnight, 1);
     }
@@ -288,6 +277,36 @@ void Process::Missing(uint8_t intno, uint16_t function) {
                                         : Hex(" AX=%04Xh", function)) +
                        ", which is not there; it goes on as DOS would\n";
     WriteAll(streams_.notes, line);
+}
+
+namespace {
+
+// The modes of the EGA and VGA, by what a program asking for one wants.
+struct ModeName {
+    uint8_t mode;
+    const char* name;
+};
+constexpr ModeName kModeNames[] = {
+    {0x0D, "EGA 320x200, 16 colours"},
+    {0x0E, "EGA 640x200, 16 colours"},
+    {0x0F, "EGA 640x350, monochrome"},
+    {0x10, "EGA 640x350, 16 colours"},
+    {0x11, "VGA 640x480, 2 colours"},
+    {0x12, "VGA 640x480, 16 colours"},
+    {0x13, "VGA 320x200"},
+};
+
+} // namespace
+
+void Process::MissingMode(uint8_t mode) {
+    const char* name = "a display the palmtop lacks";
+    for (const ModeName& m : kModeNames)
+        if (m.mode == mode) name = m.name;
+    const std::string need = Hex("needs video mode %02Xh (", mode) + name + ")";
+    ConsoleError(path_ + " " + need + "; the palmtop shows CGA modes 0-6\r\n");
+    WriteAll(streams_.notes,
+             "palmtop: " + path_ + " " + need + ", which the palmtop lacks; it was ended\n");
+    End(kErrorlevelFault);
 }
 
 void Process::BreakProgram(bool shown) {
@@ -479,6 +498,8 @@ void Process::Service(uint8_t intno, Cpu& r) {
 }
 
 void Process::Bios(uint8_t intno, Cpu& r) {
+    if (intno == 0x10 && r.ah() == 0x00 && !machine::KnownVideoMode(r.al() & 0x7F))
+        return MissingMode(r.al() & 0x7F);
     pc::Regs regs = r.Regs();
     // Write string (int 10h 13h) takes its text at ES:BP, with attributes
     // between the characters when AL bit 1 is set.

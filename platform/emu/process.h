@@ -9,6 +9,7 @@
 #include "platform/emu/memory.h"
 #include "platform/machine/console.h"
 #include "platform/machine/regs.h"
+#include "platform/machine/timer.h"
 
 #include <cstdint>
 #include <set>
@@ -62,7 +63,7 @@ struct Cpu {
 
 // The console's keyboard for DOS's line editor is the program's: a
 // Ctrl+Break or Ctrl+C reaches its int 1Bh and 23h as DOS passes them on.
-class Process : public dos::Terminal {
+class Process : public dos::Terminal, public machine::TimerSource {
   public:
     Process(machine::Image& image, const Streams& streams);
     ~Process() override;
@@ -72,8 +73,14 @@ class Process : public dos::Terminal {
     // Loads the program; false with DOS's message when it cannot be.
     bool Load(std::string_view file, const std::string& path, std::string_view tail,
               const std::vector<std::string>& env, std::string* error);
-    // Runs it to its end; the errorlevel.
+    // Runs it to its end; the errorlevel. While it runs it is the timer's
+    // source and moves the tick count on.
     int Run();
+    // The timer's time. With a fixed clock it is the program's own
+    // instructions at the palmtop's pace (and the waits HLT skipped), so a
+    // run with a fixed clock gets the same ticks at the same instructions
+    // every time.
+    int64_t TimerNs() const override;
     // Paced at `speed` times the real palmtop by instruction count; 0 (the
     // start) runs as fast as the host goes.
     void Pace(int speed) { speed_ = speed; }
@@ -86,6 +93,9 @@ class Process : public dos::Terminal {
     void End(int code, Ending how = kNormal);
     // Ends the program with one line on the console saying why.
     void Fault(const std::string& what);
+    // int 10h AH=00h with a mode the palmtop's display cannot show (EGA's,
+    // VGA's): one console line naming it, a note, the program ended.
+    void MissingMode(uint8_t mode);
     // DOS's own divide error handler: "Divide overflow", the program ended.
     void DivideOverflow();
     // The first call of a service that is not there: one note, once.
@@ -181,7 +191,6 @@ class Process : public dos::Terminal {
     // Takes Ctrl+Break's int 1Bh from the machine when the program hooked
     // it; otherwise it stays DOS's break flag.
     bool TakeInt1B();
-    int64_t TimerNs() const;
     bool Hooked(uint8_t intno) const;
     void Interrupt(uint8_t intno);
     void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);

@@ -34,6 +34,17 @@ constexpr uint32_t Argb(const uint8_t (&rgb)[3]) {
     return 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
 }
 constexpr uint32_t kLight = Argb(kLcd.light), kDark = Argb(kLcd.dark);
+// The display's grey levels, from the light background to the dark ink.
+constexpr uint32_t Grey(int level) {
+    uint32_t argb = 0xFF000000u;
+    for (int c = 0; c < 3; ++c)
+        argb |= static_cast<uint32_t>(kLcd.light[c] +
+                                      (kLcd.dark[c] - kLcd.light[c]) * level / (kShades - 1))
+                << (16 - 8 * c);
+    return argb;
+}
+constexpr uint32_t kGreys[kShades] = {Grey(0), Grey(1), Grey(2), Grey(3)};
+static_assert(kGreys[0] == kLight && kGreys[kShades - 1] == kDark);
 constexpr uint8_t kFrame[3] = {0x5C, 0x62, 0x58};
 
 // The screenshot key named is Shift+F12: desktops (openbox, GNOME) take
@@ -568,7 +579,7 @@ void Window::Show(bool force) {
     now.video_mode = image_.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode];
     now.zoom = image_.low[machine::kBiosSeg * 16 + machine::bda::kZoom];
     now.cursor = SDL_GetTicks() / kBlinkMs % 2 == 0;
-    const bool graphics = now.video_mode == machine::kVideoGraphics;
+    const bool graphics = machine::GraphicsMode(now.video_mode);
     if (graphics)
         now.plane = image_.plane;
     else
@@ -579,15 +590,14 @@ void Window::Show(bool force) {
                   : now.cursor != shown_.cursor ||
                         std::memcmp(&now.text, &shown_.text, sizeof now.text) != 0);
     if (changed) {
-        gfx::Plane screen;
-        RenderScreen(image_, now.cursor, &screen);
+        RenderShades(image_, now.cursor, &screen_);
         void* pixels;
         int pitch;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
             for (int y = 0; y < gfx::kHeight; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
                 for (int x = 0; x < gfx::kWidth; ++x)
-                    row[x] = screen.rows[y][x >> 3] & (0x80 >> (x & 7)) ? kDark : kLight;
+                    row[x] = kGreys[screen_.px[y][x]];
             }
             SDL_UnlockTexture(texture_);
         }

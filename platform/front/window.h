@@ -8,6 +8,7 @@
 #include "platform/front/clipboard_bridge.h"
 #include "platform/front/display.h"
 #include "platform/front/png.h"
+#include "platform/front/screen.h"
 #include "platform/gfx/plane.h"
 #include "platform/machine/image.h"
 
@@ -129,6 +130,7 @@ class Window : public Display {
     };
     Source shown_{};
     bool shown_valid_ = false;
+    Shades screen_; // the grey of every pixel, as last drawn
     // Screens drawn anew since the window opened, for the benchmark's frame
     // rate (PALMTOP_FRAME_LOG names the file it reads them from).
     uint64_t frames_ = 0;

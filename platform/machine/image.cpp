@@ -227,6 +227,8 @@ void StartUp(Image& img, const Config& config) {
     std::memset(&img.plane, 0, sizeof img.plane);
     gfx::ResetState(img.gfx);
     ClearText(img);
+    PutW(img, bda::kCursorShape, kCursorUnderline);
+    KeepVideoFields(img);
 
     img.fixed_clock = 0;
     img.ctrl_break = 0;

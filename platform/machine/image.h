@@ -39,16 +39,31 @@ inline constexpr uint16_t kConventionalTop = 0x9F80;
 
 // BIOS data area offsets (segment 0040h).
 namespace bda {
+inline constexpr uint16_t kEquipment = 0x10;   // word: what int 11h answers
+inline constexpr uint16_t kShiftFlags = 0x17;  // Shift, Ctrl, Alt and the lock keys
+inline constexpr uint16_t kShiftFlags2 = 0x18; // left Ctrl and Alt, keys held down
 inline constexpr uint16_t kKbdHead = 0x1A;
 inline constexpr uint16_t kKbdTail = 0x1C;
 inline constexpr uint16_t kKbdBuf = 0x1E; // 16 words; one is always free
 inline constexpr uint16_t kKbdBufEnd = 0x3E;
 inline constexpr uint16_t kVideoMode = 0x49;
-inline constexpr uint16_t kTickCount = 0x6C; // dword: timer ticks since midnight
-inline constexpr uint16_t kMidnight = 0x70;  // set when the count passed midnight
-inline constexpr uint16_t kBreakFlag = 0x71; // bit 7 set by Ctrl+Break
+// The video fields a PC BIOS keeps beside the mode (int 10h AH=00h).
+inline constexpr uint16_t kColumns = 0x4A;     // word
+inline constexpr uint16_t kPageSize = 0x4C;    // word: bytes of one page
+inline constexpr uint16_t kPageOffset = 0x4E;  // word: the active page in screen memory
+inline constexpr uint16_t kCursorPos = 0x50;   // 8 words, column low and row high
+inline constexpr uint16_t kCursorShape = 0x60; // word: end line low, start line high
+inline constexpr uint16_t kActivePage = 0x62;
+inline constexpr uint16_t kCrtcBase = 0x63;    // word: 3D4h colour, 3B4h mono
+inline constexpr uint16_t kModeControl = 0x65; // port 3D8h's value
+inline constexpr uint16_t kPalette = 0x66;     // port 3D9h's value
+inline constexpr uint16_t kTickCount = 0x6C;   // dword: timer ticks since midnight
+inline constexpr uint16_t kMidnight = 0x70;    // set when the count passed midnight
+inline constexpr uint16_t kBreakFlag = 0x71;   // bit 7 set by Ctrl+Break
 inline constexpr uint16_t kKbdStartPtr = 0x80;
 inline constexpr uint16_t kKbdEndPtr = 0x82;
+inline constexpr uint16_t kRowsLess1 = 0x84;
+inline constexpr uint16_t kCharHeight = 0x85; // word: scan lines of a character
 inline constexpr uint16_t kKeyMode = 0x93;
 inline constexpr uint16_t kMainBattery = 0x9A;
 inline constexpr uint16_t kBackupBattery = 0x9B;
@@ -200,6 +215,16 @@ void CloseFile(Image* image);
 // Writes the image's changes out to its file and waits for the disk: the
 // palmtop switched off.
 void SyncFile(Image* image);
+
+// The BIOS data area's video fields (equipment, columns, page size and
+// offset, cursor shape, CRTC base, mode and palette registers, rows and
+// character height) for the video mode and zoom the image holds, as int 10h
+// AH=00h leaves them; a new zoom changes them too.
+void KeepVideoFields(Image& image);
+// The byte of low memory (vector table and BIOS data area) a program
+// reads and writes at `linear`: page 0's cursor position (0040:0050) is
+// the text screen's cursor.
+uint8_t* LowByte(Image& image, uint32_t linear);
 
 // The time programs see.
 std::time_t Now(const Image& image);

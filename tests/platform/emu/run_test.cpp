@@ -164,8 +164,8 @@ TEST_F(RunTest, ServicesAnswerAsDosDoes) {
               // DOS 5.00 on C:, the fixed clock through DOS and the BIOS; 638
               // KiB, a serial port and a colour display.
               " ver=0005 drv=0002 year=07EA md=0C17 hm=091E rtcy=2026 rtcd=1223 rtct=0930"
-              // 34,200 seconds of 18.2 ticks; the serial port on the wire.
-              " tickh=0009 tickl=8045 reg51=0020\r\n"
+              // 34,200 seconds of 54.925 ms ticks; the serial port on the wire.
+              " tickh=0009 tickl=8046 reg51=0020\r\n"
               " mem=027E equ=0220\r\n"
               // The console and PRN are devices; a new file, then "file exists"
               // (80) twice; a duplicate handle shares the position; a write of 0

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -75,6 +77,9 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
         uint16_t ax, bx;
         int place; // low-memory offset, or 0x1000 + controller register
         uint8_t mask, value;
+        // The BIOS data bytes a PC BIOS keeps beside a video mode or zoom
+        // (equipment, CRTC base; columns, page size, rows, character height).
+        std::vector<int> beside = {};
     };
     const Case cases[] = {
         {"volume off", 0x15, 0x4800, 0, 0x1000 + 0x1E, 0xC0, 0x00},
@@ -83,8 +88,8 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
         {"charging enabled", 0x15, 0x6004, 1, 0x4D4, 0x08, 0x08},
         {"infrared", 0x15, 0x4901, 0, 0x1000 + 0x51, 0x21, 0x01},
         {"serial off", 0x15, 0x4A00, 0, 0x1000 + 0x51, 0x21, 0x00},
-        {"video mode 7", 0x10, 0x0007, 0, 0x449, 0xFF, 0x07},
-        {"zoom 84h", 0x10, 0xD084, 0, 0x49F, 0xFF, 0x84},
+        {"video mode 7", 0x10, 0x0007, 0, 0x449, 0xFF, 0x07, {0x410, 0x463}},
+        {"zoom 84h", 0x10, 0xD084, 0, 0x49F, 0xFF, 0x84, {0x44A, 0x44D, 0x484, 0x485}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,8 +97,10 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
         machine::Image before = *img_;
         Call(c.intno, c.ax, c.bx);
         std::vector<int> diff = Changed(before);
-        ASSERT_EQ(diff.size(), 1u);
-        EXPECT_EQ(diff[0], c.place);
+        std::vector<int> want = c.beside;
+        want.push_back(c.place);
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(diff, want);
         uint8_t now = c.place >= 0x1000 ? img_->ctl_regs[c.place - 0x1000] : img_->low[c.place];
         uint8_t was = c.place >= 0x1000 ? before.ctl_regs[c.place - 0x1000] : before.low[c.place];
         EXPECT_EQ(now & c.mask, c.value);
