@@ -74,9 +74,9 @@ bool ReadText(const std::string& path, std::optional<std::string>* text, std::st
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<size_t>(st.st_size) > kMostBytes) {
         *error = path + ": " +
-                 (fd < 0 ? std::strerror(errno)
-                         : S_ISREG(st.st_mode) ? "too large for a configuration file"
-                                               : "not a plain file");
+                 (fd < 0                ? std::strerror(errno)
+                  : S_ISREG(st.st_mode) ? "too large for a configuration file"
+                                        : "not a plain file");
         if (fd >= 0) close(fd);
         return false;
     }
@@ -100,8 +100,8 @@ bool ReadText(const std::string& path, std::optional<std::string>* text, std::st
 std::string Identity(const std::string& key, const std::string& value) {
     if (key == "no-hints") return "hints";
     if (key == "drive" && !value.empty())
-        return "drive " + std::string(1, static_cast<char>(std::toupper(
-                                             static_cast<unsigned char>(value[0]))));
+        return "drive " + std::string(1, static_cast<char>(
+                                             std::toupper(static_cast<unsigned char>(value[0]))));
     return key;
 }
 

@@ -167,8 +167,10 @@ void RememberSettings(const palmtop::CommandLine& line) {
     std::string said;
     for (palmtop::Setting s : line.settings) {
         if (!palmtop::InFile(s.name)) continue;
-        if (s.name == "root") s.value = fs::absolute(s.value).string();
-        if (s.name == "drive") s.value = s.value.substr(0, 2) + fs::absolute(s.value.substr(2)).string();
+        if (s.name == "root") s.value = fs::absolute(s.value).lexically_normal().string();
+        if (s.name == "drive")
+            s.value =
+                s.value.substr(0, 2) + fs::absolute(s.value.substr(2)).lexically_normal().string();
         said += (said.empty() ? "" : ", ") + s.name + " = " + s.value;
         kept.push_back(s);
     }

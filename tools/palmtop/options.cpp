@@ -225,8 +225,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
 
 bool Apply(const Setting& setting, Options* options, std::string* error) {
     const Option* option = Find(setting.name);
-    std::string message =
-        option ? option->effect(setting.shown, setting.value, options) : "no option " + setting.name;
+    std::string message = option ? option->effect(setting.shown, setting.value, options)
+                                 : "no option " + setting.name;
     if (message.empty()) return true;
     *error = setting.where + message;
     return false;
