@@ -5,6 +5,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/text_mode.h"
 
 #include <x86emu.h>
 

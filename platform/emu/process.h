@@ -7,7 +7,6 @@
 #include "platform/dos/kernel.h"
 #include "platform/emu/loader.h"
 #include "platform/emu/memory.h"
-#include "platform/machine/console.h"
 #include "platform/machine/regs.h"
 #include "platform/machine/timer.h"
 
