@@ -5,6 +5,7 @@
 #include "app/entries.h"
 #include "app/items.h"
 #include "app/keybuf.h"
+#include "toolkit/misc/msgbox.h"
 #include "toolkit/misc/palinit.h"
 
 #include <cstdlib>
@@ -59,6 +60,12 @@ void ExecItem() {
     if (p[sel][0] == '\0') return OpenList(JoinPath(d[sel], ""));
     UpperCase(p[sel]);
     if (FormOf(sel) == Form::Menu) return OpenList(JoinPath(d[sel], p[sel]));
+    // A program that is not there would only flash DOS's message on the
+    // way back: say so here and stay on the entry.
+    if (const std::string missing = MissingProgram(sel); !missing.empty()) {
+        MsgBox("Exec", "Program %s not found", nullptr, "OK", missing.c_str());
+        return;
+    }
     Launch(EntryBatch(sel));
 }
 

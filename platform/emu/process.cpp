@@ -5,6 +5,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/text_mode.h"
 
 #include <x86emu.h>
 
@@ -25,7 +26,7 @@ constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
 constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
 constexpr uint64_t kSlice = 20000;  // instructions between looks at the clock
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
-constexpr int kPollsBeforeSleep = 3;
+constexpr int kBusyPollMs = 1;
 constexpr int kTickMs = 55;
 constexpr int64_t kBehindNs = 50'000'000;
 constexpr uint8_t kAam = 0xD4, kGroup3Word = 0xF7, kIdivReg = 7, kOperandSize = 0x66;
@@ -403,17 +404,21 @@ bool Process::PollKey(uint8_t function, uint16_t* key) {
     k.ax = pc::Word(function, 0);
     pc::Int86(0x16, k);
     if (!(k.flags & pc::kFlagZero)) {
-        empty_polls_ = 0;
         *key = k.ax;
         return true;
     }
+    if (!machine::OnPalmtop()) return false;
+    // An empty look is the program waiting for a key, however much it does
+    // between two: a key script's next key comes to it. With a fixed clock no
+    // time passes while it waits, so it waits for the key itself and the key
+    // comes at the same instruction every run. Otherwise it waits until the
+    // next tick when it does little else but look, and a moment when it is
+    // busy between looks (a game's frame), which keeps its pace.
     const uint64_t now = cpu_->x86.R_TSC;
-    empty_polls_ = now - last_poll_ < kPollGap ? empty_polls_ + 1 : 0;
+    const bool close = now - last_poll_ < kPollGap;
     last_poll_ = now;
-    if (empty_polls_ < kPollsBeforeSleep || !machine::OnPalmtop()) return false;
-    // With a fixed clock no time passes while the program waits, so it waits
-    // for the key itself: what it runs before then is the same every run.
-    if (!machine::AwaitKey(image_, image_.fixed_clock ? -1 : kTickMs)) return false;
+    if (!machine::AwaitKey(image_, image_.fixed_clock ? -1 : close ? kTickMs : kBusyPollMs))
+        return false;
     k = pc::Regs{};
     k.ax = pc::Word(function, 0);
     pc::Int86(0x16, k);

@@ -7,7 +7,6 @@
 #include "platform/dos/kernel.h"
 #include "platform/emu/loader.h"
 #include "platform/emu/memory.h"
-#include "platform/machine/console.h"
 #include "platform/machine/regs.h"
 #include "platform/machine/timer.h"
 
@@ -117,10 +116,10 @@ class Process : public dos::Terminal, public machine::TimerSource {
     // Whether the service should stop where it is: a break, or the end.
     bool Breaking() const { return break_pending_ || int1b_pending_ || ended_; }
     // The keyboard's status (int 16h 01h or 11h, as AH has it): whether a
-    // key is there, and which. A program that asks again and again with
-    // little else between is waiting for a key: after a few such empty
-    // looks it sleeps until one comes or the next tick, as a reader that
-    // wants a key, so a key script types for it and no host CPU is kept busy.
+    // key is there, and which. A look that finds none is the program
+    // waiting for a key, as a reader that wants one, so a key script types
+    // for it; one that asks again and again with little else between sleeps
+    // until a key comes or the next tick, so no host CPU is kept busy.
     bool PollKey(uint8_t function, uint16_t* key);
     void Console(std::string_view bytes);      // DOS standard output
     void ConsoleError(std::string_view bytes); // DOS standard error: always the console
@@ -212,7 +211,6 @@ class Process : public dos::Terminal, public machine::TimerSource {
     int64_t next_tick_ns_ = 0;
     int64_t skipped_ns_ = 0; // with a fixed clock: the timer's time HLT skipped
     int speed_ = 0;
-    int empty_polls_ = 0;        // looks at an empty keyboard close together
     uint64_t last_poll_ = 0;     // the instruction count at the last one
     bool break_pending_ = false; // int 23h to call when the service returns
     bool break_armed_ = false;   // its handler ran: look how it returned

@@ -257,6 +257,8 @@ TEST_F(MainLoopTest, ANegativeSelectionSelectsNothingAndEnterLaunchesNothing) {
 
 TEST_F(MainLoopTest, LaunchWritesTheBatchFileAndLeavesItsName) {
     Open("Main^203\r\nA^^Apps^0^0\r\nEDIT.COM NOTES.TXT^C:\\DOC^Notes^0^242\r\n");
+    MakeDir("DOC");
+    WriteFile("DOC/EDIT.COM", "");
     sel = 1;
     EXPECT_EXIT(ExecItem(), testing::ExitedWithCode(1), "");
     EXPECT_EQ(ReadFile("ksexe.bat"), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\ncd \\DOC\r\n"
@@ -265,8 +267,24 @@ TEST_F(MainLoopTest, LaunchWritesTheBatchFileAndLeavesItsName) {
     EXPECT_EQ(Buffered(), Typed("ksexe.bat\r"));
 }
 
+// A program that is not there is reported before anything is written: the
+// launcher stays on the entry, and the message box takes its key.
+TEST_F(MainLoopTest, AMissingProgramIsReportedAndNothingIsLaunched) {
+    Open("Main^0\r\nA.COM^^A^0^0\r\nNOSUCH.EXE X^C:\\DOC^Missing^0^0\r\n");
+    WriteFile("A.COM", "");
+    Run({kDown, kKeyEnter, kKeyEnter, kKeyF10});
+    EXPECT_EQ(sel, 1);
+    EXPECT_FALSE(Exists("ksexe.bat"));
+    // The same entry, once its program is there, is launched.
+    MakeDir("DOC");
+    WriteFile("DOC/NOSUCH.EXE", "");
+    EXPECT_EXIT(ExecItem(), testing::ExitedWithCode(1), "");
+    EXPECT_TRUE(Exists("ksexe.bat"));
+}
+
 TEST_F(MainLoopTest, LaunchSavesAChangedMenuFirst) {
     Open("Main^0\r\nx.com^^X^0^0\r\n");
+    WriteFile("X.COM", "");
     CopyText(t[0], "Renamed");
     modified = 1;
     sel = 0;
@@ -288,6 +306,7 @@ TEST_F(MainLoopTest, NoLaunchWhenTheChangedMenuCannotBeSaved) {
 
 TEST_F(MainLoopTest, BatchFileThatCannotBeCreatedEndsTheLauncher) {
     Open("Main^0\r\nX.COM^^X^0^0\r\n");
+    WriteFile("X.COM", "");
     CopyText(batchfile, "NOFOLDER\\ksexe.bat");
     sel = 0;
     EXPECT_EXIT(ExecItem(), testing::ExitedWithCode(1), "Fatal error: Error creating batch file\n");
