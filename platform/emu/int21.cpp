@@ -578,6 +578,7 @@ void Dos::Call() {
     case 0x4D: r_.ax = p_.TakeChildCode(); return;
     case 0x4E: return FindFirst();
     case 0x4F: return FindNext();
+    case 0x50: p_.SetCurrentPsp(r_.bx); return;
     case 0x51:
     case 0x62: r_.bx = p_.psp(); return;
     case 0x56:
