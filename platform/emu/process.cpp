@@ -448,12 +448,13 @@ void Process::ConsoleError(std::string_view bytes) {
 
 void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
     if (streams_.trace < 0) return;
-    char line[256];
+    char line[320];
+    const char* name = intno == 0x21 ? Int21Name(in.ah()) : nullptr;
     std::snprintf(line, sizeof line,
                   "%s int %02Xh AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X DS=%04X "
-                  "ES=%04X -> CF=%d AX=%04X\n",
+                  "ES=%04X -> CF=%d AX=%04X%s%s\n",
                   caller.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
-                  out.flags & pc::kFlagCarry, out.ax);
+                  out.flags & pc::kFlagCarry, out.ax, name ? " " : "", name ? name : "");
     WriteAll(streams_.trace, line);
 }
 

@@ -26,6 +26,10 @@ inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
 // The device errors of DOS's critical errors here, as int 24h's DI has them.
 inline constexpr uint8_t kWriteProtect = 0x00, kDriveNotReady = 0x02;
 
+// The name of the int 21h function AH names, as the DOS references give
+// it; null for one the palmtop's DOS does not have.
+const char* Int21Name(uint8_t ah);
+
 // Reads a program file's bytes, up to what conventional memory holds.
 bool ReadProgram(const std::string& host, std::string* bytes);
 
