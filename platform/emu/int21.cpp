@@ -118,6 +118,7 @@ class Dos {
     void GetReturnCode() { r_.ax = p_.TakeChildCode(); }
     void FindFirstMatchingFile();
     void FindNextMatchingFile();
+    void SetCurrentPsp() { p_.SetCurrentPsp(r_.bx); }
     void GetCurrentPsp() { r_.bx = p_.psp(); }
     void RenameFile() {
         Drive(PathDx(), true,
@@ -733,6 +734,7 @@ constexpr Function kFunctions[] = {
     {0x4D, "Get return code", &Dos::GetReturnCode},
     {0x4E, "Find first matching file", &Dos::FindFirstMatchingFile},
     {0x4F, "Find next matching file", &Dos::FindNextMatchingFile},
+    {0x50, "Set current PSP", &Dos::SetCurrentPsp},
     {0x51, "Get current PSP", &Dos::GetCurrentPsp},
     {0x56, "Rename file", &Dos::RenameFile},
     {0x57, "Get or set file date and time", &Dos::FileDateAndTime},
