@@ -110,13 +110,26 @@ Form FormOf(int entry) {
     return Form::Commands;
 }
 
+std::string MissingCommand(std::string_view line, std::string_view folder) {
+    std::string word;
+    return WhatRuns(line, folder, &word) == Runs::kNothing ? word : "";
+}
+
 std::string MissingProgram(int entry) {
     if (FormOf(entry) != Form::Commands) return "";
     const std::string_view program = p[entry];
-    std::string word;
-    if (WhatRuns(program.substr(0, program.find(';')), d[entry], &word) != Runs::kNothing)
-        return "";
-    return word;
+    return MissingCommand(program.substr(0, program.find(';')), d[entry]);
+}
+
+std::string FileCommand(int entry, std::string_view command) {
+    const size_t percent = command.find('%');
+    std::string line(command.substr(0, percent));
+    if (percent != std::string_view::npos) {
+        line += datafile;
+        line += t[entry];
+        line += command.substr(percent + 1);
+    }
+    return line;
 }
 
 void GenSpark(int16_t flg, char* str) {
@@ -162,14 +175,7 @@ std::string EntryBatch(int entry) {
 
 std::string FileBatch(int entry, std::string_view command) {
     std::string text = BatchHeader() + FolderLines(datafile);
-    const size_t percent = command.find('%');
-    std::string line(command.substr(0, percent));
-    if (percent != std::string_view::npos) {
-        line += datafile;
-        line += t[entry];
-        line += command.substr(percent + 1);
-    }
-    text += CommandLine(line, datafile) + "\n" + ReturnLines();
+    text += CommandLine(FileCommand(entry, command), datafile) + "\n" + ReturnLines();
     char restart[3 * kLongName + 64];
     std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i %i %i\n", exefile, datafile, entry,
                   RestartLetter(), old_file, dispmode, old_mode, old_sel);

@@ -28,6 +28,12 @@ Form FormOf(int entry);
 // then along the PATH; "" when it is found, is an internal command or a
 // drive change, or the entry holds no command lines.
 std::string MissingProgram(int entry);
+// The same for a command line run from `folder`.
+std::string MissingCommand(std::string_view line, std::string_view folder);
+
+// The command line that opens file `entry` of the directory listing with
+// the extension table's `command`: its first "%" becomes the file's path.
+std::string FileCommand(int entry, std::string_view command);
 
 // The spark line of a settings word: display, serial port, light sleep.
 inline constexpr int kSparkSize = 15; // "spark g1 pw lo" and its terminator

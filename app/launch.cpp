@@ -60,13 +60,14 @@ void ExecItem() {
     if (p[sel][0] == '\0') return OpenList(JoinPath(d[sel], ""));
     UpperCase(p[sel]);
     if (FormOf(sel) == Form::Menu) return OpenList(JoinPath(d[sel], p[sel]));
-    // A program that is not there would only flash DOS's message on the
-    // way back: say so here and stay on the entry.
-    if (const std::string missing = MissingProgram(sel); !missing.empty()) {
-        MsgBox("Exec", "Program %s not found", nullptr, "OK", missing.c_str());
-        return;
-    }
+    if (SaidMissing(MissingProgram(sel))) return;
     Launch(EntryBatch(sel));
+}
+
+bool SaidMissing(const std::string& word) {
+    if (word.empty()) return false;
+    MsgBox("Exec", "Program %s not found", nullptr, "OK", word.c_str());
+    return true;
 }
 
 void Launch(const std::string& text) {

@@ -12,8 +12,10 @@
 #include "launcher_fixture.h"
 #include "platform/machine/keyboard.h"
 #include "tests/toolkit/keyscript.h"
+#include "toolkit/misc/msgbox.h"
 #include "toolkit/misc/palinit.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -268,13 +270,28 @@ TEST_F(MainLoopTest, LaunchWritesTheBatchFileAndLeavesItsName) {
 }
 
 // A program that is not there is reported before anything is written: the
-// launcher stays on the entry, and the message box takes its key.
+// launcher stays on the entry, and the message box names the command word.
 TEST_F(MainLoopTest, AMissingProgramIsReportedAndNothingIsLaunched) {
     Open("Main^0\r\nA.COM^^A^0^0\r\nNOSUCH.EXE X^C:\\DOC^Missing^0^0\r\n");
-    WriteFile("A.COM", "");
-    Run({kDown, kKeyEnter, kKeyEnter, kKeyF10});
+    sel = 1;
+    SetDisplay(0);
+    const gfx::Plane before = Plane();
+    gfx::Plane shown;
+    {
+        KeyScript script(*img_, {key::Enter});
+        ExecItem();
+        ASSERT_EQ(script.Left(), 0u) << "no message was shown";
+        shown = script.Screen(0);
+    }
     EXPECT_EQ(sel, 1);
     EXPECT_FALSE(Exists("ksexe.bat"));
+    EXPECT_TRUE(SameScreen(before));
+    Plane() = before;
+    {
+        KeyScript script(*img_, {key::Enter});
+        MsgBox("Exec", "Program %s not found", nullptr, "OK", "NOSUCH.EXE");
+        EXPECT_TRUE(std::memcmp(&shown, &script.Screen(0), sizeof shown) == 0);
+    }
     // The same entry, once its program is there, is launched.
     MakeDir("DOC");
     WriteFile("DOC/NOSUCH.EXE", "");
