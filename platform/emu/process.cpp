@@ -118,6 +118,7 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     InitBlocks(mem_);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
+    current_psp_ = start_.psp;
     dos::MoveJobFileTable(JobFileTable(start_.psp));
     dta_seg = start_.psp;
     dta_off = psp::kTail;
@@ -125,7 +126,18 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     return true;
 }
 
+bool Process::SetCurrentPsp(uint16_t seg) {
+    bool known = seg == start_.psp;
+    for (const Parent& p : parents_)
+        known = known || seg == p.start.psp;
+    if (!known) return false;
+    current_psp_ = seg;
+    dos::UseJobFileTable(JobFileTable(seg));
+    return true;
+}
+
 void Process::StartAt(const Start& start) {
+    trap_due_ = false;
     x86emu_set_seg_register(cpu_, cpu_->x86.R_CS_SEL, start.cs);
     x86emu_set_seg_register(cpu_, cpu_->x86.R_SS_SEL, start.ss);
     x86emu_set_seg_register(cpu_, cpu_->x86.R_DS_SEL, start.psp);
@@ -347,15 +359,16 @@ Process::Critical Process::CriticalError(uint8_t drive, uint8_t area, uint8_t er
         critical_error_ = error;
         return kHandler;
     }
-    Console(std::string("\r\n") + CriticalErrorText(error) +
-            ((area & 1) ? " writing" : " reading") + " drive " + static_cast<char>('A' + drive) +
-            "\r\nAbort, Retry, Fail?");
+    // DOS asks on the console itself, wherever standard output goes.
+    ConsoleError(std::string("\r\n") + CriticalErrorText(error) +
+                 ((area & 1) ? " writing" : " reading") + " drive " +
+                 static_cast<char>('A' + drive) + "\r\nAbort, Retry, Fail?");
     for (;;) {
         pc::Regs k;
         pc::Int86(0x16, k); // AH=00h: waits for a key
         const char key = static_cast<char>(std::toupper(pc::Lo(k.ax)));
         if (key != 'A' && key != 'R' && key != 'F') continue;
-        Console(std::string(1, key) + "\r\n");
+        ConsoleError(std::string(1, key) + "\r\n");
         if (key == 'R') return kRetry;
         if (key == 'F') return kFail;
         End(0, kByCriticalError);
@@ -436,12 +449,13 @@ void Process::ConsoleError(std::string_view bytes) {
 
 void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
     if (streams_.trace < 0) return;
-    char line[256];
+    char line[320];
+    const char* name = intno == 0x21 ? Int21Name(in.ah()) : nullptr;
     std::snprintf(line, sizeof line,
                   "%s int %02Xh AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X DS=%04X "
-                  "ES=%04X -> CF=%d AX=%04X\n",
+                  "ES=%04X -> CF=%d AX=%04X%s%s\n",
                   caller.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
-                  out.flags & pc::kFlagCarry, out.ax);
+                  out.flags & pc::kFlagCarry, out.ax, name ? " " : "", name ? name : "");
     WriteAll(streams_.trace, line);
 }
 
@@ -488,7 +502,8 @@ void Process::Service(uint8_t intno, Cpu& r) {
     case 0x5F: return Graphics(r);
     case 0x7E: return SystemManager(r);
     case 0x27: return Fault("Terminate and stay resident is not possible here");
-    case 0x29: return Console(std::string(1, static_cast<char>(r.al())));
+    // Fast console output: the console device, not standard output.
+    case 0x29: return ConsoleError(std::string(1, static_cast<char>(r.al())));
     // What the system calls on its own (break, timer, critical error, idle)
     // does nothing until a program hooks it.
     case 0x08:
@@ -649,6 +664,19 @@ void Process::DivideOverflow() {
 // with the return address at the instruction, else DOS's.
 int Process::OnCode(x86emu_s* cpu) {
     auto& x = cpu->x86;
+    // The single step: after an instruction begun with the trap flag set,
+    // int 1 (when the program hooked it), as a debugger's tracing wants. The
+    // library is stopped, so the handler's first instruction is looked at
+    // anew when the run goes on.
+    auto* stepped = static_cast<Process*>(cpu->_private);
+    if (stepped->trap_due_) {
+        stepped->trap_due_ = false;
+        if (stepped->Hooked(0x01)) {
+            stepped->Interrupt(0x01);
+            return 1;
+        }
+    }
+    stepped->trap_due_ = (x.R_FLG & kFlagTf) != 0;
     const uint8_t* ram = static_cast<Process*>(cpu->_private)->mem_.ram();
     const uint32_t base = x.R_CS_BASE;
     uint16_t ip = x.R_IP;

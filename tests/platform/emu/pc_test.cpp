@@ -150,3 +150,17 @@ TEST_F(PcTest, AModeThePalmtopLacksEndsTheProgramWithItsName) {
 }
 
 } // namespace
+
+namespace {
+
+// A debugger's road: 4B01h, the child current until 50h takes the
+// debugger's PSP back, its SP in the block with its starting AX on top;
+// then single steps with the trap flag through the child's five
+// instructions, int 1 after each; its end comes to the int 22h address the
+// debugger put in its PSP, and 4Dh gives its code.
+TEST_F(PcTest, ADebuggerLoadsAChildAndStepsThroughIt) {
+    EXPECT_EQ(Run("TRACER"), 0) << Err();
+    EXPECT_EQ(Out(), "0001 FFFC 0000 0001 0005 0007\r\n");
+}
+
+} // namespace
