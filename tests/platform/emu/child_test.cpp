@@ -152,6 +152,11 @@ TEST_F(ChildTest, CriticalErrorsOfAWriteProtectedFolderAndADriveWhoseFolderIsGon
         EXPECT_EQ(Out(), c.out);
         if (std::filesystem::exists(d + ".out")) std::filesystem::rename(d + ".out", d);
     }
+    // DOS asks on the console even when standard output goes to a file.
+    File(base_ + "/keys", "F");
+    EXPECT_EQ(Run("CRIT > REPORT.TXT", "--keys=" + base_ + "/keys"), 1);
+    EXPECT_EQ(Out(), wp + "F\r\n");
+    EXPECT_EQ(Slurp(C("report.txt")), "0053 0000 0000 0000\r\n");
     EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
     EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
 }
