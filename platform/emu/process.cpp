@@ -114,8 +114,8 @@ Process::~Process() {
 }
 
 bool Process::Load(std::string_view file, const std::string& path, std::string_view tail,
-                   const std::vector<std::string>& env, std::string* error) {
-    InitBlocks(mem_);
+                   const std::vector<std::string>& env, std::string* error, uint16_t first) {
+    InitBlocks(mem_, first);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
     current_psp_ = start_.psp;

@@ -320,7 +320,8 @@ void SetUpPrograms(const std::string& image_path, const palmtop::Options& o) {
     if (o.cpu_speed)
         setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
     else
-        unsetenv("PALMTOP_CPU_SPEED"); // none from a palmtop this one was started in
+        unsetenv("PALMTOP_CPU_SPEED");  // none from a palmtop this one was started in
+    unsetenv(dos::kMemoryBaseVariable); // a run's memory is its own
     if (!o.trace.empty()) {
         int trace = open(o.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
         if (trace < 0 || dup2(trace, machine::kTraceFd) < 0)
