@@ -11,17 +11,45 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 namespace dos {
 // The host's own variables of a run, which reach every program of it.
-constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED"};
+constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED",
+                                          kMemoryBaseVariable};
 
 bool IsHostVariable(std::string_view name) {
     return std::find(std::begin(kHostVariables), std::end(kHostVariables), name) !=
            std::end(kHostVariables);
+}
+
+namespace {
+uint16_t child_base = 0; // where a DOS program's blocks end, once it set it
+} // namespace
+
+uint16_t MemoryBase() {
+    const char* value = std::getenv(kMemoryBaseVariable);
+    char* end = nullptr;
+    const unsigned long seg = value ? std::strtoul(value, &end, 16) : 0;
+    if (!value || end == value || *end || seg < kFirstFreeParagraph) return kFirstFreeParagraph;
+    return static_cast<uint16_t>(std::min<unsigned long>(seg, machine::kConventionalTop));
+}
+
+void SetChildMemoryBase(uint16_t seg) {
+    child_base = seg;
+}
+
+uint16_t ChildMemoryBase() {
+    if (child_base) return child_base;
+    // The first host program of a run holds nothing of it: the nest starts
+    // with the first DOS program that starts another.
+    const uint16_t base = MemoryBase();
+    if (base == kFirstFreeParagraph) return base;
+    return static_cast<uint16_t>(
+        std::min<uint32_t>(base + kHostProgramParagraphs, machine::kConventionalTop));
 }
 
 bool IsHostProgram(const std::string& host) {
@@ -69,7 +97,7 @@ std::vector<std::string> Arguments(const std::string& program, std::string_view 
     return args;
 }
 
-std::vector<std::string> Environment(const char* const* env) {
+std::vector<std::string> Environment(const char* const* env, uint16_t base) {
     std::vector<std::string> vars;
     for (const char* const* v = env ? env : environ; *v; ++v) {
         const std::string_view var = *v;
@@ -78,7 +106,12 @@ std::vector<std::string> Environment(const char* const* env) {
             vars.emplace_back(var);
     }
     for (const char* name : kHostVariables)
-        if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
+        if (const char* value = std::getenv(name);
+            value && std::string_view(name) != kMemoryBaseVariable)
+            vars.push_back(std::string(name) + "=" + value);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", base);
+    vars.push_back(std::string(kMemoryBaseVariable) + "=" + hex);
     return vars;
 }
 
@@ -165,6 +198,10 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     if (emulated && !DosProgram(file)) return kInvalidFormat;
     // Not marked executable on the host; DOS's own files need no such mark.
     if (!emulated && !(st.st_mode & 0111)) return kAccessDenied;
+    // A DOS program finds out itself whether it fits in what is left.
+    const uint16_t base = ChildMemoryBase();
+    if (!emulated && base + kHostProgramParagraphs > machine::kConventionalTop)
+        return kInsufficientMemory;
 
     const char drive[] = {static_cast<char>('A' + image.dos.current_drive), ':', 0};
     if (Error e = Resolve(image, drive, Use::kData, &cwd)) return e;
@@ -174,7 +211,7 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     std::vector<std::string> args = emulated
                                         ? std::vector<std::string>{file.Full(), tail ? tail : ""}
                                         : Arguments(file.Full(), tail ? tail : "");
-    std::vector<std::string> vars = Environment(env);
+    std::vector<std::string> vars = Environment(env, base);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 
     return StartProgram(emulated ? Emulator() : file.host, cwd.host, argv.data(), envp.data(), pid);
