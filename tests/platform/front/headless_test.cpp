@@ -252,6 +252,18 @@ TEST_F(HeadlessTest, KeysAreTypedAtThePromptAndIntoPrograms) {
     EXPECT_EQ(r.status, 0);
 }
 
+// FOR typed at the prompt with ECHO ON shows each command after the
+// prompt before its output, as DOS does; "@" before the command hides it.
+TEST_F(HeadlessTest, ForTypedAtThePromptShowsEachCommand) {
+    Result r = Palmtop({"--headless", Keys("\"for %v in (a b) do echo %v\" Enter\n"
+                                           "\"for %v in (c) do @echo %v\" Enter\n")});
+    EXPECT_EQ(r.out, "C:\\>for %v in (a b) do echo %v\r\n"
+                     "\r\nC:\\>echo a\r\na\r\n"
+                     "\r\nC:\\>echo b\r\nb\r\n\r\n"
+                     "C:\\>for %v in (c) do @echo %v\r\nc\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(HeadlessTest, KeysRunningOutWhileAProgramWaitsEndIt) {
     Result r = Palmtop({"--headless", Keys("a"), "--", "STUFF keys"});
     EXPECT_EQ(r.out, "1e61\n");
