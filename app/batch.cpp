@@ -56,7 +56,7 @@ std::string CommandLine(std::string_view line, std::string_view folder) {
     std::string_view rest;
     std::string word(dos::CommandWord(line, &rest));
     UpperCase(word.data());
-    const char* search = std::getenv("PATH");
+    const char* search = dos::Variable("PATH");
     std::string found;
     if (word.empty() || word == "CALL" ||
         dos::FindProgram(word, search ? search : "", folder, &found) != dos::ProgramKind::kBatch)

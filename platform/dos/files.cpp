@@ -241,6 +241,16 @@ Error Open(const char* path, unsigned mode, int* handle) {
         return fd < 0 ? FromErrno(errno) : kOk;
     };
     if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) return e;
+    // What DOS writes is data: a file opened to be written loses its
+    // execute bits, so nothing a DOS program writes is ever started as a
+    // host program.
+    struct stat st;
+    if (access != kRead && fstat(fd, &st) == 0 && (st.st_mode & 0111) &&
+        fchmod(fd, st.st_mode & 0666) != 0) {
+        const int error = errno;
+        close(fd);
+        return FromErrno(error);
+    }
     files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}, true, {}, 0};
     *handle = slot;
     return kOk;

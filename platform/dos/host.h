@@ -18,13 +18,22 @@
 namespace dos {
 
 // Makes the host folder drive `drive` (0 = A:) with "\" as its current
-// directory. False, with a message naming the folder, when it is no folder
-// or its full path does not fit the machine image.
+// directory. False, with a message naming the folder, when it is no folder,
+// its full path does not fit the machine image or holds a line break.
 bool Mount(machine::Image& image, int drive, const std::string& folder, std::string* error);
+
+// The variable that gives every program of a run the drive table of its
+// start (DriveTable). Where it is set, a drive the machine image names is
+// one only when the table names it with the same folder: the image is
+// shared with every program of the run, the table is not.
+inline constexpr const char kDriveTable[] = "PALMTOP_DRIVES";
+// The image's drives as that table: "L=FOLDER" lines.
+std::string DriveTable(const machine::Image& image);
 
 enum class Use {
     kData,    // everything but running a program: the file must lie inside the drive
-    kProgram, // running a program file: it may be a symbolic link that leads out
+    kProgram, // running a program file: it may be a symbolic link that leads out to a
+              // host program the palmtop may start (MayRunOnHost)
 };
 
 // Whether a host file is something the host can run: an ELF binary or a
@@ -32,8 +41,9 @@ enum class Use {
 bool IsHostProgram(const std::string& host);
 
 // Whether an environment variable is one of the host's own of a run
-// (PALMTOP_MACHINE, PALMTOP_CPU_SPEED): no part of a DOS environment, and
-// passed on to every program a palmtop program starts.
+// (PALMTOP_MACHINE, PALMTOP_CPU_SPEED, PALMTOP_DRIVES,
+// PALMTOP_HOST_PROGRAMS): no part of a DOS environment, and passed on to
+// every program a palmtop program starts; no other host variable is.
 bool IsHostVariable(std::string_view name);
 
 // Whether every change to a host file or folder after `now` is bound to

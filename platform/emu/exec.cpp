@@ -81,6 +81,10 @@ void Process::Exec(Cpu& r) {
         mem_.CopyIn(seg, static_cast<uint16_t>(off + 1), tail.data(), tail.size());
         if (dos::IsHostProgram(file.host)) return ExecHost(r, file.Full(), tail);
     }
+    // Its bytes go into DOS memory, so from now on it is data: a link that
+    // leads out of the drive is not there.
+    if (dos::Resolve(image_, name, dos::Use::kData, &file) != dos::kOk || !file.exists)
+        return Fail(r, dos::kFileNotFound);
     std::string bytes;
     if (!ReadProgram(file.host, &bytes)) return Fail(r, dos::kAccessDenied);
     if (how == 0x03) {

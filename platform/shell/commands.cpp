@@ -108,11 +108,10 @@ std::string MapName(std::string_view name, std::string_view pattern) {
     return extension.empty() ? result : result + "." + extension;
 }
 
-// Copies `from` to the end of the open `out`. A text copy (/A) stops at
-// the first Ctrl+Z of the source, as DOS's text copies do.
-dos::Error CopyInto(const std::string& from, int out, bool text) {
-    int in;
-    if (dos::Error e = dos::Open(from.c_str(), dos::kRead, &in)) return e;
+// Copies the open `in` to the end of the open `out`, and closes `in`. A
+// text copy (/A) stops at the first Ctrl+Z of the source, as DOS's text
+// copies do.
+dos::Error CopyOpen(int in, int out, bool text) {
     char buffer[4096];
     dos::Error e = dos::kOk;
     for (size_t got = 0; e == dos::kOk;) {
@@ -125,6 +124,13 @@ dos::Error CopyInto(const std::string& from, int out, bool text) {
     }
     dos::Close(in);
     return e;
+}
+
+// Copies `from` to the end of the open `out`.
+dos::Error CopyInto(const std::string& from, int out, bool text) {
+    int in;
+    if (dos::Error e = dos::Open(from.c_str(), dos::kRead, &in)) return e;
+    return CopyOpen(in, out, text);
 }
 
 // Opens a copy's target; `onto_first`: the first source is the target
@@ -543,10 +549,13 @@ void Interpreter::Copy(std::string_view args) {
                 Say("File cannot be copied onto itself\r\n");
                 continue;
             }
-            int out;
-            dos::Error e = dos::Open(to.c_str(), dos::kCreate, &out);
+            // The source first: one that cannot be read leaves no target.
+            int in, out;
+            dos::Error e = dos::Open(from.c_str(), dos::kRead, &in);
+            if (e == dos::kOk && (e = dos::Open(to.c_str(), dos::kCreate, &out)) != dos::kOk)
+                dos::Close(in);
             if (e == dos::kOk) {
-                e = CopyInto(from, out, text(sources[0].mode));
+                e = CopyOpen(in, out, text(sources[0].mode));
                 if (e == dos::kOk && text(target.mode ? target.mode : sources[0].mode))
                     e = dos::Write(out, &kCtrlZ, 1);
                 dos::Close(out);
@@ -565,11 +574,16 @@ void Interpreter::Copy(std::string_view args) {
     const bool onto_first = same(froms[0], to);
     const bool text_to = text(target.mode ? target.mode : mode_from[0]);
     int out;
-    if (dos::Error e = OpenTarget(to, onto_first, text(mode_from[0]), &out)) {
+    // A new target is made only once its first source can be read.
+    dos::Error e = dos::kOk;
+    if (int in; !onto_first && (e = dos::Open(froms[0].c_str(), dos::kRead, &in)) == dos::kOk)
+        dos::Close(in);
+    else if (e && list)
+        Say(froms[0] + "\r\n");
+    if (e || (e = OpenTarget(to, onto_first, text(mode_from[0]), &out)) != dos::kOk) {
         Say(std::string(dos::ErrorText(e)) + "\r\n");
         return Say(Printf("%9d file(s) copied\r\n", 0));
     }
-    dos::Error e = dos::kOk;
     for (size_t i = 0; i < froms.size() && e == dos::kOk; ++i) {
         if (list) Say(froms[i] + "\r\n");
         if (i == 0 && onto_first) continue;

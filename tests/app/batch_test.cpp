@@ -115,9 +115,8 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
     MakeFile("DOC/TOOL.COM", "");
     MakeFile("DOC/TOOL.BAT", "");
     MakeFile("BIN/ONPATH.BAT", "");
-    const char* const path = std::getenv("PATH");
-    const std::string host_path = path ? path : "";
-    setenv("PATH", "C:\\NONE;C:\\BIN", 1);
+    // The launcher's DOS PATH, as every palmtop program gets it.
+    setenv("PALMTOP_DOS_PATH", "C:\\NONE;C:\\BIN", 1);
     const struct {
         const char *program, *directory, *lines;
     } cases[] = {
@@ -142,7 +141,7 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
         EXPECT_EQ(EntryBatch(4), "@echo off\ncls\n" + folder + c.lines +
                                      "C:\ncd \\BIN\nKESTREL.EXE menu.dat 4 1 menu.dat 2\n");
     }
-    setenv("PATH", host_path.c_str(), 1);
+    unsetenv("PALMTOP_DOS_PATH");
 }
 
 TEST_F(BatchTest, LauncherInARootDirectory) {

@@ -14,6 +14,7 @@
 #include "platform/machine/image.h"
 #include "tools/palmtop/drive_links.h"
 #include "tools/palmtop/drive_lock.h"
+#include "tools/palmtop/run_list.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
 #include "platform/front/window.h"
@@ -47,7 +48,7 @@ constexpr const char* kUsage =
     "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
     "               [--shot FILE.png] [--shot-look bw|lcd] [--timeout SECONDS]\n"
     "               [--scale N] [--no-hints] [--trace-dos FILE] [--cpu-speed N]\n"
-    "               [-- COMMAND LINE]\n"
+    "               [--host-programs DIR]... [-- COMMAND LINE]\n"
     "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
     "\n"
     "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
@@ -68,6 +69,8 @@ constexpr const char* kUsage =
     "  --trace-dos FILE writes every interrupt call of DOS programs to FILE\n"
     "  --cpu-speed N    DOS programs run at N times the real palmtop (1: a 7.9 MHz\n"
     "                   80186, 1 to 1000; default: as fast as the host goes)\n"
+    "  --host-programs DIR  host programs in DIR may run as DOS programs (by default\n"
+    "                   only the palmtop's own programs do, through the drive's links)\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
     "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
@@ -98,6 +101,7 @@ struct Options {
     bool hints = true;
     std::string trace;
     int cpu_speed = 0;
+    std::vector<std::string> host_programs;
     std::optional<std::string> command;
 };
 
@@ -210,8 +214,8 @@ Options ParseOptions(int argc, char** argv) {
             has_value = true;
         }
         static const char* const kWithValue[] = {
-            "--root",  "--drive",     "--model",   "--keys",      "--clock",    "--shot",
-            "--scale", "--shot-look", "--timeout", "--trace-dos", "--cpu-speed"};
+            "--root",  "--drive",     "--model",   "--keys",      "--clock",     "--shot",
+            "--scale", "--shot-look", "--timeout", "--trace-dos", "--cpu-speed", "--host-programs"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
             Fail(arg.rfind("-", 0) == 0
                      ? "unknown option '" + arg + "' (see --help)"
@@ -260,6 +264,13 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--cpu-speed") {
             o.cpu_speed = Count(value, kMostCpuSpeed);
             if (!o.cpu_speed) Fail("bad --cpu-speed '" + value + "' (1 to 1000)");
+        } else if (name == "--host-programs") {
+            std::error_code ec;
+            const fs::path folder = fs::canonical(value, ec);
+            if (ec || !fs::is_directory(folder, ec) ||
+                folder.string().find('\n') != std::string::npos)
+                Fail("--host-programs '" + value + "': not a folder");
+            o.host_programs.push_back(folder.string());
         } else if (name == "--scale") {
             o.scale = Count(value, 16);
             if (!o.scale) Fail("bad --scale '" + value + "' (1 to 16)");
@@ -403,6 +414,14 @@ int main(int argc, char** argv) {
     for (auto& [drive, folder] : o.drives)
         folder = fs::absolute(folder).string();
     if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
+    {
+        // The real folders, as each run enters them in the list of runs.
+        std::map<int, std::string> real;
+        for (const auto& [drive, folder] : o.drives)
+            if (fs::path path = fs::canonical(folder, ec); !ec) real[drive] = path.string();
+        // (a folder that is not there is named when it is mounted)
+        if (!palmtop::EnterRun(fs::canonical(root, ec).string(), real, &error)) Fail(error);
+    }
     if (own_c) FollowThisProduct(root, o.drives[2]);
 
     // Every start is a boot: what the palmtop holds only while it runs starts
@@ -429,6 +448,16 @@ int main(int argc, char** argv) {
     for (const auto& [drive, folder] : o.drives)
         if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
+    // Each program of the run checks the drives the image names against
+    // the drives it was started with.
+    setenv(dos::kDriveTable, dos::DriveTable(*img).c_str(), 1);
+    std::string host_programs;
+    for (const std::string& folder : o.host_programs)
+        host_programs += folder + "\n";
+    if (host_programs.empty())
+        unsetenv("PALMTOP_HOST_PROGRAMS"); // none from a palmtop this one was started in
+    else
+        setenv("PALMTOP_HOST_PROGRAMS", host_programs.c_str(), 1);
     if (o.cpu_speed)
         setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
     else

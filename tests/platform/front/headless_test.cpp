@@ -91,6 +91,8 @@ class HeadlessTest : public ::testing::Test {
             argv.push_back("--root=" + base_ + "/root");
             argv.push_back("--drive");
             argv.push_back("C=" + base_ + "/c");
+            argv.push_back("--host-programs=" + base_ + "/c");
+            argv.push_back("--host-programs=" + fs::path(STUFFKEYS).parent_path().string());
         }
         argv.insert(argv.end(), args.begin(), args.end());
         std::string out = base_ + "/stdout", err = base_ + "/stderr";
@@ -114,7 +116,9 @@ class HeadlessTest : public ::testing::Test {
     // Starts palmtop on drive C of the test without waiting for it.
     pid_t Start(std::vector<std::string> args) {
         args.insert(args.begin(),
-                    {PALMTOP, "--root=" + base_ + "/root", "--drive=C=" + base_ + "/c"});
+                    {PALMTOP, "--root=" + base_ + "/root", "--drive=C=" + base_ + "/c",
+                     "--host-programs=" + base_ + "/c",
+                     "--host-programs=" + fs::path(STUFFKEYS).parent_path().string()});
         const pid_t pid = fork();
         if (pid == 0) {
             int null = open("/dev/null", O_RDWR);
@@ -250,8 +254,8 @@ TEST_F(HeadlessTest, StoppingTheRunnerEndsEveryProgramOfTheRun) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         execl(PALMTOP, PALMTOP, ("--root=" + base_ + "/root").c_str(), "--drive",
-              ("C=" + base_ + "/c").c_str(), "--headless", "--", "SLEEPER", pid_file.c_str(),
-              nullptr);
+              ("C=" + base_ + "/c").c_str(), ("--host-programs=" + base_ + "/c").c_str(),
+              "--headless", "--", "SLEEPER", pid_file.c_str(), nullptr);
         _exit(127);
     }
     for (int i = 0; i < 5000 && Slurp(pid_file).empty(); ++i)
