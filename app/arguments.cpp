@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace kestrel {
 namespace {
@@ -24,10 +23,9 @@ bool ValidMode(int16_t mode) {
 } // namespace
 
 int16_t DecimalArg(const char* text) {
-    const long v = std::strtol(text, nullptr, 10);
-    if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
-    if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-    return static_cast<int16_t>(v);
+    // atol's long into a 16-bit int keeps the low 16 bits: 65539 is 3.
+    const long long v = std::strtoll(text, nullptr, 10);
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
 }
 
 void KeyCodes(int argc, const char* const* argv, uint16_t (&c)[kPushCodes + 1]) {
@@ -78,8 +76,9 @@ bool SelectionGiven(int argc) {
 bool TakeLateArguments(int argc, const char* const* argv) {
     bool redraw = false;
     if (SelectionGiven(argc) && items >= 0) {
+        // A negative selection selects nothing, so Enter launches nothing.
         const int16_t s = DecimalArg(argv[kSelection]);
-        sel = s < 0 ? 0 : s > items ? items : s;
+        sel = s > items ? items : s;
         redraw = true;
     }
     if (argc > kReturnFile) CopyText(old_file, argv[kReturnFile]);

@@ -25,9 +25,9 @@ void TakeArguments(int argc, const char* const* argv);
 // list is read and has it drawn again.
 bool SelectionGiven(int argc);
 
-// The positions applied once the list is read: the selection (kept within
-// the list; true when it was given, so the list is drawn again) and the
-// return file.
+// The positions applied once the list is read: the selection (at most the
+// last entry, and negative for none; true when it was given, so the list is
+// drawn again) and the return file.
 bool TakeLateArguments(int argc, const char* const* argv);
 
 // The first of the paths among the arguments (the launcher's own, the list,
@@ -36,7 +36,8 @@ bool TakeLateArguments(int argc, const char* const* argv);
 // overwrite, and a launch would return to.
 const char* LongPath(int argc, const char* const* argv);
 
-// A decimal number as atol reads it, kept within 16 bits; 0 for no number.
+// A decimal number as atol reads it, stored in 16 bits as DOS's int16
+// takes a long (its low 16 bits: 65540 is 4); 0 for no number.
 int16_t DecimalArg(const char* text);
 
 } // namespace kestrel

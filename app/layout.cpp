@@ -50,7 +50,10 @@ char PointerOf(int entry) {
         case Form::Label:
         case Form::Directory:
         case Form::Menu: return kPtrList;
-        default: return kPtrDefault;
+        // The pointer takes the whole program as its extension when there
+        // is no dot, so a program DAT looks like a submenu, though Enter
+        // runs it as a command.
+        default: return std::string_view(p[entry]) == "DAT" ? kPtrList : kPtrDefault;
         }
     }
     if (filemode() && p[entry][0] == 'd') return kPtrList;

@@ -1,6 +1,7 @@
 // peakrss: starts a program with an argv[0] of the caller's choice (a DOS
 // program gets its DOS path there) and writes the most memory it held
-// resident, in KiB, to a file. GNU time cannot choose argv[0], and a shell's
+// resident, in KiB, and the page faults it took (with those of the programs
+// it waited for), to a file, on one line. GNU time cannot choose argv[0], and a shell's
 // `exec -a` would count the shell's own memory. The kernel counts the
 // starter's resident memory at the start into the program's, so this one is
 // linked statically and holds next to nothing.
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR)
         continue;
     std::FILE* out = std::fopen(argv[1], "w");
-    if (!out || std::fprintf(out, "%ld\n", usage.ru_maxrss) < 0 || std::fclose(out) != 0) {
+    if (!out ||
+        std::fprintf(out, "%ld %ld\n", usage.ru_maxrss, usage.ru_minflt + usage.ru_majflt) < 0 ||
+        std::fclose(out) != 0) {
         std::fprintf(stderr, "peakrss: %s: %s\n", argv[1], std::strerror(errno));
         return 125;
     }

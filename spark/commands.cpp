@@ -172,14 +172,14 @@ void Program::PressAnyKey(const char* prompt) {
 void Program::CmdSerialPort(std::string_view word) {
     switch (Value(word)) {
     case 'W':
-        CallIntAhAl(kSvcSerialConnect, 0, kIntSystem);
-        CallIntAhAl(kSvcSerialPower, 1, kIntSystem);
+        CallIntAhAl(hw::kSvcSerialConnect, 0, kIntSystem);
+        CallIntAhAl(hw::kSvcSerialPower, 1, kIntSystem);
         break;
     case 'I':
-        CallIntAhAl(kSvcSerialConnect, 1, kIntSystem);
-        CallIntAhAl(kSvcSerialPower, 1, kIntSystem);
+        CallIntAhAl(hw::kSvcSerialConnect, 1, kIntSystem);
+        CallIntAhAl(hw::kSvcSerialPower, 1, kIntSystem);
         break;
-    case 'F': CallIntAhAl(kSvcSerialPower, 0, kIntSystem); break;
+    case 'F': CallIntAhAl(hw::kSvcSerialPower, 0, kIntSystem); break;
     default: return RejectWord(word, 1, kErrSerialPort);
     }
     ConfirmWord(word);
@@ -196,8 +196,8 @@ void Program::CmdLightSleep(std::string_view word) {
 
 void Program::CmdBatteryType(std::string_view word) {
     switch (Value(word)) {
-    case 'A': CallIntAxBx(kIntSystem, kSvcBatteryType, 0); break;
-    case 'N': CallIntAxBx(kIntSystem, kSvcBatteryType, 1); break;
+    case 'A': CallIntAxBx(kIntSystem, hw::kSvcBatteryType, 0); break;
+    case 'N': CallIntAxBx(kIntSystem, hw::kSvcBatteryType, 1); break;
     default: return RejectWord(word, 1, kErrBatteryType);
     }
     ConfirmWord(word);
@@ -205,8 +205,8 @@ void Program::CmdBatteryType(std::string_view word) {
 
 void Program::CmdCharging(std::string_view word) {
     switch (Value(word)) {
-    case 'E': CallIntAxBx(kIntSystem, kSvcCharging, 1); break;
-    case 'D': CallIntAxBx(kIntSystem, kSvcCharging, 0); break;
+    case 'E': CallIntAxBx(kIntSystem, hw::kSvcCharging, 1); break;
+    case 'D': CallIntAxBx(kIntSystem, hw::kSvcCharging, 0); break;
     case 'F': FastCharge(); break;
     case 'S': SlowCharge(); break;
     default: return RejectWord(word, 1, kErrCharging);
@@ -218,7 +218,7 @@ void Program::CmdVolume(std::string_view word) {
     static constexpr std::string_view kLevels = "FLMH"; // off, low, medium, high
     const size_t level = kLevels.find(Value(word));
     if (level == std::string_view::npos) return RejectWord(word, 1, kErrVolume);
-    CallIntAhAl(kSvcVolume, static_cast<uint8_t>(level), kIntSystem);
+    CallIntAhAl(hw::kSvcVolume, static_cast<uint8_t>(level), kIntSystem);
     ConfirmWord(word);
 }
 

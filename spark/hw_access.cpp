@@ -5,18 +5,18 @@
 namespace spark {
 
 uint8_t ReadHwReg(uint8_t index) {
-    const uint8_t selected = pc::InPort(kIndexPort);
-    pc::OutPort(kIndexPort, index);
-    const uint8_t value = pc::InPort(kDataPort);
-    pc::OutPort(kIndexPort, selected);
+    const uint8_t selected = pc::InPort(hw::kPortIndex);
+    pc::OutPort(hw::kPortIndex, index);
+    const uint8_t value = pc::InPort(hw::kPortData);
+    pc::OutPort(hw::kPortIndex, selected);
     return value;
 }
 
 void WriteHwReg(uint8_t index, uint8_t value) {
-    const uint8_t selected = pc::InPort(kIndexPort);
-    pc::OutPort(kIndexPort, index);
-    pc::OutPort(kDataPort, value);
-    pc::OutPort(kIndexPort, selected);
+    const uint8_t selected = pc::InPort(hw::kPortIndex);
+    pc::OutPort(hw::kPortIndex, index);
+    pc::OutPort(hw::kPortData, value);
+    pc::OutPort(hw::kPortIndex, selected);
 }
 
 void DisableInts() {
@@ -28,19 +28,19 @@ void EnableInts() {
 
 uint16_t Reg87Begin() {
     DisableInts();
-    const uint8_t selected = pc::InPort(kIndexPort);
-    pc::OutPort(kIndexPort, kRegTimerGuard);
-    const uint8_t previous = pc::InPort(kDataPort);
-    pc::OutPort(kDataPort, kTimerGuardValue);
+    const uint8_t selected = pc::InPort(hw::kPortIndex);
+    pc::OutPort(hw::kPortIndex, hw::reg::kTimerGuard);
+    const uint8_t previous = pc::InPort(hw::kPortData);
+    pc::OutPort(hw::kPortData, hw::kTimerGuardValue);
     return pc::Word(previous, selected);
 }
 
 // Register 87h gets its previous contents back, so the store leaves the
 // controller as it found it.
 void Reg87End(uint16_t saved) {
-    pc::OutPort(kIndexPort, kRegTimerGuard);
-    pc::OutPort(kDataPort, pc::Hi(saved));
-    pc::OutPort(kIndexPort, pc::Lo(saved));
+    pc::OutPort(hw::kPortIndex, hw::reg::kTimerGuard);
+    pc::OutPort(hw::kPortData, pc::Hi(saved));
+    pc::OutPort(hw::kPortIndex, pc::Lo(saved));
     EnableInts();
 }
 
@@ -58,15 +58,15 @@ uint32_t ReadChargeTimer() {
 }
 
 void FastCharge() {
-    const uint8_t charge = ReadHwReg(kRegCharge);
-    if (charge & kFastChargeBit) return;
+    const uint8_t charge = ReadHwReg(hw::reg::kCharge);
+    if (charge & hw::kChargeFast) return;
     SetChargeTimer(0);
-    WriteHwReg(kRegCharge, charge | kFastChargeBit);
+    WriteHwReg(hw::reg::kCharge, charge | hw::kChargeFast);
 }
 
 void SlowCharge() {
-    const uint8_t charge = ReadHwReg(kRegCharge);
-    if (charge & kFastChargeBit) WriteHwReg(kRegCharge, charge & ~kFastChargeBit);
+    const uint8_t charge = ReadHwReg(hw::reg::kCharge);
+    if (charge & hw::kChargeFast) WriteHwReg(hw::reg::kCharge, charge & ~hw::kChargeFast);
 }
 
 namespace {
@@ -103,9 +103,9 @@ void SetTimeOut(int32_t seconds) {
 
 int CheckPalmtop() {
     pc::Regs r;
-    r.ax = kSvcIdentify;
+    r.ax = hw::kSvcIdentify;
     pc::Int86(kIntSystem, r);
-    if (r.bx != kPalmtopIdBx || r.cx != kPalmtopIdCx) return 0;
+    if (r.bx != hw::kHpSignature || r.cx != hw::kIdLx) return 0;
     return pc::Hi(r.dx) != 0 ? 200 : 100;
 }
 

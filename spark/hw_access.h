@@ -3,21 +3,11 @@
 // services of interrupts 15h, 10h and 16h.
 #pragma once
 
+#include "platform/machine/hardware.h"
+
 #include <cstdint>
 
 namespace spark {
-
-// Ports of the system controller: index (selects a register) and data.
-inline constexpr uint16_t kIndexPort = 0x22;
-inline constexpr uint16_t kDataPort = 0x23;
-
-// Controller registers.
-inline constexpr uint8_t kRegVolume = 0x1E;     // bits 7-6: 0 off ... 3 high
-inline constexpr uint8_t kRegSerial = 0x51;     // bit 0 infrared, bit 5 wire
-inline constexpr uint8_t kRegCharge = 0x53;     // bit 0 fast charging
-inline constexpr uint8_t kRegTimerGuard = 0x87; // 0A0h while the charge timer is stored
-inline constexpr uint8_t kTimerGuardValue = 0xA0;
-inline constexpr uint8_t kFastChargeBit = 0x01;
 
 // BIOS data area, segment 0040h.
 inline constexpr uint16_t kBiosSeg = 0x0040;
@@ -36,18 +26,10 @@ inline constexpr uint16_t kIndicatorsOff = 0xEB; // bits 7-6
 inline constexpr uint16_t kChargeTimerSeg = 0x9000;
 inline constexpr uint16_t kChargeTimerOff = 0xF848;
 
-// Interrupts and services.
+// Interrupts and services (the palmtop's own int 15h ones: hw::kSvc...).
 inline constexpr uint8_t kIntVideo = 0x10;
 inline constexpr uint8_t kIntSystem = 0x15;
 inline constexpr uint8_t kIntKeyboard = 0x16;
-inline constexpr uint8_t kSvcVolume = 0x48;         // AH; AL 0..3
-inline constexpr uint8_t kSvcSerialConnect = 0x49;  // AH; AL 0 wire, 1 infrared
-inline constexpr uint8_t kSvcSerialPower = 0x4A;    // AH; AL 1 on, 0 off
-inline constexpr uint16_t kSvcBatteryType = 0x6003; // AX; BX 0 alkaline, 1 NiCad
-inline constexpr uint16_t kSvcCharging = 0x6004;    // AX; BX 0 disabled, 1 enabled
-inline constexpr uint16_t kSvcIdentify = 0x4DD4;    // AX; a palmtop answers BX 'HP', CX 0102h
-inline constexpr uint16_t kPalmtopIdBx = 0x4850;
-inline constexpr uint16_t kPalmtopIdCx = 0x0102;
 inline constexpr uint8_t kSvcReadKey = 0x00; // int 16h AH: wait for a key, no echo
 inline constexpr uint8_t kSvcSetMode = 0x00;
 inline constexpr uint8_t kSvcSetZoom = 0xD0;

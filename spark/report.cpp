@@ -12,18 +12,6 @@ namespace spark {
 
 namespace {
 
-// Power status bits (0040:D4).
-constexpr uint8_t kPowerCardLow = 0x04;
-constexpr uint8_t kPowerChargeEnabled = 0x08;
-constexpr uint8_t kPowerCharging = 0x10;
-constexpr uint8_t kPowerFast = 0x20;
-constexpr uint8_t kPowerNoAdapter = 0x40;
-constexpr uint8_t kPowerNiCad = 0x80;
-
-constexpr uint8_t kLightSleepOffBit = 0x01;
-constexpr uint8_t kSerialInfrared = 0x01;
-constexpr uint8_t kSerialWire = 0x20;
-
 constexpr const char* kClosing = "                         End of settings report \n";
 
 struct KeyLines {
@@ -126,13 +114,16 @@ bool Program::OpenReportFile(std::string_view word, int* file) {
 
 void Program::ReportPower() {
     const uint8_t power = BiosByte(kPowerOff);
-    report_out_->Print("\n     Adapter --------------> %s", power & kPowerNoAdapter ? "No" : "Yes");
+    report_out_->Print("\n     Adapter --------------> %s",
+                       power & hw::kPowerNoAdapter ? "No" : "Yes");
     report_out_->Print("\n     Battery --------------> %s",
-                       power & kPowerNiCad ? "NiCad" : "Alkaline");
-    const char* charging = !(power & kPowerCharging) ? "No" : power & kPowerFast ? "Fast" : "Slow";
+                       power & hw::kPowerNiCad ? "NiCad" : "Alkaline");
+    const char* charging = !(power & hw::kPowerCharging) ? "No"
+                           : power & hw::kPowerFast      ? "Fast"
+                                                         : "Slow";
     report_out_->Print("\n     Charging -------------> %s", charging);
     report_out_->Print("\n     Charging -------------> %s",
-                       power & kPowerChargeEnabled ? "Enabled" : "Disabled");
+                       power & hw::kPowerChargeEnabled ? "Enabled" : "Disabled");
 }
 
 void Program::ReportBatteries() {
@@ -142,20 +133,20 @@ void Program::ReportBatteries() {
     report_out_->Print("\n     Backup Battery -------> %u.%02u Volts", backup / 100u,
                        backup % 100u);
     report_out_->Print("\n     Card Battery ---------> %s",
-                       BiosByte(kPowerOff) & kPowerCardLow ? "Low" : "OK");
+                       BiosByte(kPowerOff) & hw::kPowerCardLow ? "Low" : "OK");
 }
 
 void Program::ReportLightSleep() {
     report_out_->Print("\n     Light Sleep ----------> %s",
-                       BiosByte(kLightSleepOff) & kLightSleepOffBit ? "Off" : "On");
+                       BiosByte(kLightSleepOff) & hw::kLightSleepOff ? "Off" : "On");
 }
 
 void Program::ReportSerialPort() {
-    const uint8_t serial = ReadHwReg(kRegSerial);
-    if (!(serial & (kSerialInfrared | kSerialWire)))
+    const uint8_t serial = ReadHwReg(hw::reg::kSerial);
+    if (!(serial & (hw::kSerialInfrared | hw::kSerialWire)))
         report_out_->Print("\n     Serial Port ----------> Off");
-    if (serial & kSerialInfrared) report_out_->Print("\n     Serial Port ----------> IR");
-    if (serial & kSerialWire) report_out_->Print("\n     Serial Port ----------> Wire");
+    if (serial & hw::kSerialInfrared) report_out_->Print("\n     Serial Port ----------> IR");
+    if (serial & hw::kSerialWire) report_out_->Print("\n     Serial Port ----------> Wire");
 }
 
 void Program::ReportKeys() {
@@ -165,7 +156,7 @@ void Program::ReportKeys() {
 }
 
 void Program::ReportVolume() {
-    report_out_->Print("%s", kVolumeLines[ReadHwReg(kRegVolume) >> 6]);
+    report_out_->Print("%s", kVolumeLines[ReadHwReg(hw::reg::kVolume) >> hw::kVolumeShift]);
 }
 
 void Program::ReportIndicators() {

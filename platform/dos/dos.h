@@ -54,9 +54,13 @@ inline constexpr uint8_t kArchive = 0x20;
 // ---- File handles ----------------------------------------------------------
 
 // Handles 0 to 4 are DOS's standard devices: standard input, output and
-// error (the host's descriptors 0 to 2, which a started program inherits),
-// AUX and PRN. Open gives out 5 to 19, so at most 15 files are open at a
-// time.
+// error (what the host's descriptors 0 to 2 were at the start), AUX and
+// PRN. Open gives out 5 to 19, so at most 15 files are open at a time. As
+// in DOS, a handle is an entry of the program's job file table, which
+// names an open file of the system's table; duplicates and the handles a
+// child inherits name the same open file, with one position, and the file
+// is closed when the last handle on it is. A started program gets handles
+// 0 to 2 as they stand when it starts (the host's descriptors 0 to 2).
 inline constexpr int kStdIn = 0;
 inline constexpr int kStdOut = 1;
 inline constexpr int kStdErr = 2;
@@ -72,6 +76,11 @@ enum OpenMode : unsigned {
     // Text mode: Write and Printf turn each "\n" into CR LF. Read always
     // gives the bytes as they are; ReadLine reads lines in either mode.
     kText = 0x10,
+    // With kCreate: the file is made new, in one step, and an existing one
+    // is left as it is (kFileExists), as DOS's create-new does.
+    kNew = 0x20,
+    // The handle is not passed on to child programs (DOS's bit 7).
+    kNoInherit = 0x80,
 };
 
 // An OpenMode, with kText or not. A missing file gives kFileNotFound for
@@ -84,6 +93,23 @@ enum OpenMode : unsigned {
 // writes to the screen. Nothing is attached to the others: what is written
 // to them is dropped and reading gives end of file.
 Error Open(const char* path, unsigned mode, int* handle);
+// A new file of a made-up name in the folder `folder` ("C:\TMP\", "" for
+// the current directory), made as kCreate | kNew makes one, so it is never
+// a file that was there; *path gets its DOS path (folder and name).
+Error CreateTemporary(const char* folder, unsigned mode, int* handle, std::string* path);
+// DOS's extended open: an existing file is opened (kOpenExisting) or cut
+// to nothing (kReplaceExisting) or refused (kFileExists); a missing one is
+// made (kCreateMissing) or not (kFileNotFound). Each way is one open, so a
+// file another program makes meanwhile is opened, never cut. `mode` is
+// kRead or kReadWrite with kText and kNoInherit as wanted; *taken gets
+// what was done.
+enum ExtendedAction : unsigned {
+    kOpenExisting = 0x01,
+    kReplaceExisting = 0x02,
+    kCreateMissing = 0x10,
+};
+enum class Taken { kOpened = 1, kCreated = 2, kReplaced = 3 };
+Error OpenExtended(const char* path, unsigned mode, unsigned action, int* handle, Taken* taken);
 Error Close(int handle);
 // A second handle, the lowest free one, for what `handle` has open.
 Error Duplicate(int handle, int* copy);

@@ -171,6 +171,11 @@ struct KernelSigaction {
 // every signal blocked and no handler of the caller's can run in it.
 Error StartProgram(const std::string& file, const std::string& cwd, char* const* argv,
                    char* const* envp, int* pid) {
+    // Its standard handles are the caller's as DOS has them now, whatever
+    // the caller's own descriptors 0 to 2 are.
+    int standard[3];
+    std::vector<int> made;
+    StandardDescriptors(standard, &made);
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
@@ -191,15 +196,20 @@ Error StartProgram(const std::string& file, const std::string& cwd, char* const*
             syscall(SYS_rt_sigaction, signo, &fresh, nullptr, sizeof fresh.mask);
         sigset_t none;
         sigemptyset(&none);
-        if (chdir(cwd.c_str()) == 0) {
+        bool placed = true;
+        for (int i = 0; i < 3; ++i)
+            placed = placed && standard[i] >= 0 && dup2(standard[i], i) == i;
+        if (placed && chdir(cwd.c_str()) == 0) {
             sigprocmask(SIG_SETMASK, &none, nullptr);
             execve(file.c_str(), argv, envp);
         }
-        failure = errno;
+        failure = errno ? errno : EBADF;
         _exit(127);
     }
     const int started = child < 0 ? errno : failure;
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    for (int fd : made)
+        close(fd);
     if (child > 0 && started != 0) waitpid(child, nullptr, 0);
     if (started != 0) return FromErrno(started);
     *pid = child;

@@ -1,57 +1,60 @@
 #include "platform/dos/internal.h"
+#include "platform/dos/kernel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/machine/console.h"
 #include "platform/machine/keyboard.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace dos {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+constexpr size_t kConsoleLineMax = 127; // DOS's console buffer, less its CR
 
+// One open file of the system's table, with the handles of every job file
+// table that name it.
 struct OpenFile {
     int fd = -1;
     Device device = Device::kNone;
     bool text = false;
     bool writable = false;
+    bool no_inherit = false;
+    // A standard handle's stream that is the console's (ShowConsoleOnScreen).
+    bool console = false;
     std::string scratch; // the host path of a CreateScratch file
     // A file on a drive that this handle alone moves through: one that Open
     // gave and that was never duplicated. Its reads end at the first short
     // one, and ReadLine keeps what it read beyond the line for the next line,
     // as a C runtime's buffered fgets does; any other call on the handle
-    // first gives those bytes back to the file (Settle).
+    // first gives those bytes back to the file (GiveBackReadAhead).
     bool own = false;
     std::string ahead;
     size_t taken = 0;
-    bool open() const { return fd >= 0 || device != Device::kNone; }
+    int handles = 0;
+    bool open() const { return handles > 0; }
 };
 
-// The program's handle table, as DOS keeps one per program. Handles 0 to 2
-// are the host's descriptors 0 to 2, which a started program inherits as
-// its own; AUX (3) and PRN (4) have nothing attached.
-OpenFile files[kHandles] = {
-    {0, Device::kNone, false, false, {}, false, {}, 0},
-    {1, Device::kNone, false, true, {}, false, {}, 0},
-    {2, Device::kNone, false, true, {}, false, {}, 0},
-    {-1, Device::kNul, false, true, {}, false, {}, 0},
-    {-1, Device::kNul, false, true, {}, false, {}, 0},
-};
+OpenFile files[kSystemFiles];
+// The job file table of this host program; an emulated one's is in its PSP.
+uint8_t host_table[kHandles];
+uint8_t* table = nullptr;
 
-OpenFile* Lookup(int handle) {
-    if (handle < 0 || handle >= kHandles || !files[handle].open()) return nullptr;
-    return &files[handle];
-}
-
-// A host descriptor above the standard ones, which stay the handles 0 to 2
-// that a started program inherits.
+// A descriptor of this program's own, above the standard ones, which stay
+// the handles 0 to 2 that a started program inherits.
 int AboveStandard(int fd) {
     if (fd < 0 || fd > kStdErr) return fd;
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, kStdErr + 1);
@@ -59,48 +62,81 @@ int AboveStandard(int fd) {
     return moved;
 }
 
-// The console as a file: a line read from the palmtop's keyboard, echoed
-// as it is typed; Ctrl+Z gives end of file, as CON does, after the line
-// typed before it. The line read and not yet taken is kept for the next read.
-// The echo goes to standard error, the console that DOS never redirects.
+// The table in use. At the first call the standard handles are made: 0 to 2
+// on copies of the host's descriptors 0 to 2 (so those may be pointed
+// elsewhere without losing them), standard input the keyboard when it is a
+// character device on the palmtop, as the console's is; AUX and PRN have
+// nothing attached.
+uint8_t* Table() {
+    if (table) return table;
+    std::memset(host_table, kNoFile, sizeof host_table);
+    for (int i = 0; i < kFirstHandle; ++i) {
+        OpenFile& f = files[i];
+        f.handles = 1;
+        f.writable = i != kStdIn;
+        f.device = i > kStdErr ? Device::kNul : Device::kNone;
+        if (i <= kStdErr) f.fd = fcntl(i, F_DUPFD_CLOEXEC, kStdErr + 1);
+        if (i <= kStdErr && f.fd < 0) f.device = Device::kNul; // closed: nothing attached
+        struct stat st;
+        if (i == kStdIn && f.fd >= 0 && fstat(f.fd, &st) == 0 && S_ISCHR(st.st_mode) &&
+            machine::OnPalmtop()) {
+            f.device = Device::kCon;
+            f.writable = true;
+        }
+        host_table[i] = static_cast<uint8_t>(i);
+    }
+    return table = host_table;
+}
+
+OpenFile* Lookup(int handle) {
+    const uint8_t* t = Table();
+    if (handle < 0 || handle >= kHandles || t[handle] >= kSystemFiles) return nullptr;
+    OpenFile* f = &files[t[handle]];
+    return f->open() ? f : nullptr;
+}
+
+// The console's screen, when this program shows it itself.
+machine::Console* screen = nullptr;
+int screen_copy = -1;
+
+void WriteFd(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// The machine's keyboard, for a program that set no terminal of its own.
+class Keyboard : public Terminal {
+  public:
+    int Key() override { return machine::WaitKey(machine::Current()); }
+    void Show(std::string_view text) override { WriteConsole(text); }
+};
+Keyboard keyboard;
+Terminal* terminal = nullptr;
+
+// The console as a file: a line read from the keyboard with DOS's line
+// editor; Ctrl+Z gives end of file, as CON does, after the line typed
+// before it. The line read and not yet taken is kept for the next read.
 std::string console_line;
 bool console_end = false;
 
-void Echo(std::string_view text) {
-    (void)!write(kStdErr, text.data(), text.size());
-}
-
 size_t ReadConsole(char* out, size_t count) {
-    machine::Image& image = machine::Current();
     while (console_line.empty()) {
         if (console_end) {
             console_end = false;
             return 0;
         }
         std::string line;
-        for (;;) {
-            const uint16_t key = machine::WaitKey(image);
-            if (key == machine::kBreakMark) continue; // Ctrl+Break's mark types nothing
-            const char c = static_cast<char>(key & 0xFF);
-            if (c == kCtrlZ) {
-                Echo("^Z\r\n");
-                if (line.empty()) return 0;
-                console_end = true;
-                break;
-            }
-            if (c == '\r') {
-                Echo("\r\n");
-                break;
-            }
-            if (c == '\b') {
-                if (!line.empty()) {
-                    line.pop_back();
-                    Echo("\b \b");
-                }
-                continue;
-            }
-            line += c;
-            Echo(std::string_view(&c, 1));
+        Terminal& t = ConsoleTerminal();
+        const LineEnd end = EditLine(t, kConsoleLineMax, &line);
+        if (end == LineEnd::kBreak || end == LineEnd::kGivenUp) return 0;
+        t.Show("\r\n");
+        if (end == LineEnd::kCtrlZ) {
+            if (line.empty()) return 0;
+            console_end = true;
         }
         console_line = line + "\r\n";
     }
@@ -112,7 +148,7 @@ size_t ReadConsole(char* out, size_t count) {
 
 // Gives the bytes ReadLine read beyond the last line back to the file, so
 // the file position is the handle's own again.
-void Settle(OpenFile* f) {
+void GiveBackReadAhead(OpenFile* f) {
     if (f->taken < f->ahead.size())
         lseek(f->fd, -static_cast<off_t>(f->ahead.size() - f->taken), SEEK_CUR);
     f->ahead.clear();
@@ -127,7 +163,7 @@ class ByteReader {
   public:
     explicit ByteReader(OpenFile* f) : f_(f) {}
     ~ByteReader() {
-        if (!f_->own) Settle(f_);
+        if (!f_->own) GiveBackReadAhead(f_);
     }
     int Peek() {
         if (f_->taken == f_->ahead.size()) Fill();
@@ -152,16 +188,36 @@ class ByteReader {
     int error_ = 0;
 };
 
-// The first free handle from `from` on; kHandles when there is none.
+// The first free handle of the table in use from `from` on; kHandles when
+// there is none.
 int FreeSlot(int from) {
     int slot = from;
-    while (slot < kHandles && files[slot].open())
+    while (slot < kHandles && Lookup(slot))
         ++slot;
     return slot;
 }
 
-// Closes a handle's file; a scratch file goes with it.
-Error CloseFile(OpenFile* f) {
+// A free entry of the system's table; kSystemFiles when all are taken.
+int FreeFile() {
+    int i = 0;
+    while (i < kSystemFiles && files[i].open())
+        ++i;
+    return i;
+}
+
+// Puts an open file in the system's table under handle `slot`.
+void Install(int slot, OpenFile file) {
+    const int index = FreeFile();
+    assert(index < kSystemFiles);
+    file.handles = 1;
+    files[index] = std::move(file);
+    Table()[slot] = static_cast<uint8_t>(index);
+}
+
+// Takes one handle off a file; the last one closes it, and a scratch file
+// goes with it.
+Error Release(OpenFile* f) {
+    if (--f->handles > 0) return kOk;
     const int rc = f->fd >= 0 ? close(f->fd) : 0;
     const int error = errno;
     if (!f->scratch.empty()) unlink(f->scratch.c_str());
@@ -169,14 +225,11 @@ Error CloseFile(OpenFile* f) {
     return rc == 0 ? kOk : FromErrno(error);
 }
 
-// A second handle on a file: it never drops a scratch file by closing. The
-// two share one position from now on.
-OpenFile Twin(OpenFile* f) {
-    if (f->fd >= 0) Settle(f);
+// One more handle on a file: from now on it shares its position.
+void Share(OpenFile* f) {
+    if (f->fd >= 0) GiveBackReadAhead(f);
     f->own = false;
-    OpenFile twin = *f;
-    twin.scratch.clear();
-    return twin;
+    ++f->handles;
 }
 
 Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
@@ -191,75 +244,226 @@ Error WriteAll(int fd, const char* data, size_t count, size_t* written) {
     return kOk;
 }
 
-// The host descriptor of a device that is standard handle `target` in
-// programs started from now on. Programs take a character device as
-// standard input for the keyboard (the console's is /dev/null), so CON
-// gets /dev/null there and a device with nothing attached an empty pipe,
-// which gives end of file; as output, one with nothing attached discards.
+// The host descriptor of a device that is standard handle `target` of a
+// program started now. Programs take a character device as standard input
+// for the keyboard (the console's is /dev/null), so CON gets /dev/null
+// there and a device with nothing attached an empty pipe, which gives end
+// of file; as output CON is the console stream of standard error, and one
+// with nothing attached discards.
 int DeviceDescriptor(Device device, int target) {
-    if (target != kStdIn) return open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (device == Device::kCon) return open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (target != kStdIn && device == Device::kCon)
+        return fcntl(kStdErr, F_DUPFD_CLOEXEC, kStdErr + 1);
+    if (target != kStdIn) return AboveStandard(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (device == Device::kCon) return AboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
     close(ends[1]);
-    return ends[0];
+    return AboveStandard(ends[0]);
 }
 
-} // namespace
+// What a handle writes to a started program's descriptor `target`: its
+// file's descriptor, or one made for a device (*made set, for the caller
+// to close).
+int DescriptorFor(const OpenFile* f, int target, bool* made) {
+    *made = false;
+    if (!f) {
+        *made = true;
+        return DeviceDescriptor(Device::kNul, target);
+    }
+    if (f->fd >= 0 && f->device != Device::kCon) return f->fd;
+    *made = true;
+    return DeviceDescriptor(f->device, target);
+}
 
-Error Open(const char* path, unsigned mode, int* handle) {
-    const unsigned access = mode & kAccessMask;
-    if (mode & ~(kAccessMask | kText)) return kInvalidFunction;
+// Where a path's new file goes, and how it is opened.
+struct OpenSpec {
+    unsigned access;        // kRead, kReadWrite or kAppend's writing
+    bool create = false;    // a missing file is made
+    bool exclusive = false; // ... and an existing one refused (kFileExists)
+    bool truncate = false;  // an existing one is cut to nothing
+    bool text = false, no_inherit = false;
+};
+
+Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     const int slot = FreeSlot(kFirstHandle);
-    if (slot == kHandles) return kTooManyOpenFiles;
-
+    if (slot == kHandles || FreeFile() == kSystemFiles) return kTooManyOpenFiles;
+    const bool writing = spec.access != kRead;
     const machine::Image& image = machine::Current();
     if (const Device device = DeviceAt(image, path, nullptr); device != Device::kNone) {
-        // The console writes to standard error, which is the console
-        // whatever standard output now names; the others need no host file.
-        const int fd = device == Device::kCon ? fcntl(kStdErr, F_DUPFD_CLOEXEC, kStdErr + 1) : -1;
-        files[slot] = {fd, device, (mode & kText) != 0, access != kRead, {}, false, {}, 0};
+        OpenFile f;
+        f.device = device;
+        f.text = spec.text;
+        f.writable = writing;
+        f.no_inherit = spec.no_inherit;
+        Install(slot, std::move(f));
         *handle = slot;
         return kOk;
     }
     Resolved r;
     if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.is_dir) return kAccessDenied;
-    int flags = O_CLOEXEC | (access == kRead ? O_RDONLY : O_RDWR);
+    int flags = O_CLOEXEC | (writing ? O_RDWR : O_RDONLY);
     if (!r.exists) {
-        if (access == kRead || access == kReadWrite) return kFileNotFound;
+        if (!spec.create) return kFileNotFound;
         if (!InWritableFolder(r)) return kAccessDenied;
         flags |= O_CREAT | O_EXCL;
-    } else if (access != kRead) {
-        if (!Writable(r.host)) return kAccessDenied;
-        if (access == kCreate) flags |= O_TRUNC;
+    } else {
+        if (spec.exclusive) return kFileExists;
+        if (writing && !Writable(r.host)) return kAccessDenied;
+        if (spec.truncate) flags |= O_TRUNC;
     }
-    if (access == kAppend) flags |= O_APPEND;
+    if (spec.access == kAppend) flags |= O_APPEND;
     int fd = -1;
     auto open_file = [&] {
         fd = AboveStandard(open(r.host.c_str(), flags, 0666));
         return fd < 0 ? FromErrno(errno) : kOk;
     };
-    if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) return e;
+    if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) {
+        // Made meanwhile by another program: it is there now, and not ours
+        // to cut. An open that takes an existing file takes it.
+        if (e != kFileExists || spec.exclusive) return e;
+        flags &= ~(O_CREAT | O_EXCL);
+        if (spec.truncate) flags |= O_TRUNC;
+        if (Error again = open_file()) return again;
+    }
     // What DOS writes is data: a file opened to be written loses its
     // execute bits, so nothing a DOS program writes is ever started as a
     // host program.
     struct stat st;
-    if (access != kRead && fstat(fd, &st) == 0 && (st.st_mode & 0111) &&
+    if (writing && fstat(fd, &st) == 0 && (st.st_mode & 0111) &&
         fchmod(fd, st.st_mode & 0666) != 0) {
         const int error = errno;
         close(fd);
         return FromErrno(error);
     }
-    files[slot] = {fd, Device::kNone, (mode & kText) != 0, access != kRead, {}, true, {}, 0};
+    OpenFile f;
+    f.fd = fd;
+    f.text = spec.text;
+    f.writable = writing;
+    f.no_inherit = spec.no_inherit;
+    f.own = true;
+    Install(slot, std::move(f));
     *handle = slot;
     return kOk;
 }
 
+} // namespace
+
+Error Open(const char* path, unsigned mode, int* handle) {
+    const unsigned access = mode & kAccessMask;
+    if (mode & ~(kAccessMask | kText | kNew | kNoInherit)) return kInvalidFunction;
+    if ((mode & kNew) && access != kCreate) return kInvalidFunction;
+    OpenSpec spec;
+    spec.access = access == kRead ? kRead : access == kAppend ? kAppend : kReadWrite;
+    spec.create = access == kCreate || access == kAppend;
+    spec.exclusive = (mode & kNew) != 0;
+    spec.truncate = access == kCreate;
+    spec.text = (mode & kText) != 0;
+    spec.no_inherit = (mode & kNoInherit) != 0;
+    return OpenWith(path, spec, handle);
+}
+
+Error CreateTemporary(const char* folder, unsigned mode, int* handle, std::string* path) {
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X",
+                      (static_cast<unsigned>(getpid()) << 12) + serial++);
+        *path = dir + name;
+        const Error e = Open(path->c_str(), (mode & ~kAccessMask) | kCreate | kNew, handle);
+        if (e != kFileExists) return e;
+    }
+    return kAccessDenied;
+}
+
+Error OpenExtended(const char* path, unsigned mode, unsigned action, int* handle, Taken* taken) {
+    const unsigned access = mode & kAccessMask;
+    if (access > kReadWrite || (mode & ~(kAccessMask | kText | kNoInherit))) return kInvalidAccess;
+    const unsigned if_exists = action & 0x0F, if_missing = action >> 4;
+    if (if_exists > kReplaceExisting || if_missing > 1) return kInvalidFunction;
+    OpenSpec spec;
+    spec.text = (mode & kText) != 0;
+    spec.no_inherit = (mode & kNoInherit) != 0;
+    // Each way is one open: an existing file is opened (or cut) without
+    // making one, a missing one made only new; a file that comes or goes
+    // between the two tries is tried again.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (if_exists != 0) {
+            spec.access = if_exists == kReplaceExisting ? kReadWrite : access;
+            spec.create = spec.exclusive = false;
+            spec.truncate = if_exists == kReplaceExisting;
+            const Error e = OpenWith(path, spec, handle);
+            if (e != kFileNotFound) {
+                *taken = spec.truncate ? Taken::kReplaced : Taken::kOpened;
+                return e;
+            }
+        }
+        if (if_missing == 0) {
+            if (if_exists != 0) return kFileNotFound;
+            uint8_t attrib;
+            const Error look = GetAttributes(path, &attrib);
+            return look == kOk ? kFileExists : look;
+        }
+        spec.access = kReadWrite;
+        spec.create = spec.exclusive = true;
+        spec.truncate = false;
+        const Error e = OpenWith(path, spec, handle);
+        if (e != kFileExists || if_exists == 0) {
+            *taken = Taken::kCreated;
+            return e;
+        }
+    }
+    return kAccessDenied;
+}
+
+namespace {
+
+// The process a scratch file's name gives (".palmtop-scratch-PID-N"), or
+// 0 when the name is not one of ours in every character.
+pid_t ScratchWriter(std::string_view name) {
+    if (!name.starts_with(kScratchPrefix)) return 0;
+    name.remove_prefix(kScratchPrefix.size());
+    const size_t dash = name.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 10 &&
+               std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !digits(name.substr(0, dash)) ||
+        !digits(name.substr(dash + 1)))
+        return 0;
+    const long long pid = std::stoll(std::string(name.substr(0, dash)));
+    return pid > 1 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes from `folder` the scratch files that a save killed midway left:
+// each is locked by its writer for as long as it is open, so one whose
+// process is gone and whose lock is free has nobody to finish it. Names not
+// of the scratch pattern are never touched.
+void SweepScratch(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const int at = dirfd(dir);
+    while (const dirent* e = readdir(dir)) {
+        const pid_t writer = ScratchWriter(e->d_name);
+        if (writer == 0 || writer == getpid() || kill(writer, 0) == 0 || errno != ESRCH) continue;
+        const int fd = openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(at, e->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
 Error CreateScratch(const char* path, unsigned mode, int* handle) {
     if ((mode & ~kText) != kCreate) return kInvalidFunction;
     const int slot = FreeSlot(kFirstHandle);
-    if (slot == kHandles) return kTooManyOpenFiles;
+    if (slot == kHandles || FreeFile() == kSystemFiles) return kTooManyOpenFiles;
     const machine::Image& image = machine::Current();
     // A device is no file to put in place: no file takes its name.
     if (DeviceAt(image, path, nullptr) != Device::kNone) return kAccessDenied;
@@ -267,6 +471,7 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
     if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.is_dir || !InWritableFolder(r)) return kAccessDenied;
     const std::string folder = r.host.substr(0, r.host.rfind('/') + 1);
+    SweepScratch(folder);
     // O_EXCL creates the file or fails, whatever stands under the name, a
     // link included; a name taken only means trying the next.
     static unsigned serial = 0;
@@ -277,7 +482,15 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
         const int fd = open(host.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return FromErrno(errno);
-        files[slot] = {fd, Device::kNone, (mode & kText) != 0, true, std::move(host), true, {}, 0};
+        // Held until the file is closed, or its writer ends in any way.
+        flock(fd, LOCK_EX | LOCK_NB);
+        OpenFile f;
+        f.fd = AboveStandard(fd);
+        f.text = (mode & kText) != 0;
+        f.writable = true;
+        f.scratch = std::move(host);
+        f.own = true;
+        Install(slot, std::move(f));
         *handle = slot;
         return kOk;
     }
@@ -287,12 +500,15 @@ Error CreateScratch(const char* path, unsigned mode, int* handle) {
 Error Close(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
-    return CloseFile(f);
+    Table()[handle] = kNoFile;
+    return Release(f);
 }
 
 Error CloseReplacing(int handle, const char* path) {
     OpenFile* f = Lookup(handle);
     if (!f || f->scratch.empty()) return kInvalidHandle;
+    // Other handles on it would write to a file that takes another's place.
+    if (f->handles > 1) return kAccessDenied;
     Resolved r;
     Error e = DeviceAt(machine::Current(), path, nullptr) != Device::kNone
                   ? kAccessDenied
@@ -304,6 +520,7 @@ Error CloseReplacing(int handle, const char* path) {
     if (!e && std::rename(f->scratch.c_str(), target.c_str()) != 0) e = FromErrno(errno);
     if (e) unlink(f->scratch.c_str());
     *f = OpenFile{};
+    Table()[handle] = kNoFile;
     return e;
 }
 
@@ -312,10 +529,8 @@ Error Duplicate(int handle, int* copy) {
     if (!f) return kInvalidHandle;
     const int slot = FreeSlot(0);
     if (slot == kHandles) return kTooManyOpenFiles;
-    OpenFile twin = Twin(f);
-    if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
-        return FromErrno(errno);
-    files[slot] = twin;
+    Share(f);
+    Table()[slot] = Table()[handle];
     *copy = slot;
     return kOk;
 }
@@ -324,23 +539,19 @@ Error ForceDuplicate(int handle, int target) {
     OpenFile* f = Lookup(handle);
     if (!f || target < 0 || target >= kHandles) return kInvalidHandle;
     if (handle == target) return kOk;
-    OpenFile twin = Twin(f);
-    if (target <= kStdErr) {
-        // The host descriptor itself, so that programs started from now on
-        // inherit it.
-        const bool own = f->fd >= 0 && !(target == kStdIn && f->device == Device::kCon);
-        int from = own ? f->fd : DeviceDescriptor(f->device, target);
+    if (target <= kStdErr && table == host_table) {
+        // The host descriptor too, for what this program writes to it
+        // itself.
+        bool made;
+        const int from = DescriptorFor(f, target, &made);
         if (from < 0) return FromErrno(errno);
-        int rc = dup2(from, target);
-        if (!own) close(from);
+        const int rc = dup2(from, target);
+        if (made) close(from);
         if (rc < 0) return FromErrno(errno);
-        twin.fd = target;
-    } else {
-        if (f->fd >= 0 && (twin.fd = fcntl(f->fd, F_DUPFD_CLOEXEC, kStdErr + 1)) < 0)
-            return FromErrno(errno);
-        if (files[target].fd >= 0) close(files[target].fd);
     }
-    files[target] = twin;
+    if (OpenFile* was = Lookup(target)) Release(was);
+    Share(f);
+    Table()[target] = Table()[handle];
     return kOk;
 }
 
@@ -349,16 +560,18 @@ Error Read(int handle, void* buffer, size_t count, size_t* done) {
     *done = 0;
     if (!f) return kInvalidHandle;
     char* out = static_cast<char*>(buffer);
+    if (count == 0) return kOk;
     if (f->device == Device::kCon) {
         *done = ReadConsole(out, count);
         return kOk;
     }
     if (f->fd < 0) return kOk; // nothing attached: end of file
-    Settle(f);
+    GiveBackReadAhead(f);
     while (*done < count) {
         const size_t wanted = count - *done;
         ssize_t n = read(f->fd, out + *done, wanted);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EBADF) break; // a stream only written, as standard output
         if (n < 0) return FromErrno(errno);
         if (n == 0) break;
         *done += static_cast<size_t>(n);
@@ -414,11 +627,24 @@ Error Write(int handle, const void* buffer, size_t count, size_t* done) {
     if (!f) return kInvalidHandle;
     if (!f->writable) return kAccessDenied;
     const char* data = static_cast<const char*>(buffer);
-    if (f->fd < 0) { // nothing attached: taken and gone
+    const bool console = f->device == Device::kCon || (f->console && screen);
+    if (f->fd < 0 && !console) { // nothing attached: taken and gone
         *done = count;
         return kOk;
     }
-    Settle(f);
+    if (console) {
+        std::string_view bytes(data, count);
+        std::string text;
+        if (f->text) {
+            for (char c : bytes)
+                text += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+            bytes = text;
+        }
+        WriteConsole(bytes);
+        *done = count;
+        return kOk;
+    }
+    GiveBackReadAhead(f);
     if (!f->text) return WriteAll(f->fd, data, count, done);
     std::string text;
     text.reserve(count + count / 8);
@@ -462,8 +688,9 @@ Error Seek(int handle, int64_t offset, Origin origin, int64_t* position) {
         if (position) *position = 0;
         return kOk;
     }
-    Settle(f);
+    GiveBackReadAhead(f);
     off_t at = lseek(f->fd, offset, kWhence[origin]);
+    if (at < 0 && errno == ESPIPE) at = 0; // a pipe or a terminal has no position either
     if (at < 0) return errno == EINVAL ? kInvalidFunction : FromErrno(errno); // before the start
     if (position) *position = at;
     return kOk;
@@ -473,14 +700,19 @@ Error Commit(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (f->device != Device::kNone) return kOk;
-    return fsync(f->fd) == 0 ? kOk : FromErrno(errno);
+    if (fsync(f->fd) == 0 || errno == EINVAL) return kOk; // EINVAL: a stream, with nothing held
+    return FromErrno(errno);
 }
 
 Error Truncate(int handle) {
     OpenFile* f = Lookup(handle);
     if (!f) return kInvalidHandle;
     if (!f->writable) return kAccessDenied;
-    Settle(f);
+    struct stat st;
+    // A device, a pipe or the console has no end to cut.
+    if (f->fd < 0 || f->device != Device::kNone || fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return kOk;
+    GiveBackReadAhead(f);
     off_t at = lseek(f->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(f->fd, at) != 0) return FromErrno(errno);
     return kOk;
@@ -508,6 +740,141 @@ Error SetFileTime(int handle, uint16_t date, uint16_t time) {
     tm.tm_isdst = -1;
     const timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&tm), 0}};
     return futimens(f->fd, times) == 0 ? kOk : FromErrno(errno);
+}
+
+// ---- Job file tables ----
+
+void UseJobFileTable(uint8_t* t) {
+    Table();
+    table = t ? t : host_table;
+}
+
+void MoveJobFileTable(uint8_t* t) {
+    if (!t) t = host_table;
+    std::memcpy(t, Table(), kHandles);
+    if (t != table) std::memset(table, kNoFile, kHandles);
+    table = t;
+}
+
+void InheritHandles(uint8_t* child) {
+    for (int i = 0; i < kHandles; ++i) {
+        OpenFile* f = Lookup(i);
+        child[i] = f && !f->no_inherit ? Table()[i] : kNoFile;
+        if (child[i] != kNoFile) Share(f);
+    }
+}
+
+void CloseHandles(uint8_t* t) {
+    uint8_t* const in_use = Table();
+    table = t;
+    for (int i = 0; i < kHandles; ++i)
+        Close(i);
+    table = in_use;
+}
+
+Error DeviceInfo(int handle, uint16_t* info) {
+    constexpr uint16_t kConsoleDevice = 0x80D3, kNullDevice = 0x8084;
+    OpenFile* f = Lookup(handle);
+    if (!f) return kInvalidHandle;
+    struct stat st;
+    if (f->device == Device::kNul)
+        *info = kNullDevice;
+    else if (f->device == Device::kCon || f->console || fstat(f->fd, &st) != 0 ||
+             !S_ISREG(st.st_mode))
+        *info = kConsoleDevice; // the console's stream, a pipe or a terminal
+    else
+        *info = static_cast<uint16_t>(GetDrive());
+    return kOk;
+}
+
+bool ReadsKeyboard(int handle) {
+    const OpenFile* f = Lookup(handle);
+    return f && f->device == Device::kCon;
+}
+
+// The descriptors a program started now gets as its 0 to 2: what the
+// handles 0 to 2 of the table in use name. Those made for it go in *made,
+// for the caller to close once it started.
+void StandardDescriptors(int fds[3], std::vector<int>* made) {
+    for (int i = 0; i <= kStdErr; ++i) {
+        bool new_one;
+        fds[i] = DescriptorFor(Lookup(i), i, &new_one);
+        if (new_one && fds[i] >= 0) made->push_back(fds[i]);
+    }
+}
+
+// ---- The console ----
+
+void ShowConsoleOnScreen(int console_fd, int copy_fd) {
+    static machine::Console on_screen(machine::Current());
+    screen = &on_screen;
+    screen_copy = copy_fd;
+    struct stat console;
+    if (fstat(console_fd, &console) != 0) return;
+    for (int i = kStdOut; i <= kStdErr; ++i) {
+        OpenFile* f = Lookup(i);
+        struct stat st;
+        if (f && f->fd >= 0 && fstat(f->fd, &st) == 0 && st.st_dev == console.st_dev &&
+            st.st_ino == console.st_ino)
+            f->console = true;
+    }
+}
+
+void WriteConsole(std::string_view bytes) {
+    if (!screen) return WriteFd(kStdErr, bytes);
+    // On the screen at once, so the cursor is where the program expects it
+    // next; headless runs copy it to their output, as a host program's.
+    screen->Write(bytes);
+    if (screen_copy >= 0) WriteFd(screen_copy, bytes);
+}
+
+void UseTerminal(Terminal* t) {
+    terminal = t;
+}
+
+Terminal& ConsoleTerminal() {
+    return terminal ? *terminal : keyboard;
+}
+
+LineEnd EditLine(Terminal& t, size_t max, std::string* line) {
+    constexpr uint8_t kBackspace = 0x08, kTab = 0x09, kEnter = 0x0D, kEsc = 0x1B, kCtrlC = 0x03;
+    line->clear();
+    for (;;) {
+        const int key = t.Key();
+        if (key == kGiveUp) return LineEnd::kGivenUp;
+        const uint8_t c = static_cast<uint8_t>(key & 0xFF);
+        // Ctrl+C, or Ctrl+Break (its 0000h with DOS's flag set): DOS's break.
+        if (c == kCtrlC || (key == machine::kBreakMark && CheckBreak())) {
+            t.Show("^C\r\n");
+            line->clear();
+            if (t.Break()) return LineEnd::kBreak;
+            continue;
+        }
+        switch (c) {
+        case kEnter: return LineEnd::kEnter;
+        case kCtrlZ: t.Show("^Z"); return LineEnd::kCtrlZ;
+        case kBackspace:
+            if (!line->empty()) {
+                line->pop_back();
+                t.Show("\b \b");
+            }
+            break;
+        case kEsc:
+            // DOS marks the dropped line with a backslash and goes on below.
+            t.Show("\\\r\n");
+            line->clear();
+            break;
+        default:
+            // Keys without a character (cursor and function keys) and
+            // control characters but Tab do nothing; a full line takes no
+            // more.
+            if ((c >= ' ' || c == kTab) && line->size() < max) {
+                *line += static_cast<char>(c);
+                t.Show(std::string_view(&line->back(), 1));
+            }
+            break;
+        }
+    }
 }
 
 } // namespace dos

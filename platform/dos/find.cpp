@@ -231,10 +231,10 @@ bool StillHolds(const KeptResult& kept) {
 }
 
 // Whether no stamp changed in the tick that began at `start`.
-bool AllSettled(const Depends& depends, const timespec& start) {
+bool AllPastCoarseClock(const Depends& depends, const timespec& start) {
     return depends.known &&
            std::all_of(depends.stamps.begin(), depends.stamps.end(), [&start](const Stamp& s) {
-               return Settled(s.mtime, start) && Settled(s.ctime, start);
+               return CoarseClockPassed(s.mtime, start) && CoarseClockPassed(s.ctime, start);
            });
 }
 
@@ -320,7 +320,7 @@ Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     KeptResult result;
     Depends depends;
     result.error = Search(image, dir, dir_st, p, attrib, &result.found, &depends);
-    if (key.empty() || !AllSettled(depends, start)) {
+    if (key.empty() || !AllPastCoarseClock(depends, start)) {
         if (result.error) return result.error;
         if (result.found.empty()) return kNoMoreFiles;
         find->pending = std::move(result.found);

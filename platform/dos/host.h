@@ -49,9 +49,9 @@ bool IsHostVariable(std::string_view name);
 // Whether every change to a host file or folder after `now` is bound to
 // give it a later time than `changed`, its present change time (the kernel
 // stamps changes with a coarse clock; whole-second stamps may be two
-// seconds behind). What was seen of a file that is not settled is looked
+// seconds behind). What was seen of a file the clock has not passed yet is looked
 // at again rather than trusted.
-bool Settled(const timespec& changed, const timespec& now);
+bool CoarseClockPassed(const timespec& changed, const timespec& now);
 
 // A DOS path worked out on the host.
 struct Resolved {

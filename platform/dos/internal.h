@@ -148,6 +148,11 @@ bool MayRunOnHost(const std::string& real);
 // folder `root`.
 bool LeadsOut(const std::string& host, const std::string& root);
 
+// The descriptors a program started now gets as its 0 to 2, from the
+// handles 0 to 2 of the job file table in use (all of them above 2). Those
+// made for it are put in *made, for the caller to close after the start.
+void StandardDescriptors(int fds[3], std::vector<int>* made);
+
 // The DOS error for a failed host call.
 Error FromErrno(int error);
 

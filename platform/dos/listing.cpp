@@ -234,8 +234,9 @@ Error HostNames(const std::string& folder, std::vector<std::string>* names) {
 // just before. Aliases are given under the machine lock, on a second reading of
 // the folder and of the kept names, so two programs never give one alias
 // twice and neither drops the other's. A big folder's irregular names are
-// kept with its stamp once its state has settled (`settled`).
-Error Read(const std::string& folder, const struct stat& st, bool settled, Listing* listing,
+// kept with its stamp once the coarse clock has passed its last change
+// (`clock_passed`).
+Error Read(const std::string& folder, const struct stat& st, bool clock_passed, Listing* listing,
            const Kept* loaded) {
     std::vector<std::string> hosts;
     if (Error e = HostNames(folder, &hosts)) return e;
@@ -244,7 +245,7 @@ Error Read(const std::string& folder, const struct stat& st, bool settled, Listi
     const bool big = listing->names.size() >= kIndexedEntries;
     const std::string stamp = StampOf(st);
     if (!StoreFolder().empty() &&
-        (GivesNew(listing->names, *kept.names) || (big && settled && kept.stamp != stamp))) {
+        (GivesNew(listing->names, *kept.names) || (big && clock_passed && kept.stamp != stamp))) {
         machine::Locked lock(machine::Current());
         if (Error e = HostNames(folder, &hosts)) return e;
         kept = LoadKept(folder);
@@ -252,7 +253,7 @@ Error Read(const std::string& folder, const struct stat& st, bool settled, Listi
         // The stamp holds only when nothing changed since `st` was taken.
         struct stat now;
         const bool same =
-            settled && big && stat(folder.c_str(), &now) == 0 && StampOf(now) == stamp;
+            clock_passed && big && stat(folder.c_str(), &now) == 0 && StampOf(now) == stamp;
         if (GivesNew(listing->names, *kept.names) || (same && kept.stamp != stamp))
             SaveKept(folder, std::make_shared<const KeptNames>(KeptOf(listing->names)),
                      same ? stamp : "");
@@ -278,7 +279,7 @@ struct Cached {
     // Whether any later change is bound to give the folder another time:
     // not for a listing this program brought up to date in the tick of its
     // own change, which another program may change again unseen.
-    bool settled = true;
+    bool clock_passed = true;
 };
 
 // More names than a program looks up one by one in a folder it has not
@@ -329,11 +330,11 @@ Error ListingOf(const std::string& folder, const struct stat& st, const Kept* lo
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     // A folder changed in the clock's current tick may change again
     // unseen: its listing is read anew until the tick has passed.
-    const bool settled = Settled(st.st_mtim, now);
+    const bool clock_passed = CoarseClockPassed(st.st_mtim, now);
     auto listing = std::make_shared<Listing>();
-    if (Error e = Read(folder, st, settled, listing.get(), loaded)) return e;
+    if (Error e = Read(folder, st, clock_passed, listing.get(), loaded)) return e;
     *out = listing;
-    if (!settled) {
+    if (!clock_passed) {
         if (it != cache.end()) cache.erase(it);
         return kOk;
     }
@@ -353,7 +354,7 @@ static bool Before(const timespec& a, const timespec& b) {
 // clock of this coarse resolution, so a change in the same tick as the
 // last one may leave the time as it was; a file system that keeps whole
 // seconds (a stamp without nanoseconds) may be two seconds behind.
-bool Settled(const timespec& changed, const timespec& now) {
+bool CoarseClockPassed(const timespec& changed, const timespec& now) {
     if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= now.tv_sec;
     return Before(changed, now);
 }
@@ -413,7 +414,7 @@ Error ChangeFolders(const std::vector<FolderEdit>& edits, const std::function<Er
             continue;
         }
         held[i]->mtime = st.st_mtim;
-        held[i]->settled = false;
+        held[i]->clock_passed = false;
     }
     return e;
 }
@@ -472,7 +473,7 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
 bool KnownName(const std::string& folder, const struct stat& st, const std::string& name,
                std::string* host) {
     auto it = Cache().find(folder);
-    if (it == Cache().end() || !Current(it->second, st) || !it->second.settled) return false;
+    if (it == Cache().end() || !Current(it->second, st) || !it->second.clock_passed) return false;
     if (const Listing* listing = it->second.listing.get()) {
         const ShortName* n = listing->Find(name);
         *host = n ? n->host : "";
@@ -488,7 +489,7 @@ void LearnName(const std::string& folder, const struct stat& st, const timespec&
                const std::string& name, const std::string& host) {
     // As with a listing: what was learnt of a folder changed in the tick
     // the lookup began in may change again unseen.
-    if (!Settled(st.st_mtim, start)) return;
+    if (!CoarseClockPassed(st.st_mtim, start)) return;
     auto& cache = Cache();
     auto it = cache.find(folder);
     if (it != cache.end() && !Current(it->second, st)) {

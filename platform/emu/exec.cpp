@@ -127,7 +127,6 @@ void Process::Exec(Cpu& r) {
     parent.ss = cpu_->x86.R_SS;
     parent.start = start_;
     parent.path = path_;
-    std::copy(std::begin(handles), std::end(handles), parent.handles);
     parent.dta_seg = dta_seg;
     parent.dta_off = dta_off;
     parent.searches = std::move(searches);
@@ -135,8 +134,8 @@ void Process::Exec(Cpu& r) {
     parents_.push_back(std::move(parent));
 
     // The child has the parent's open files, but those opened not to be.
-    for (Handle& h : handles)
-        if (h.no_inherit) h = Handle{};
+    dos::InheritHandles(JobFileTable(start.psp));
+    dos::UseJobFileTable(JobFileTable(start.psp));
     start_ = start;
     path_ = file.Full();
     dta_seg = start.psp;
@@ -165,19 +164,6 @@ void Process::ExecHost(Cpu& r, const std::string& path, std::string_view tail) {
     r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
 }
 
-void Process::CloseFiles(const Handle* kept) {
-    for (Handle& h : handles) {
-        if (h.kind != Handle::kFile) continue;
-        const int file = h.file;
-        bool shared = false;
-        for (int i = 0; kept && i < kHandles; ++i)
-            shared = shared || (kept[i].kind == Handle::kFile && kept[i].file == file);
-        for (Handle& other : handles)
-            if (other.kind == Handle::kFile && other.file == file) other = Handle{};
-        if (!shared) dos::Close(file);
-    }
-}
-
 void Process::ReturnToParent() {
     assert(!parents_.empty());
     Parent& parent = parents_.back();
@@ -186,13 +172,14 @@ void Process::ReturnToParent() {
     uint8_t vectors[12];
     mem_.CopyIn(child, psp::kTerminate, vectors, sizeof vectors);
     mem_.CopyOut(0, 0x22 * 4, vectors, sizeof vectors);
-    CloseFiles(parent.handles);
+    // Its handles go; a file stays open while the parent has a handle on it.
+    dos::CloseHandles(JobFileTable(child));
+    dos::UseJobFileTable(JobFileTable(parent.start.psp));
     FreeOwned(mem_, child);
     child_code_ = static_cast<uint16_t>(ending_ << 8 | code_);
 
     start_ = parent.start;
     path_ = parent.path;
-    std::copy(std::begin(parent.handles), std::end(parent.handles), handles);
     dta_seg = parent.dta_seg;
     dta_off = parent.dta_off;
     searches = std::move(parent.searches);

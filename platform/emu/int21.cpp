@@ -32,17 +32,6 @@ void Ok(Cpu& r) {
     r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
 }
 
-// Standard input is the console unless it was redirected to a file or a pipe.
-// It stays what it was for the whole run, so it is looked at once, not at
-// every key a program polls for.
-bool StdinIsConsole() {
-    static const bool console = [] {
-        struct stat st;
-        return fstat(STDIN_FILENO, &st) != 0 || S_ISCHR(st.st_mode);
-    }();
-    return console;
-}
-
 class Dos {
   public:
     Dos(Process& p, Cpu& r) : p_(p), r_(r), mem_(p.mem()) {}
@@ -63,14 +52,10 @@ class Dos {
     uint8_t ReadChar(bool echo, bool brk = true);
     bool KeyReady();
     void LineInput(uint16_t seg, uint16_t off);
-    std::string ConsoleLine(size_t max);
-    int NewHandle() const;
-    Process::Handle* Handle(uint16_t n) {
-        return n < kHandles && p_.handles[n].kind != Process::Handle::kClosed ? &p_.handles[n]
-                                                                              : nullptr;
-    }
-    void Close(uint16_t n);
-    void Open(unsigned mode, const std::string& path, uint16_t attrib, bool no_inherit = false);
+    // Opens `path` by `open` (a dos:: open giving the handle), then gives
+    // a file made new the attributes CX asks for.
+    template <typename Opening>
+    void Open(const std::string& path, bool creates, uint16_t attrib, Opening open);
     // A call that reaches the drive of `path`, made by `call`; on a drive
     // whose folder is not there, or (for a `change` to a folder's entries:
     // create, delete, rename, a directory made or removed) refused in a
@@ -87,6 +72,7 @@ class Dos {
     void SetClock(bool date);
     void ExtendedOpen();
     void TempFile();
+    void Duplicate();
 
     Process& p_;
     Cpu& r_;
@@ -102,8 +88,10 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
         return scan;
     }
     uint8_t ch;
-    if (!StdinIsConsole()) {
-        if (read(STDIN_FILENO, &ch, 1) != 1) ch = 0x1A; // the end of the file reads Ctrl+Z
+    if (!dos::ReadsKeyboard(dos::kStdIn)) {
+        size_t got = 0;
+        if (dos::Read(dos::kStdIn, &ch, 1, &got) != dos::kOk || got != 1)
+            ch = 0x1A; // the end of the file reads Ctrl+Z
     } else {
         pc::Regs k;
         pc::Int86(0x16, k); // AH=00h: waits for a key
@@ -112,7 +100,7 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
         while (k.ax == machine::kBreakMark) {
             if (p_.BreakInterrupt()) return 0;
             if (brk && dos::CheckBreak()) {
-                p_.Break();
+                p_.BreakProgram();
                 return 0;
             }
             k = pc::Regs{};
@@ -124,7 +112,7 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
             p_.pending_scan = pc::Hi(k.ax);
         }
         if (ch == kCtrlC && brk) {
-            p_.Break();
+            p_.BreakProgram();
             return 0;
         }
     }
@@ -134,7 +122,7 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
 
 bool Dos::KeyReady() {
     if (p_.pending_scan >= 0) return true;
-    if (!StdinIsConsole()) return true;
+    if (!dos::ReadsKeyboard(dos::kStdIn)) return true;
     uint16_t key;
     if (!p_.PollKey(0x01, &key)) return false;
     if (key != machine::kBreakMark) return true;
@@ -143,59 +131,37 @@ bool Dos::KeyReady() {
     return false;
 }
 
-// A line typed with echo and Backspace, up to `max` characters before CR.
-std::string Dos::ConsoleLine(size_t max) {
-    std::string line;
-    for (;;) {
-        uint8_t ch = ReadChar(false);
-        if (p_.Breaking()) return line;
-        if (ch == 0) {
-            ReadChar(false); // the scan code of an extended key: no editing key here
-            continue;
-        }
-        if (ch == '\r' || ch == '\n' || ch == 0x1A) break;
-        if (ch == '\b') {
-            if (!line.empty()) {
-                line.pop_back();
-                p_.Console("\b \b");
-            }
-            continue;
-        }
-        if (line.size() >= max) continue; // DOS beeps and takes no more
-        line += static_cast<char>(ch);
-        p_.Console(std::string(1, static_cast<char>(ch)));
+// The keys of buffered input (0Ah): standard input's, the keyboard's as the
+// program takes its breaks or a redirected file's; echoed to standard output.
+class InputKeys : public dos::Terminal {
+  public:
+    explicit InputKeys(Process& p) : p_(p) {}
+    int Key() override {
+        if (dos::ReadsKeyboard(dos::kStdIn)) return p_.Key();
+        uint8_t ch;
+        size_t got = 0;
+        if (dos::Read(dos::kStdIn, &ch, 1, &got) != dos::kOk || got != 1)
+            return 0x1A; // the end of the file reads Ctrl+Z
+        return ch == '\n' ? '\r' : ch;
     }
-    return line;
-}
+    void Show(std::string_view text) override { p_.Console(text); }
+    bool Break() override { return p_.BreakProgram(true), true; }
+
+  private:
+    Process& p_;
+};
 
 void Dos::LineInput(uint16_t seg, uint16_t off) {
     const uint8_t size = mem_.Read8(Linear(seg, off));
     if (size == 0) return;
-    std::string line = ConsoleLine(size - 1u);
-    if (p_.Breaking()) return;
+    InputKeys keys(p_);
+    std::string line;
+    const dos::LineEnd end = dos::EditLine(keys, size - 1u, &line);
+    if (end == dos::LineEnd::kBreak || end == dos::LineEnd::kGivenUp) return;
     p_.Console("\r");
     mem_.Write8(Linear(seg, static_cast<uint16_t>(off + 1)), static_cast<uint8_t>(line.size()));
     line += '\r';
     mem_.CopyOut(seg, static_cast<uint16_t>(off + 2), line.data(), line.size());
-}
-
-int Dos::NewHandle() const {
-    for (int i = 0; i < kHandles; ++i)
-        if (p_.handles[i].kind == Process::Handle::kClosed) return i;
-    return -1;
-}
-
-void Dos::Close(uint16_t n) {
-    Process::Handle* h = Handle(n);
-    if (!h) return Fail(dos::kInvalidHandle);
-    const Process::Handle was = *h;
-    *h = Process::Handle{};
-    if (was.kind == Process::Handle::kFile) {
-        for (const Process::Handle& other : p_.handles)
-            if (other.kind == Process::Handle::kFile && other.file == was.file) return Ok(r_);
-        return Result(dos::Close(was.file));
-    }
-    Ok(r_);
 }
 
 template <typename Work> bool Dos::Drive(const std::string& path, bool change, Work call) {
@@ -230,91 +196,52 @@ template <typename Work> bool Dos::Drive(const std::string& path, bool change, W
 // looks for them; Ctrl+Break goes to the program's int 1Bh when it has one.
 void Dos::CheckBreak() {
     if (p_.BreakInterrupt()) return;
-    if (dos::CheckBreak()) p_.Break();
+    if (dos::CheckBreak()) p_.BreakProgram();
 }
 
-void Dos::Open(unsigned mode, const std::string& path, uint16_t attrib, bool no_inherit) {
-    const int slot = NewHandle();
-    if (slot < 0) return Fail(dos::kTooManyOpenFiles);
-    int file;
-    if (!Drive(path, mode == dos::kCreate, [&] { return dos::Open(path.c_str(), mode, &file); }))
-        return;
-    if (mode == dos::kCreate && (attrib & (dos::kReadOnly | dos::kHidden | dos::kSystem)))
+template <typename Opening>
+void Dos::Open(const std::string& path, bool creates, uint16_t attrib, Opening open) {
+    int handle;
+    bool made = creates;
+    if (!Drive(path, creates, [&] { return open(&handle, &made); })) return;
+    if (made && (attrib & (dos::kReadOnly | dos::kHidden | dos::kSystem)))
         dos::SetAttributes(path.c_str(), static_cast<uint8_t>(attrib & 0x27));
-    p_.handles[slot] = {Process::Handle::kFile, file, no_inherit};
-    r_.ax = static_cast<uint16_t>(slot);
+    r_.ax = static_cast<uint16_t>(handle);
     Ok(r_);
 }
 
 void Dos::ReadHandle() {
-    Process::Handle* h = Handle(r_.bx);
-    if (!h) return Fail(dos::kInvalidHandle);
-    std::string data;
-    switch (h->kind) {
-    case Process::Handle::kStdIn:
-        if (!StdinIsConsole()) {
-            data.resize(r_.cx);
-            ssize_t n = read(STDIN_FILENO, data.data(), data.size());
-            data.resize(n > 0 ? static_cast<size_t>(n) : 0);
-            break;
-        }
-        // The console gives a line at a time, with its CR LF, as typed.
-        if (p_.stdin_line.empty() && r_.cx) {
-            std::string line = ConsoleLine(127);
-            if (p_.Breaking()) return;
-            p_.stdin_line = line + "\r\n";
-            p_.Console("\r\n");
-        }
-        data = p_.stdin_line.substr(0, r_.cx);
-        p_.stdin_line.erase(0, data.size());
-        break;
-    case Process::Handle::kFile: {
-        data.resize(r_.cx);
-        size_t done = 0;
-        if (dos::Error e = dos::Read(h->file, data.data(), data.size(), &done)) return Fail(e);
-        data.resize(done);
-        break;
-    }
-    default: break; // standard output, AUX and PRN give nothing to read
-    }
-    mem_.CopyOut(r_.ds, r_.dx, data.data(), data.size());
-    r_.ax = static_cast<uint16_t>(data.size());
+    std::string data(r_.cx, '\0');
+    size_t done = 0;
+    const dos::Error e = dos::Read(r_.bx, data.data(), data.size(), &done);
+    // A break at the console: int 23h ends the program or makes the call again.
+    if (p_.Breaking()) return;
+    if (e) return Fail(e);
+    mem_.CopyOut(r_.ds, r_.dx, data.data(), done);
+    r_.ax = static_cast<uint16_t>(done);
     Ok(r_);
 }
 
 void Dos::WriteHandle() {
-    Process::Handle* h = Handle(r_.bx);
-    if (!h) return Fail(dos::kInvalidHandle);
     std::string data(r_.cx, '\0');
     mem_.CopyIn(r_.ds, r_.dx, data.data(), data.size());
-    switch (h->kind) {
-    case Process::Handle::kStdOut: p_.Console(data); break;
-    case Process::Handle::kStdErr: p_.ConsoleError(data); break;
-    case Process::Handle::kFile: {
-        size_t done = 0;
-        dos::Error e = data.empty() ? dos::Truncate(h->file)
-                                    : dos::Write(h->file, data.data(), data.size(), &done);
-        if (e) return Fail(e);
-        data.resize(done);
-        break;
-    }
-    default: break; // AUX and PRN take everything; standard input writes nothing
-    }
-    r_.ax = static_cast<uint16_t>(data.size());
+    size_t done = 0;
+    // A write of nothing cuts the file at its position.
+    const dos::Error e =
+        data.empty() ? dos::Truncate(r_.bx) : dos::Write(r_.bx, data.data(), data.size(), &done);
+    if (e) return Fail(e);
+    r_.ax = static_cast<uint16_t>(done);
     Ok(r_);
 }
 
 void Dos::Ioctl() {
-    constexpr uint16_t kConsoleDevice = 0x80D3, kNullDevice = 0x8084;
+    constexpr uint16_t kIsDevice = 0x0080;
     const uint8_t sub = r_.al();
     if (sub <= 1) {
-        Process::Handle* h = Handle(r_.bx);
-        if (!h) return Fail(dos::kInvalidHandle);
-        const bool device = h->kind != Process::Handle::kFile;
-        if (sub == 1) return device ? Ok(r_) : Fail(dos::kInvalidFunction);
-        r_.dx = h->kind == Process::Handle::kNull ? kNullDevice
-                : device                          ? kConsoleDevice
-                                                  : static_cast<uint16_t>(dos::GetDrive());
+        uint16_t info;
+        if (dos::Error e = dos::DeviceInfo(r_.bx, &info)) return Fail(e);
+        if (sub == 1) return (info & kIsDevice) ? Ok(r_) : Fail(dos::kInvalidFunction);
+        r_.dx = info;
         return Ok(r_);
     }
     const int drive = (r_.bx & 0xFF) ? (r_.bx & 0xFF) - 1 : dos::GetDrive();
@@ -407,53 +334,41 @@ void Dos::SetClock(bool date) {
 
 void Dos::ExtendedOpen() {
     const std::string path = Path(r_.ds, r_.si);
+    constexpr uint8_t kNoInherit = 0x80;
     const uint8_t access = r_.bx & 7;
     if (access > 2) return Fail(dos::kInvalidAccess);
-    uint8_t attrib;
-    dos::Error look = dos::GetAttributes(path.c_str(), &attrib);
-    // A drive not ready is DOS's critical error as it looks for the file;
-    // a file not there is an answer of that look.
-    if (look == dos::kNotReady && !Drive(path, false, [&] {
-            look = dos::GetAttributes(path.c_str(), &attrib);
-            return look == dos::kFileNotFound ? dos::kOk : look;
-        }))
-        return;
-    const bool exists = look == dos::kOk;
-    const unsigned if_exists = r_.dx & 0x0F, if_missing = (r_.dx >> 4) & 0x0F;
-    unsigned mode;
-    uint16_t action;
-    if (exists) {
-        if (if_exists == 0) return Fail(dos::kFileExists);
-        if (if_exists == 2)
-            mode = dos::kCreate, action = 3;
-        else
-            mode = access == 0 ? dos::kRead : dos::kReadWrite, action = 1;
-    } else {
-        if (if_missing == 0) return Fail(dos::kFileNotFound);
-        mode = dos::kCreate, action = 2;
-    }
-    Open(mode, path, r_.cx, r_.bx & 0x80);
-    if (!(r_.flags & pc::kFlagCarry)) r_.cx = action;
+    const unsigned mode = (access == 0 ? dos::kRead : dos::kReadWrite) |
+                          ((r_.bx & kNoInherit) ? dos::kNoInherit : 0u);
+    const unsigned action = r_.dx & 0xFF;
+    dos::Taken taken = dos::Taken::kOpened;
+    Open(path, (action & dos::kCreateMissing) != 0, r_.cx, [&](int* handle, bool* made) {
+        const dos::Error e = dos::OpenExtended(path.c_str(), mode, action, handle, &taken);
+        *made = e == dos::kOk && taken == dos::Taken::kCreated;
+        return e;
+    });
+    if (!(r_.flags & pc::kFlagCarry)) r_.cx = static_cast<uint16_t>(taken);
 }
 
 // A new file of a made-up name in the folder DS:DX names; the name is
 // added to the caller's path.
 void Dos::TempFile() {
-    std::string dir = PathDx();
-    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
-    static unsigned serial = 0;
-    for (int tries = 0; tries < 1000; ++tries) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08X",
-                      (static_cast<unsigned>(getpid()) << 12) + serial++);
-        const std::string path = dir + name;
-        uint8_t attrib;
-        if (dos::GetAttributes(path.c_str(), &attrib) == dos::kOk) continue;
-        Open(dos::kCreate, path, r_.cx);
-        if (!(r_.flags & pc::kFlagCarry)) mem_.CopyOut(r_.ds, r_.dx, path.c_str(), path.size() + 1);
-        return;
+    const std::string dir = PathDx();
+    std::string path;
+    Open(dir, true, r_.cx, [&](int* handle, bool*) {
+        return dos::CreateTemporary(dir.c_str(), dos::kCreate, handle, &path);
+    });
+    if (!(r_.flags & pc::kFlagCarry)) mem_.CopyOut(r_.ds, r_.dx, path.c_str(), path.size() + 1);
+}
+
+// 45h gives the lowest free handle for what BX has open, 46h makes CX one.
+void Dos::Duplicate() {
+    if (r_.ah() == 0x45) {
+        int copy;
+        if (dos::Error e = dos::Duplicate(r_.bx, &copy)) return Fail(e);
+        r_.ax = static_cast<uint16_t>(copy);
+        return Ok(r_);
     }
-    Fail(dos::kAccessDenied);
+    Result(dos::ForceDuplicate(r_.bx, r_.cx));
 }
 
 void Dos::Call() {
@@ -579,24 +494,30 @@ void Dos::Call() {
     case 0x39: Drive(PathDx(), true, [&] { return dos::MakeDir(PathDx().c_str()); }); return;
     case 0x3A: Drive(PathDx(), true, [&] { return dos::RemoveDir(PathDx().c_str()); }); return;
     case 0x3B: Drive(PathDx(), false, [&] { return dos::ChangeDir(PathDx().c_str()); }); return;
-    case 0x3C: return Open(dos::kCreate, PathDx(), r_.cx);
-    case 0x3D:
+    case 0x3C: {
+        const std::string path = PathDx();
+        return Open(path, true, r_.cx, [&](int* handle, bool*) {
+            return dos::Open(path.c_str(), dos::kCreate, handle);
+        });
+    }
+    case 0x3D: {
         if ((al & 7) > 2) return Fail(dos::kInvalidAccess);
-        return Open((al & 7) == 0 ? dos::kRead : dos::kReadWrite, PathDx(), 0, al & 0x80);
-    case 0x3E: return Close(r_.bx);
+        const std::string path = PathDx();
+        const unsigned mode =
+            ((al & 7) == 0 ? dos::kRead : dos::kReadWrite) | ((al & 0x80) ? dos::kNoInherit : 0u);
+        return Open(path, false, 0,
+                    [&](int* handle, bool*) { return dos::Open(path.c_str(), mode, handle); });
+    }
+    case 0x3E: return Result(dos::Close(r_.bx));
     case 0x3F: return ReadHandle();
     case 0x40: return WriteHandle();
     case 0x41: Drive(PathDx(), true, [&] { return dos::Delete(PathDx().c_str()); }); return;
     case 0x42: {
-        Process::Handle* h = Handle(r_.bx);
-        if (!h) return Fail(dos::kInvalidHandle);
         int64_t at = 0;
         const int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(r_.cx) << 16 | r_.dx);
-        if (h->kind == Process::Handle::kFile) {
-            if (al > 2) return Fail(dos::kInvalidFunction);
-            if (dos::Error e = dos::Seek(h->file, offset, static_cast<dos::Origin>(al), &at))
-                return Fail(e);
-        }
+        if (al > 2) return Fail(dos::kInvalidFunction);
+        if (dos::Error e = dos::Seek(r_.bx, offset, static_cast<dos::Origin>(al), &at))
+            return Fail(e);
         r_.ax = static_cast<uint16_t>(at);
         r_.dx = static_cast<uint16_t>(at >> 16);
         return Ok(r_);
@@ -618,22 +539,7 @@ void Dos::Call() {
     }
     case 0x44: return Ioctl();
     case 0x45:
-    case 0x46: {
-        Process::Handle* h = Handle(r_.bx);
-        if (!h) return Fail(dos::kInvalidHandle);
-        const Process::Handle copy = *h;
-        int to = ah == 0x45 ? NewHandle() : r_.cx;
-        if (to < 0 || to >= kHandles)
-            return Fail(ah == 0x45 ? dos::kTooManyOpenFiles : dos::kInvalidHandle);
-        if (ah == 0x46 && to != r_.bx && Handle(static_cast<uint16_t>(to))) {
-            const Cpu saved = r_;
-            Close(static_cast<uint16_t>(to));
-            r_ = saved;
-        }
-        p_.handles[to] = copy;
-        if (ah == 0x45) r_.ax = static_cast<uint16_t>(to);
-        return Ok(r_);
-    }
+    case 0x46: return Duplicate();
     case 0x47: {
         std::string cwd;
         const int drive = r_.dl() ? r_.dl() - 1 : dos::GetDrive();
@@ -679,13 +585,14 @@ void Dos::Call() {
               [&] { return dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()); });
         return;
     case 0x57: {
-        Process::Handle* h = Handle(r_.bx);
-        if (!h || h->kind != Process::Handle::kFile) return Fail(dos::kInvalidHandle);
+        uint16_t info;
+        if (dos::Error e = dos::DeviceInfo(r_.bx, &info)) return Fail(e);
+        if (info & 0x0080) return Fail(dos::kInvalidHandle); // a device has no date
         if (al == 0) {
-            if (dos::Error e = dos::GetFileTime(h->file, &r_.dx, &r_.cx)) return Fail(e);
+            if (dos::Error e = dos::GetFileTime(r_.bx, &r_.dx, &r_.cx)) return Fail(e);
             return Ok(r_);
         }
-        if (al == 1) return Result(dos::SetFileTime(h->file, r_.dx, r_.cx));
+        if (al == 1) return Result(dos::SetFileTime(r_.bx, r_.dx, r_.cx));
         return Fail(dos::kInvalidFunction);
     }
     case 0x59:
@@ -698,9 +605,9 @@ void Dos::Call() {
     case 0x5A: return TempFile();
     case 0x5B: {
         const std::string path = PathDx();
-        uint8_t attrib;
-        if (dos::GetAttributes(path.c_str(), &attrib) == dos::kOk) return Fail(dos::kFileExists);
-        return Open(dos::kCreate, path, r_.cx);
+        return Open(path, true, r_.cx, [&](int* handle, bool*) {
+            return dos::Open(path.c_str(), dos::kCreate | dos::kNew, handle);
+        });
     }
     case 0x60: {
         std::string full;
@@ -709,12 +616,7 @@ void Dos::Call() {
         mem_.CopyOut(r_.es, r_.di, full.c_str(), full.size() + 1);
         return Ok(r_);
     }
-    case 0x68: {
-        Process::Handle* h = Handle(r_.bx);
-        if (!h) return Fail(dos::kInvalidHandle);
-        if (h->kind == Process::Handle::kFile) return Result(dos::Commit(h->file));
-        return Ok(r_);
-    }
+    case 0x68: return Result(dos::Commit(r_.bx));
     case 0x6C: return ExtendedOpen();
     default:
         p_.Missing(0x21, ah);

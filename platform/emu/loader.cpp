@@ -73,9 +73,8 @@ void BuildPsp(Memory& mem, uint16_t seg, uint16_t parent, uint16_t top, uint16_t
     mem.CopyIn(0, 0x22 * 4, &p[psp::kTerminate], 12); // vectors 22h, 23h, 24h
     p[psp::kParent] = static_cast<uint8_t>(parent);
     p[psp::kParent + 1] = static_cast<uint8_t>(parent >> 8);
-    const uint8_t handles[] = {1, 1, 1, 0, 2};
+    // No handles yet: DOS gives them as the program starts (dos::InheritHandles).
     std::memset(&p[psp::kHandles], 0xFF, 20);
-    std::memcpy(&p[psp::kHandles], handles, sizeof handles);
     p[psp::kEnvironment] = static_cast<uint8_t>(env);
     p[psp::kEnvironment + 1] = static_cast<uint8_t>(env >> 8);
     p[psp::kHandleCount] = 20;

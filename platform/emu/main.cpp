@@ -6,6 +6,7 @@
 #include "platform/dos/host.h"
 #include "platform/emu/process.h"
 #include "platform/machine/host_streams.h"
+#include "platform/machine/image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     const std::string program = argv[0];
     const std::string tail = argc > 1 ? argv[1] : "";
     machine::Image& img = machine::Current();
+    // Typed in a host shell: no drives, so the program is not found.
+    if (!machine::OnPalmtop()) machine::HintAtExit();
 
     emu::Streams streams;
     if (Open(machine::kConsoleFd)) {

@@ -57,7 +57,7 @@ Memory::Memory(machine::Image& image)
 // apart as the mode has columns; the machine's screen keeps 80 x 25 cells.
 uint8_t* Memory::ScreenByte(uint32_t addr) const {
     const uint8_t mode = image_.low[machine::kBiosSeg * 16u + machine::bda::kVideoMode];
-    if (mode == machine::kVideoGraphics) return nullptr;
+    if (machine::GraphicsMode(mode)) return nullptr;
     const uint32_t base = mode == machine::kVideoMda ? kMonoText : kColorText;
     if (addr < base || addr >= base + kTextWindow) return nullptr;
     const machine::TextMode text =
@@ -73,8 +73,7 @@ uint8_t* Memory::ScreenByte(uint32_t addr) const {
 
 uint8_t* Memory::PlaneByte(uint32_t addr) const {
     const uint8_t mode = image_.low[machine::kBiosSeg * 16u + machine::bda::kVideoMode];
-    if (mode != machine::kVideoGraphics || addr < kColorText ||
-        addr >= kColorText + kGraphicsWindow)
+    if (!machine::GraphicsMode(mode) || addr < kColorText || addr >= kColorText + kGraphicsWindow)
         return nullptr;
     const uint32_t in_bank = (addr - kColorText) % kGraphicsBank;
     const uint32_t row = in_bank / gfx::kRowBytes * 2 + (addr - kColorText) / kGraphicsBank;
@@ -83,7 +82,7 @@ uint8_t* Memory::PlaneByte(uint32_t addr) const {
 }
 
 uint8_t Memory::Read8(uint32_t addr) const {
-    if (addr >= kBdaStart && addr < kBdaEnd) return image_.low[addr];
+    if (addr >= kBdaStart && addr < kBdaEnd) return *machine::LowByte(image_, addr);
     if (addr >= kTimerLinear && addr < kTimerLinear + 4)
         return reinterpret_cast<const uint8_t*>(&image_.charge_timer)[addr - kTimerLinear];
     if (addr >= kMonoText && addr < kColorText + kTextWindow) {
@@ -98,7 +97,7 @@ uint8_t Memory::Read8(uint32_t addr) const {
 
 void Memory::Write8(uint32_t addr, uint8_t value) {
     if (addr >= kBdaStart && addr < kBdaEnd) {
-        image_.low[addr] = value;
+        *machine::LowByte(image_, addr) = value;
     } else if (addr >= kTimerLinear && addr < kTimerLinear + 4) {
         reinterpret_cast<uint8_t*>(&image_.charge_timer)[addr - kTimerLinear] = value;
     } else if (addr >= kMonoText && addr < kColorText + kTextWindow) {

@@ -1,6 +1,6 @@
 // The address space of one emulated DOS program. Its conventional memory
 // (PSP, code, data, stack, heap) and its interrupt vectors are its own; the
-// BIOS data area, the screen (text, or the graphics plane in mode 6) and the
+// BIOS data area, the screen (text, or the graphics plane in modes 4-6) and the
 // charge timer are the machine's,
 // shared with every program of the palmtop. The vectors start as a copy of
 // the machine's, so whatever a program hooks ends with it.
@@ -46,7 +46,8 @@ inline constexpr uint32_t kMonoText = 0xB0000;
 inline constexpr uint32_t kColorText = 0xB8000;
 inline constexpr uint32_t kTextWindow = 0x8000; // 32 KiB of screen memory each
 // Mode 6 at B800:0000: even rows from 0000h, odd rows from 2000h, 80 bytes
-// a row, the leftmost pixel in the top bit.
+// a row, the leftmost pixel in the top bit; modes 4 and 5 the same bytes,
+// two bits a pixel.
 inline constexpr uint32_t kGraphicsBank = 0x2000;
 inline constexpr uint32_t kGraphicsWindow = 2 * kGraphicsBank;
 
@@ -92,7 +93,7 @@ class Memory {
     // The screen cell a byte of text-mode screen memory shows, or null when
     // it lies outside the screen of the current mode.
     uint8_t* ScreenByte(uint32_t addr) const;
-    // The same in mode 6: the byte of the machine's graphics plane.
+    // The same in modes 4-6: the byte of the machine's graphics plane.
     uint8_t* PlaneByte(uint32_t addr) const;
 
     struct Release {

@@ -5,6 +5,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/text_mode.h"
 
 #include <x86emu.h>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -22,13 +24,27 @@ namespace {
 
 constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
 constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
-constexpr int64_t kTickNs = 54925439; // 65536 periods of the 1.19318 MHz timer
-constexpr uint64_t kSlice = 20000;    // instructions between looks at the clock
-constexpr uint32_t kTicksPerDay = 0x1800B0;
+constexpr uint64_t kSlice = 20000;  // instructions between looks at the clock
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
 constexpr int kPollsBeforeSleep = 3;
 constexpr int kTickMs = 55;
 constexpr int64_t kBehindNs = 50'000'000;
+constexpr uint8_t kAam = 0xD4, kGroup3Word = 0xF7, kIdivReg = 7, kOperandSize = 0x66;
+
+// The bytes that may start an instruction the CPU library would carry out
+// with a host division that traps: AAM, word IDIV, and the prefixes.
+constexpr std::array<bool, 256> kWatched = [] {
+    std::array<bool, 256> t{};
+    for (uint8_t op : {kAam, kGroup3Word, uint8_t{0x26}, uint8_t{0x2E}, uint8_t{0x36},
+                       uint8_t{0x3E}, uint8_t{0x64}, uint8_t{0x65}, kOperandSize, uint8_t{0x67},
+                       uint8_t{0xF0}, uint8_t{0xF2}, uint8_t{0xF3}})
+        t[op] = true;
+    return t;
+}();
+constexpr bool Prefix(uint8_t op) {
+    return kWatched[op] && op != kAam && op != kGroup3Word;
+}
+static_assert(Prefix(kOperandSize) && !Prefix(kAam) && !Prefix(0x90));
 
 int64_t NowNs() {
     timespec ts;
@@ -74,26 +90,26 @@ std::string Hex(const char* format, unsigned a, unsigned b = 0) {
 } // namespace
 
 Process::Process(machine::Image& image, const Streams& streams)
-    : image_(image), mem_(image), streams_(streams), console_(image),
+    : image_(image), mem_(image), streams_(streams),
       cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)) {
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);
-    handles[0].kind = Handle::kStdIn;
-    handles[1].kind = Handle::kStdOut;
-    handles[2].kind = Handle::kStdErr;
-    handles[3].kind = Handle::kNull; // AUX: no serial line is attached
-    handles[4].kind = Handle::kNull; // PRN: no printer
+    x86emu_set_code_handler(cpu_, OnCode);
+    if (streams_.console) dos::ShowConsoleOnScreen(machine::kConsoleFd, streams_.host_out);
+    dos::UseTerminal(this);
 }
 
 Process::~Process() {
-    for (Handle& h : handles)
-        if (h.kind == Handle::kFile) {
-            const int file = h.file;
-            for (Handle& other : handles)
-                if (other.kind == Handle::kFile && other.file == file) other = Handle{};
-            dos::Close(file);
-        }
+    // The children still running end with it; the handles the first program
+    // had go back to the host program's table, which outlasts the memory.
+    while (!parents_.empty()) {
+        dos::CloseHandles(JobFileTable(start_.psp));
+        start_ = parents_.back().start;
+        parents_.pop_back();
+    }
+    if (start_.psp) dos::MoveJobFileTable(nullptr);
+    dos::UseTerminal(nullptr);
     x86emu_done(cpu_);
 }
 
@@ -102,6 +118,7 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     InitBlocks(mem_);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
+    dos::MoveJobFileTable(JobFileTable(start_.psp));
     dta_seg = start_.psp;
     dta_off = psp::kTail;
     StartAt(start_);
@@ -119,9 +136,6 @@ void Process::StartAt(const Start& start) {
     cpu_->x86.R_EFLG = kStartFlags;
 }
 
-// The timer's time. With a fixed clock it is the program's own instructions
-// at the palmtop's pace (and the waits HLT skipped), so a run with a fixed
-// clock gets the same ticks at the same instructions every time.
 int64_t Process::TimerNs() const {
     if (!image_.fixed_clock) return NowNs();
     const uint64_t count = cpu_->x86.R_TSC;
@@ -132,12 +146,12 @@ int64_t Process::TimerNs() const {
 }
 
 int Process::Run() {
-    next_tick_ns_ = TimerNs() + kTickNs;
-    // The count starts at the machine's time of day (a fixed clock fixes it).
+    next_tick_ns_ = TimerNs() + machine::kTickNs;
+    // The count starts at the machine's time of day (a fixed clock fixes it),
+    // then moves on with this program's timer.
     pc::Regs clock;
     pc::Int86(0x1A, clock);
-    mem_.Write16(kBdaStart + machine::bda::kTickCount, clock.dx);
-    mem_.Write16(kBdaStart + machine::bda::kTickCount + 2, clock.cx);
+    machine::UseTimer(this);
     // Paced, the slices are a millisecond of the palmtop's instructions, each
     // ending no earlier than the palmtop would have.
     const uint64_t rate = kPalmtopInstructionsPerSecond * static_cast<uint64_t>(speed_);
@@ -181,6 +195,7 @@ int Process::Run() {
         if ((cpu_->x86.R_FLG & kFlagIf) && TakeInt1B()) Interrupt(0x1B);
         Tick();
     }
+    machine::UseTimer(nullptr);
     FreeOwned(mem_, start_.psp);
     return code_;
 }
@@ -189,11 +204,12 @@ void Process::Tick() {
     const int64_t now = TimerNs();
     if (now < next_tick_ns_) return;
     // Ticks missed while the host was busy elsewhere are not made up for.
-    next_tick_ns_ = now - next_tick_ns_ > kTickNs ? now + kTickNs : next_tick_ns_ + kTickNs;
+    next_tick_ns_ = now - next_tick_ns_ > machine::kTickNs ? now + machine::kTickNs
+                                                           : next_tick_ns_ + machine::kTickNs;
     // The BIOS's count at 0040:006C moves on, for programs that wait by it.
     constexpr uint32_t kCount = kBdaStart + machine::bda::kTickCount;
     uint32_t count = mem_.Read16(kCount) | static_cast<uint32_t>(mem_.Read16(kCount + 2)) << 16;
-    if (++count >= kTicksPerDay) {
+    if (++count >= machine::kTicksPerDay) {
         count = 0;
         mem_.Write8(kBdaStart + machine::bda::kMidnight, 1);
     }
@@ -264,12 +280,61 @@ void Process::Missing(uint8_t intno, uint16_t function) {
     WriteAll(streams_.notes, line);
 }
 
-void Process::Break() {
-    Console("^C\r\n");
+namespace {
+
+// The modes of the EGA and VGA, by what a program asking for one wants.
+struct ModeName {
+    uint8_t mode;
+    const char* name;
+};
+constexpr ModeName kModeNames[] = {
+    {0x0D, "EGA 320x200, 16 colours"},
+    {0x0E, "EGA 640x200, 16 colours"},
+    {0x0F, "EGA 640x350, monochrome"},
+    {0x10, "EGA 640x350, 16 colours"},
+    {0x11, "VGA 640x480, 2 colours"},
+    {0x12, "VGA 640x480, 16 colours"},
+    {0x13, "VGA 320x200"},
+};
+
+} // namespace
+
+void Process::MissingMode(uint8_t mode) {
+    const char* name = "a display the palmtop lacks";
+    for (const ModeName& m : kModeNames)
+        if (m.mode == mode) name = m.name;
+    const std::string need = Hex("needs video mode %02Xh (", mode) + name + ")";
+    ConsoleError(path_ + " " + need + "; the palmtop shows CGA modes 0-6\r\n");
+    WriteAll(streams_.notes,
+             "palmtop: " + path_ + " " + need + ", which the palmtop lacks; it was ended\n");
+    End(kErrorlevelFault);
+}
+
+void Process::BreakProgram(bool shown) {
+    if (!shown) Console("^C\r\n");
     if (Hooked(0x23))
         break_pending_ = true;
     else
         End(0, kByBreak);
+}
+
+int Process::Key() {
+    if (Breaking()) return dos::kGiveUp;
+    pc::Regs k;
+    pc::Int86(0x16, k); // AH=00h: waits for a key
+    // Ctrl+Break while DOS waited reaches the program's int 1Bh when it has
+    // one; otherwise its mark is DOS's break, which the line editor takes.
+    if (k.ax == machine::kBreakMark && BreakInterrupt()) return dos::kGiveUp;
+    return k.ax;
+}
+
+void Process::Show(std::string_view text) {
+    dos::WriteConsole(text);
+}
+
+bool Process::Break() {
+    BreakProgram(true);
+    return true;
 }
 
 Process::Critical Process::CriticalError(uint8_t drive, uint8_t area, uint8_t error) {
@@ -358,18 +423,11 @@ bool Process::PollKey(uint8_t function, uint16_t* key) {
 }
 
 void Process::Console(std::string_view bytes) {
-    if (!streams_.console) return WriteAll(STDOUT_FILENO, bytes);
-    // On the screen at once, so the cursor is where the program expects it
-    // next; headless runs copy it to their output, as a host program's.
-    console_.Write(bytes);
-    if (streams_.host_out >= 0) WriteAll(streams_.host_out, bytes);
+    dos::Write(dos::kStdOut, bytes.data(), bytes.size());
 }
 
-// The console is one device, standard output and error alike, in the order
-// written.
 void Process::ConsoleError(std::string_view bytes) {
-    if (!streams_.console) return WriteAll(STDERR_FILENO, bytes);
-    Console(bytes);
+    dos::WriteConsole(bytes);
 }
 
 void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
@@ -418,6 +476,9 @@ void Process::Service(uint8_t intno, Cpu& r) {
     case 0x15:
     case 0x16:
     case 0x1A: return Bios(intno, r);
+    case 0x00: return DivideOverflow();
+    // The BIOS's own handler of INTO's overflow is an IRET: DOS leaves it.
+    case 0x04: return;
     case 0x20: return End(0);
     case 0x21: return Int21(r);
     case 0x5F: return Graphics(r);
@@ -438,6 +499,8 @@ void Process::Service(uint8_t intno, Cpu& r) {
 }
 
 void Process::Bios(uint8_t intno, Cpu& r) {
+    if (intno == 0x10 && r.ah() == 0x00 && !machine::KnownVideoMode(r.al() & 0x7F))
+        return MissingMode(r.al() & 0x7F);
     pc::Regs regs = r.Regs();
     // Write string (int 10h 13h) takes its text at ES:BP, with attributes
     // between the characters when AL bit 1 is set.
@@ -567,12 +630,56 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     return 1;
 }
 
+void Process::DivideOverflow() {
+    // DOS's handler of int 0: the message, then the program ends as by
+    // Ctrl+C.
+    ConsoleError("\r\nDivide overflow\r\n");
+    End(0, kByBreak);
+}
+
+// AAM 0 and a word or doubleword IDIV of the most negative dividend (whose
+// quotient by -1 the host cannot hold, and by anything else overflows) are
+// divide errors whatever the operand; the CPU library would carry them out
+// with a host division that traps, so they are taken as the CPU takes a
+// divide error before the library sees them: the program's int 0 handler,
+// with the return address at the instruction, else DOS's.
+int Process::OnCode(x86emu_s* cpu) {
+    auto& x = cpu->x86;
+    const uint8_t* ram = static_cast<Process*>(cpu->_private)->mem_.ram();
+    const uint32_t base = x.R_CS_BASE;
+    uint16_t ip = x.R_IP;
+    uint8_t op = ram[(base + ip) & (kMemSize - 1)];
+    if (!kWatched[op]) return 0;
+    bool wide = false; // each operand-size prefix switches, as the library takes them
+    for (uint32_t n = 0; Prefix(op) && n < 0x10000; ++n) {
+        wide ^= op == kOperandSize;
+        op = ram[(base + ++ip) & (kMemSize - 1)];
+    }
+    const uint8_t next = ram[(base + static_cast<uint16_t>(ip + 1)) & (kMemSize - 1)];
+    const bool divide =
+        op == kAam ? next == 0
+        : op == kGroup3Word && (next >> 3 & 7) == kIdivReg
+            ? (wide ? x.R_EDX == 0x80000000u && x.R_EAX == 0 : x.R_DX == 0x8000 && x.R_AX == 0)
+            : false;
+    if (!divide) return 0;
+    // The library is stopped either way, so the handler's first instruction
+    // is looked at too when the run goes on.
+    auto* self = static_cast<Process*>(cpu->_private);
+    if (self->Hooked(0x00))
+        self->Interrupt(0x00);
+    else
+        self->DivideOverflow();
+    return 1;
+}
+
 unsigned Process::OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type) {
     auto* self = static_cast<Process*>(cpu->_private);
     const unsigned size = type & 0xFF, access = type & ~0xFFu;
     const unsigned bytes = size == X86EMU_MEMIO_16 ? 2 : size == X86EMU_MEMIO_32 ? 4 : 1;
     // The program's own memory first, straight: nearly every access is there.
-    if (access < X86EMU_MEMIO_I && addr >= kBdaEnd && addr + bytes <= kMemTop * 16u) {
+    // (Compared without adding to addr: a 32-bit address near FFFFFFFFh
+    // would wrap past the test.)
+    if (access < X86EMU_MEMIO_I && addr >= kBdaEnd && addr <= kMemTop * 16u - bytes) {
         uint8_t* p = self->mem_.ram() + addr;
         if (access == X86EMU_MEMIO_W) {
             std::memcpy(p, val, bytes);

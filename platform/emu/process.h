@@ -4,11 +4,11 @@
 // this layer only decodes registers and guest addresses.
 #pragma once
 
-#include "platform/dos/dos.h"
+#include "platform/dos/kernel.h"
 #include "platform/emu/loader.h"
 #include "platform/emu/memory.h"
-#include "platform/machine/console.h"
 #include "platform/machine/regs.h"
+#include "platform/machine/timer.h"
 
 #include <cstdint>
 #include <set>
@@ -23,7 +23,6 @@ inline constexpr int kErrorlevelFault = 255;
 // The real palmtop's pace: a 7.9 MHz 80186 takes 16 clocks for a delay
 // loop's DEC and JNZ, 8 clocks an instruction.
 inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
-inline constexpr int kHandles = 20;
 // The device errors of DOS's critical errors here, as int 24h's DI has them.
 inline constexpr uint8_t kWriteProtect = 0x00, kDriveNotReady = 0x02;
 
@@ -61,18 +60,26 @@ struct Cpu {
     }
 };
 
-class Process {
+// The console's keyboard for DOS's line editor is the program's: a
+// Ctrl+Break or Ctrl+C reaches its int 1Bh and 23h as DOS passes them on.
+class Process : public dos::Terminal, public machine::TimerSource {
   public:
     Process(machine::Image& image, const Streams& streams);
-    ~Process();
+    ~Process() override;
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
     // Loads the program; false with DOS's message when it cannot be.
     bool Load(std::string_view file, const std::string& path, std::string_view tail,
               const std::vector<std::string>& env, std::string* error);
-    // Runs it to its end; the errorlevel.
+    // Runs it to its end; the errorlevel. While it runs it is the timer's
+    // source and moves the tick count on.
     int Run();
+    // The timer's time. With a fixed clock it is the program's own
+    // instructions at the palmtop's pace (and the waits HLT skipped), so a
+    // run with a fixed clock gets the same ticks at the same instructions
+    // every time.
+    int64_t TimerNs() const override;
     // Paced at `speed` times the real palmtop by instruction count; 0 (the
     // start) runs as fast as the host goes.
     void Pace(int speed) { speed_ = speed; }
@@ -85,13 +92,22 @@ class Process {
     void End(int code, Ending how = kNormal);
     // Ends the program with one line on the console saying why.
     void Fault(const std::string& what);
+    // int 10h AH=00h with a mode the palmtop's display cannot show (EGA's,
+    // VGA's): one console line naming it, a note, the program ended.
+    void MissingMode(uint8_t mode);
+    // DOS's own divide error handler: "Divide overflow", the program ended.
+    void DivideOverflow();
     // The first call of a service that is not there: one note, once.
     void Missing(uint8_t intno, uint16_t function);
-    // Ctrl+C read from the console: "^C" shown, then int 23h, whose default
+    // Ctrl+C read from the console: "^C" shown (unless `shown`), then int 23h, whose default
     // ends the program; a handler the program set is called, and the DOS
     // function starts again when it returns (or the program ends, when it
     // returns with RETF and the carry set), as in DOS.
-    void Break();
+    void BreakProgram(bool shown = false);
+    // The console as DOS's line editor reads it (dos::Terminal).
+    int Key() override;
+    void Show(std::string_view text) override;
+    bool Break() override;
     // Ctrl+Break's call of int 1Bh (machine::CtrlBreak), when the program
     // hooked it: taken, to be made as the service returns, and the DOS call
     // starts again when the handler returns, as one the keyboard's
@@ -138,20 +154,14 @@ class Process {
     // int 7Eh: the System Manager's services, their arguments on the stack.
     void SystemManager(Cpu& r);
 
-    // DOS's handle table: standard devices and open files.
-    struct Handle {
-        enum Kind : uint8_t { kClosed, kStdIn, kStdOut, kStdErr, kNull, kFile } kind = kClosed;
-        int file = -1;           // dos:: handle, shared by duplicates
-        bool no_inherit = false; // opened with bit 7 of the mode: a child does not get it
-    };
-    Handle handles[kHandles];
     uint16_t psp() const { return start_.psp; }
+    // The job file table in the PSP of `psp`: the program's DOS handles.
+    uint8_t* JobFileTable(uint16_t psp) { return mem_.ram() + Linear(psp, psp::kHandles); }
     uint16_t dta_seg = 0, dta_off = 0;
     uint16_t last_error = 0;
     uint8_t switch_char = '/';
     bool break_check = false;
-    int pending_scan = -1;  // the scan code an extended key leaves for the next read
-    std::string stdin_line; // console input read but not yet taken by handle 0
+    int pending_scan = -1; // the scan code an extended key leaves for the next read
     std::vector<dos::FindData> searches;
     uint16_t next_search = 0;
 
@@ -162,7 +172,6 @@ class Process {
         uint16_t ss;
         Start start;
         std::string path;
-        Handle handles[kHandles];
         uint16_t dta_seg, dta_off;
         std::vector<dos::FindData> searches;
         uint16_t next_search;
@@ -171,7 +180,6 @@ class Process {
     void ExecHost(Cpu& r, const std::string& path, std::string_view tail);
     void ReturnToParent();
     void StartAt(const Start& start);
-    void CloseFiles(const Handle* kept);
     std::vector<std::string> Environment(uint16_t seg) const;
     // Back from the program's int 24h handler: its answer in AL.
     void CriticalAnswer();
@@ -182,19 +190,18 @@ class Process {
     // Takes Ctrl+Break's int 1Bh from the machine when the program hooked
     // it; otherwise it stays DOS's break flag.
     bool TakeInt1B();
-    int64_t TimerNs() const;
     bool Hooked(uint8_t intno) const;
     void Interrupt(uint8_t intno);
     void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);
     Cpu Get() const;
     void Put(const Cpu& r);
     static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
+    static int OnCode(x86emu_s* cpu);
     static unsigned OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type);
 
     machine::Image& image_;
     Memory mem_;
     Streams streams_;
-    machine::Console console_;
     x86emu_s* cpu_;
     Start start_;
     std::string path_;

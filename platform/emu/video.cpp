@@ -6,6 +6,7 @@
 
 #include "platform/gfx/raster.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/sysmgr.h"
 
 #include <cstring>
 #include <vector>
@@ -38,14 +39,14 @@ struct SysMgrCall {
     Arg args[4];
 };
 constexpr SysMgrCall kSysMgrCalls[] = {
-    {0x4701, {}},
-    {0x4702, {}},
-    {0x4703, {kName}},
-    {0x4705, {kName}},
-    {0x4706, {}},
-    {0x4708, {kName, kOutWord, kOutWord}},
-    {0x4709, {kData, kWord}},
-    {0x470A, {kWord, kWord, kData, kWord}},
+    {sysmgr::kClipOpen, {}},
+    {sysmgr::kClipClose, {}},
+    {sysmgr::kClipNew, {kName}},
+    {sysmgr::kClipBeginRep, {kName}},
+    {sysmgr::kClipEndRep, {}},
+    {sysmgr::kClipFindRep, {kName, kOutWord, kOutWord}},
+    {sysmgr::kClipWrite, {kData, kWord}},
+    {sysmgr::kClipRead, {kWord, kWord, kData, kWord}},
 };
 static_assert(std::size(kSysMgrCalls) == 8);
 
@@ -152,7 +153,7 @@ void Process::SystemManager(Cpu& r) {
     for (size_t i = 0; i < n; ++i) {
         if (call->args[i] == kOutWord) mem_.Write16(Linear(out_seg[i], out_off[i]), out[i]);
         // What a read gave lands in the program's buffer.
-        if (call->args[i] == kData && r.ax == 0x470A)
+        if (call->args[i] == kData && r.ax == sysmgr::kClipRead)
             mem_.CopyOut(out_seg[i], out_off[i], data[i].data(), data[i].size());
     }
     r.ax = answer;

@@ -1,5 +1,7 @@
 #include "platform/front/beep.h"
 
+#include "platform/machine/hardware.h"
+
 namespace front {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr uint32_t kMostQueued = kBeepRate * kBeepMs / 1000 * 2 * 3; // bytes: t
 } // namespace
 
 std::vector<int16_t> BeepSamples(uint8_t volume_register) {
-    const int16_t amplitude = kAmplitude[volume_register >> 6];
+    const int16_t amplitude = kAmplitude[volume_register >> hw::kVolumeShift];
     if (amplitude == 0) return {};
     std::vector<int16_t> samples(kBeepRate * kBeepMs / 1000);
     const int half = kBeepRate / kBeepHz / 2;

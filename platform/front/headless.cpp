@@ -112,7 +112,7 @@ bool Ended(pid_t pid, int* status) {
     shell::DosBatchSource source;
     shell::Interpreter interpreter(out, source);
     interpreter.on_prompt = [&](bool waiting) {
-        __atomic_store_n(&state->errorlevel, interpreter.errorlevel(), __ATOMIC_SEQ_CST);
+        __atomic_store_n(&state->errorlevel, interpreter.status(), __ATOMIC_SEQ_CST);
         __atomic_store_n(&state->at_prompt, waiting ? 1 : 0, __ATOMIC_SEQ_CST);
     };
     _exit(interpreter.Boot(line ? &*line : nullptr));

@@ -39,8 +39,8 @@ struct HeadlessRun {
     // command line for the interpreter ends the run (random keys for one
     // program never reach the prompt).
     bool end_at_prompt = false;
-    size_t* keys_delivered = nullptr; // when given, receives how many keys programs took
-    int timeout_seconds = 0;          // without a display: the run ends after this, unless 0
+    size_t* keys_delivered = nullptr;     // when given, receives how many keys programs took
+    int timeout_seconds = 0;              // without a display: the run ends after this, unless 0
     Colours shot_colours = kBlackOnWhite; // of the screenshots of the run
 };
 

@@ -50,10 +50,12 @@ constexpr Binding kBindings[] = {
     // give Break as Ctrl+ScrollLock.
     {SDLK_PAUSE, kCtrl, "Ctrl+Pause", "Ctrl+Break", "", HostKey::Kind::Break},
     {SDLK_SCROLLLOCK, kCtrl, "Ctrl+ScrollLock", "Ctrl+Break", "", HostKey::Kind::Break},
-    {SDLK_PRINTSCREEN, kPlain, "PrintScreen", nullptr, "saves a screenshot in the root folder",
-     HostKey::Kind::Screenshot},
+    // Shift+F12 first: the desktop keeps PrintScreen for itself under many
+    // window managers.
     {SDLK_F12, kShift, "Shift+F12", nullptr, "saves a screenshot in the root folder",
      HostKey::Kind::Screenshot},
+    {SDLK_PRINTSCREEN, kPlain, "PrintScreen", nullptr,
+     "the same, where the desktop leaves it to the window", HostKey::Kind::Screenshot},
     {SDLK_RETURN, kAlt, "Alt+Enter", nullptr, "full screen and back", HostKey::Kind::FullScreen},
     {SDLK_F11, kShift, "Shift+F11", nullptr, "hides or shows the line of key hints",
      HostKey::Kind::Hints},

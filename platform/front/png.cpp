@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
@@ -51,6 +52,41 @@ bool WritePng(const gfx::Plane& plane, const std::string& path, int scale, const
         for (int i = 0; i < scale; ++i)
             png_write_row(png, row.data());
     }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file.f) == 0 && !std::ferror(file.f);
+}
+
+bool WritePngLevels(const uint8_t* pixels, int width, int height, int levels,
+                    const std::string& path, const Colours& colours) {
+    assert(levels >= 2 && levels <= 16);
+    File file{std::fopen(path.c_str(), "wb")};
+    if (!file.f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < levels; ++i) {
+        auto mix = [&](int c) {
+            return static_cast<png_byte>(colours.light[c] +
+                                         (colours.dark[c] - colours.light[c]) * i / (levels - 1));
+        };
+        palette[i] = {mix(0), mix(1), mix(2)};
+    }
+    png_set_PLTE(png, info, palette, levels);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, pixels + static_cast<size_t>(y) * static_cast<size_t>(width));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fflush(file.f) == 0 && !std::ferror(file.f);

@@ -22,4 +22,10 @@ inline constexpr Colours kLcd{{0xD4, 0xDC, 0xC4}, {0x14, 0x1C, 0x14}};
 bool WritePng(const gfx::Plane& plane, const std::string& path, int scale = 1,
               const Colours& colours = kBlackOnWhite);
 
+// Writes `levels` grey levels of `width` x `height` pixels (0 the light
+// colour, levels - 1 the dark one, the others evenly between), a byte a
+// pixel, rows top first.
+bool WritePngLevels(const uint8_t* pixels, int width, int height, int levels,
+                    const std::string& path, const Colours& colours = kBlackOnWhite);
+
 } // namespace front

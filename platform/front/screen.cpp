@@ -109,8 +109,30 @@ CellStyle StyleOf(TextLook look, uint8_t attribute) {
     return s;
 }
 
+namespace {
+
+// Modes 4 and 5: the plane's bytes hold four pixels of two bits each, the
+// leftmost in the top bits.
+uint8_t FourColourShade(const gfx::Plane& plane, int x, int y) {
+    const int pixel = x / 2;
+    return static_cast<uint8_t>(plane.rows[y][pixel / 4] >> (6 - pixel % 4 * 2) & 3);
+}
+
+bool FourColour(const machine::Image& image) {
+    return machine::FourColourMode(image.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode]);
+}
+
+} // namespace
+
 void RenderScreen(const machine::Image& image, bool cursor, gfx::Plane* out) {
     const uint8_t video_mode = image.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode];
+    if (FourColour(image)) {
+        std::memset(out, 0, sizeof *out);
+        for (int y = 0; y < gfx::kHeight; ++y)
+            for (int x = 0; x < gfx::kWidth; ++x)
+                Plot(*out, x, y, FourColourShade(image.plane, x, y) >= kShades / 2);
+        return;
+    }
     if (video_mode == machine::kVideoGraphics) {
         std::memcpy(out, &image.plane, sizeof *out);
         return;
@@ -130,6 +152,20 @@ void RenderScreen(const machine::Image& image, bool cursor, gfx::Plane* out) {
                      StyleOf(look, static_cast<uint8_t>(cell >> 8)),
                      cursor && row == image.text.row && col == image.text.col);
         }
+}
+
+void RenderShades(const machine::Image& image, bool cursor, Shades* out) {
+    if (FourColour(image)) {
+        for (int y = 0; y < gfx::kHeight; ++y)
+            for (int x = 0; x < gfx::kWidth; ++x)
+                out->px[y][x] = FourColourShade(image.plane, x, y);
+        return;
+    }
+    gfx::Plane plane;
+    RenderScreen(image, cursor, &plane);
+    for (int y = 0; y < gfx::kHeight; ++y)
+        for (int x = 0; x < gfx::kWidth; ++x)
+            out->px[y][x] = plane.rows[y][x >> 3] & (0x80 >> (x & 7)) ? kShades - 1 : 0;
 }
 
 std::string ScreenName(const machine::Image& image) {

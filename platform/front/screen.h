@@ -25,8 +25,19 @@ struct CellStyle {
 CellStyle StyleOf(machine::TextLook look, uint8_t attribute);
 
 // The display's pixels now. `cursor`: draw the text cursor (the window
-// blinks it); graphics mode has none.
+// blinks it); graphics mode has none. In modes 4 and 5 a pixel is dark
+// where its grey is of the darker two.
 void RenderScreen(const machine::Image& image, bool cursor, gfx::Plane* out);
+
+// The display's grey level of every pixel: 0 the light background to 3 the
+// darkest ink. Text and mode 6 give 0 and 3 only; modes 4 and 5 show their
+// colours 0 to 3 as the four levels (CGA's palette register changes none),
+// each of the 320 pixels of a row two of the display's wide.
+inline constexpr uint8_t kShades = 4;
+struct Shades {
+    uint8_t px[gfx::kHeight][gfx::kWidth];
+};
+void RenderShades(const machine::Image& image, bool cursor, Shades* out);
 
 // The display mode as the palmtop's settings name it: "CGA 80x25",
 // "b/w 64x18", "MDA 40x16"; in graphics, CGA with the zoom's text mode.

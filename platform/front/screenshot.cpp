@@ -10,10 +10,11 @@ namespace front {
 
 bool SaveScreen(const machine::Image& image, const std::string& path, std::string* error,
                 const Colours& colours) {
-    gfx::Plane plane;
-    RenderScreen(image, false, &plane);
+    static Shades shades; // 128,000 bytes: not on the stack
+    RenderShades(image, false, &shades);
     errno = 0;
-    if (WritePng(plane, path, 1, colours)) return true;
+    if (WritePngLevels(&shades.px[0][0], gfx::kWidth, gfx::kHeight, kShades, path, colours))
+        return true;
     *error = path + ": " + (errno ? std::strerror(errno) : "cannot be written");
     return false;
 }

@@ -15,8 +15,10 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +34,23 @@ constexpr uint32_t Argb(const uint8_t (&rgb)[3]) {
     return 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
 }
 constexpr uint32_t kLight = Argb(kLcd.light), kDark = Argb(kLcd.dark);
+// The display's grey levels, from the light background to the dark ink.
+constexpr uint32_t Grey(int level) {
+    uint32_t argb = 0xFF000000u;
+    for (int c = 0; c < 3; ++c)
+        argb |= static_cast<uint32_t>(kLcd.light[c] +
+                                      (kLcd.dark[c] - kLcd.light[c]) * level / (kShades - 1))
+                << (16 - 8 * c);
+    return argb;
+}
+constexpr uint32_t kGreys[kShades] = {Grey(0), Grey(1), Grey(2), Grey(3)};
+static_assert(kGreys[0] == kLight && kGreys[kShades - 1] == kDark);
 constexpr uint8_t kFrame[3] = {0x5C, 0x62, 0x58};
 
+// The screenshot key named is Shift+F12: desktops (openbox, GNOME) take
+// PrintScreen for themselves, so it may never reach the window.
 constexpr char kHintText[] =
-    "F11 Menu  F12 Zoom  Alt+Enter Fullscreen  PrintScreen Screenshot  Shift+F11 Hide";
+    "F11 Menu  F12 Zoom  Alt+Enter Fullscreen  Shift+F12 Screenshot  Shift+F11 Hide";
 static_assert(sizeof kHintText - 1 <= gfx::kWidth / 8, "the hints fit one line of 8x8 cells");
 
 // The key bar of the palmtop's screen frame: ten labels on rows 190 to 199,
@@ -128,16 +143,24 @@ std::string ShotPath(const std::string& folder) {
     return path;
 }
 
-// Whether the display's window manager puts windows in full screen: on X,
-// a manager that says so in _NET_SUPPORTED; elsewhere, always.
-bool ManagerHasFullScreen(SDL_Window* window) {
+// The X display and window of an SDL window on X; none elsewhere.
+struct XWindow {
+    ::Display* display = nullptr;
+    ::Window window = 0;
+};
+XWindow XWindowOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    ::Display* x = info.info.x11.display;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+// Whether the X display's window manager names `feature` in _NET_SUPPORTED;
+// never without a manager.
+bool ManagerSupports(::Display* x, const char* feature) {
     const Atom supported = XInternAtom(x, "_NET_SUPPORTED", True);
-    const Atom full = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", True);
-    if (supported == 0 || full == 0) return false;
+    const Atom wanted = XInternAtom(x, feature, True);
+    if (supported == 0 || wanted == 0) return false;
     Atom type;
     int format;
     unsigned long count, after;
@@ -148,10 +171,91 @@ bool ManagerHasFullScreen(SDL_Window* window) {
         data && format == 32) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count && !found; ++i)
-            found = atoms[i] == full;
+            found = atoms[i] == wanted;
     }
     if (data) XFree(data);
     return found;
+}
+
+// Whether the display's window manager puts windows in full screen: on X,
+// a manager that says so; elsewhere, always.
+bool ManagerHasFullScreen(SDL_Window* window) {
+    const XWindow x = XWindowOf(window);
+    return !x.display || ManagerSupports(x.display, "_NET_WM_STATE_FULLSCREEN");
+}
+
+// The frame the window manager will put around the window, asked before
+// the window is shown (EWMH's _NET_REQUEST_FRAME_EXTENTS); none without a
+// manager, or one that does not answer within a tenth of a second.
+Frame FrameOf(SDL_Window* window) {
+    const XWindow x = XWindowOf(window);
+    if (!x.display || !ManagerSupports(x.display, "_NET_REQUEST_FRAME_EXTENTS")) return {};
+    const Atom extents = XInternAtom(x.display, "_NET_FRAME_EXTENTS", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = x.window;
+    e.xclient.message_type = XInternAtom(x.display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x.display);
+    Frame frame;
+    for (int wait = 0; wait < 100; ++wait) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        bool got = false;
+        if (XGetWindowProperty(x.display, x.window, extents, 0, 4, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32 && count == 4) {
+            const auto* sides = reinterpret_cast<const long*>(data);
+            frame = {static_cast<int>(sides[0]), static_cast<int>(sides[1]),
+                     static_cast<int>(sides[2]), static_cast<int>(sides[3])};
+            got = true;
+        }
+        if (data) XFree(data);
+        if (got) break;
+        SDL_Delay(1);
+    }
+    return frame;
+}
+
+// Maps the window with its inside at the place it was given. A window
+// manager puts the top left corner of its frame where a new window asks to
+// be (ICCCM's NorthWest gravity), so the inside would open a frame's width
+// and title bar lower than where the last run kept it, and walk down the
+// desktop from start to start; static gravity asks for the inside itself
+// to stay put. Once mapped, the window goes back to NorthWest gravity,
+// which SDL's own moves reckon with.
+void ShowInsideAtItsPlace(SDL_Window* window) {
+    const XWindow x = XWindowOf(window);
+    auto gravity = [&](int to) {
+        XSizeHints* hints = XAllocSizeHints();
+        if (!hints) return;
+        long supplied = 0;
+        XGetWMNormalHints(x.display, x.window, hints, &supplied);
+        hints->flags |= PWinGravity;
+        hints->win_gravity = to;
+        XSetWMNormalHints(x.display, x.window, hints);
+        XFree(hints);
+    };
+    if (x.display) gravity(StaticGravity);
+    SDL_ShowWindow(window);
+    if (x.display) gravity(NorthWestGravity);
+}
+
+std::string Size(const SDL_Rect& r) {
+    return std::to_string(r.w) + " x " + std::to_string(r.h);
+}
+std::string SizeAndPlace(const SDL_Rect& r) {
+    return Size(r) + " at " + std::to_string(r.x) + ", " + std::to_string(r.y);
+}
+
+// Whether `inner` lies wholly inside `outer`.
+bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
 }
 
 // The window, its renderer and the textures of the display and the hint
@@ -174,23 +278,15 @@ bool OpenSdl(const WindowOptions& options, SDL_Window** window, SDL_Renderer** r
         *error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
         return false;
     }
-    SDL_Rect usable{0, 0, 2 * gfx::kWidth, 2 * Rows(options.hints)};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    const int scale =
-        options.scale > 0 ? options.scale : StartScale(usable.w, usable.h, options.hints);
-    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED),
-                   static_cast<int>(SDL_WINDOWPOS_CENTERED), gfx::kWidth * scale,
-                   Rows(options.hints) * scale};
-    // The size and place of the last run, unless a scale is asked for; a
-    // place off the desktop now (a screen gone) gives the centre.
-    if (std::optional<SDL_Rect> kept = ReadGeometry(options.geometry_file);
-        kept && options.scale <= 0) {
-        place = *kept;
-        if (!SDL_HasIntersection(&place, &usable))
-            place.x = place.y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    }
-    *window = SDL_CreateWindow("palmtop", place.x, place.y, place.w, place.h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    std::vector<SDL_Rect> desktops;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+        if (SDL_Rect usable; SDL_GetDisplayUsableBounds(i, &usable) == 0)
+            desktops.push_back(usable);
+    if (desktops.empty()) desktops.push_back({0, 0, 2 * gfx::kWidth, 2 * Rows(options.hints)});
+    // Made hidden first, with its renderer (which may make the window anew),
+    // to learn the frame it will have before it is placed and shown.
+    *window = SDL_CreateWindow("palmtop", 0, 0, gfx::kWidth, Rows(options.hints),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (*window) {
         *renderer = SDL_CreateRenderer(*window, -1, SDL_RENDERER_ACCELERATED);
         if (!*renderer) *renderer = SDL_CreateRenderer(*window, -1, SDL_RENDERER_SOFTWARE);
@@ -209,7 +305,15 @@ bool OpenSdl(const WindowOptions& options, SDL_Window** window, SDL_Renderer** r
         SDL_Quit();
         return false;
     }
+    // The size and place of the last run, unless a scale is asked for.
+    const Placement place =
+        PlaceWindow(options.scale > 0 ? std::nullopt : ReadGeometry(options.geometry_file),
+                    options.scale, options.hints, desktops, FrameOf(*window));
+    if (!place.note.empty()) std::fprintf(stderr, "palmtop: %s\n", place.note.c_str());
+    SDL_SetWindowSize(*window, place.rect.w, place.rect.h);
+    SDL_SetWindowPosition(*window, place.rect.x, place.rect.y);
     SDL_SetWindowMinimumSize(*window, gfx::kWidth, gfx::kHeight);
+    ShowInsideAtItsPlace(*window);
     DrawHints(*hints);
     SDL_StartTextInput();
     // The graphics driver sets itself up at the first frame.
@@ -231,6 +335,49 @@ Layout FitScreen(int output_w, int output_h, bool hints) {
 
 int StartScale(int usable_w, int usable_h, bool hints) {
     return FitScreen(usable_w, usable_h, hints).scale;
+}
+
+Placement PlaceWindow(const std::optional<SDL_Rect>& kept, int scale, bool hints,
+                      const std::vector<SDL_Rect>& desktops, const Frame& frame) {
+    assert(!desktops.empty());
+    const int rows = Rows(hints), across = frame.left + frame.right,
+              down = frame.top + frame.bottom;
+    // The window with its frame, centred on the desktop.
+    auto centred = [&](int w, int h, const SDL_Rect& desktop) {
+        return SDL_Rect{desktop.x + (desktop.w - w - across) / 2 + frame.left,
+                        desktop.y + (desktop.h - h - down) / 2 + frame.top, w, h};
+    };
+    auto fits = [&](const SDL_Rect& desktop) {
+        return StartScale(desktop.w - across, desktop.h - down, hints);
+    };
+    auto at_scale = [&](int n, const SDL_Rect& desktop) {
+        return centred(gfx::kWidth * n, rows * n, desktop);
+    };
+    const SDL_Rect& primary = desktops.front();
+    if (scale > 0) {
+        const int most = fits(primary);
+        if (scale <= most) return {at_scale(scale, primary), ""};
+        return {at_scale(most, primary),
+                "--scale " + std::to_string(scale) + " does not fit the desktop (" + Size(primary) +
+                    "); the window opens at scale " + std::to_string(most) + ", centred"};
+    }
+    if (!kept) return {at_scale(fits(primary), primary), ""};
+    const SDL_Rect outer{kept->x - frame.left, kept->y - frame.top, kept->w + across,
+                         kept->h + down};
+    for (const SDL_Rect& desktop : desktops)
+        if (Inside(outer, desktop)) return {*kept, ""};
+    // Off every desktop of this start (a screen gone, a smaller one, a size
+    // from a larger scale): inside the one under its middle, or the primary.
+    const SDL_Point middle{kept->x + kept->w / 2, kept->y + kept->h / 2};
+    const SDL_Rect* desktop = &primary;
+    for (const SDL_Rect& d : desktops)
+        if (SDL_PointInRect(&middle, &d)) desktop = &d;
+    const std::string was = "the window's size and place of the last run (" + SizeAndPlace(*kept) +
+                            ") do not fit the desktop (" + SizeAndPlace(*desktop) + "); ";
+    if (outer.w <= desktop->w && outer.h <= desktop->h)
+        return {centred(kept->w, kept->h, *desktop), was + "it opens centred"};
+    const int n = fits(*desktop);
+    return {at_scale(n, *desktop), was + "it opens at scale " + std::to_string(n) + ", centred"};
 }
 
 int FunctionKeyAt(int x, int y) {
@@ -432,7 +579,7 @@ void Window::Show(bool force) {
     now.video_mode = image_.low[machine::kBiosSeg * 16 + machine::bda::kVideoMode];
     now.zoom = image_.low[machine::kBiosSeg * 16 + machine::bda::kZoom];
     now.cursor = SDL_GetTicks() / kBlinkMs % 2 == 0;
-    const bool graphics = now.video_mode == machine::kVideoGraphics;
+    const bool graphics = machine::GraphicsMode(now.video_mode);
     if (graphics)
         now.plane = image_.plane;
     else
@@ -443,15 +590,14 @@ void Window::Show(bool force) {
                   : now.cursor != shown_.cursor ||
                         std::memcmp(&now.text, &shown_.text, sizeof now.text) != 0);
     if (changed) {
-        gfx::Plane screen;
-        RenderScreen(image_, now.cursor, &screen);
+        RenderShades(image_, now.cursor, &screen_);
         void* pixels;
         int pitch;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
             for (int y = 0; y < gfx::kHeight; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
                 for (int x = 0; x < gfx::kWidth; ++x)
-                    row[x] = screen.rows[y][x >> 3] & (0x80 >> (x & 7)) ? kDark : kLight;
+                    row[x] = kGreys[screen_.px[y][x]];
             }
             SDL_UnlockTexture(texture_);
         }

@@ -8,6 +8,7 @@
 #include "platform/front/clipboard_bridge.h"
 #include "platform/front/display.h"
 #include "platform/front/png.h"
+#include "platform/front/screen.h"
 #include "platform/gfx/plane.h"
 #include "platform/machine/image.h"
 
@@ -15,7 +16,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace front {
 
@@ -44,6 +47,24 @@ Layout FitScreen(int output_w, int output_h, bool hints);
 // The first size of the window: the largest whole multiple of the display
 // and its hint line that fits the usable area, at least 1.
 int StartScale(int usable_w, int usable_h, bool hints);
+
+// Where the window opens: its inside (without the window manager's frame)
+// on the desktop, and one line for the user when the size or place kept
+// from the last run, or the scale asked for, had to be brought inside the
+// desktop of this start; empty when it was taken as it is.
+struct Placement {
+    SDL_Rect rect;
+    std::string note;
+};
+// The window manager's frame around the inside, in pixels on each side.
+struct Frame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+// `kept`: the last run's size and place; `scale`: the one asked for, 0 for
+// none; `desktops`: the usable area of each display, the primary first. The
+// window fits a desktop with its frame.
+Placement PlaceWindow(const std::optional<SDL_Rect>& kept, int scale, bool hints,
+                      const std::vector<SDL_Rect>& desktops, const Frame& frame);
 
 // The function key (1 to 10) whose label on the key bar of the palmtop's
 // screen frame holds the display pixel (x, y); 0 elsewhere.
@@ -109,6 +130,7 @@ class Window : public Display {
     };
     Source shown_{};
     bool shown_valid_ = false;
+    Shades screen_; // the grey of every pixel, as last drawn
     // Screens drawn anew since the window opened, for the benchmark's frame
     // rate (PALMTOP_FRAME_LOG names the file it reads them from).
     uint64_t frames_ = 0;

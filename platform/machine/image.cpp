@@ -6,10 +6,12 @@
 #include "platform/gfx/service.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -40,7 +42,9 @@ void PutW(Image& img, uint16_t off, uint16_t v) {
     std::memcpy(&img.low[kBiosSeg * 16 + off], &v, 2);
 }
 
-uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBiosSeg * 16 + off]; }
+uint8_t& Bda(Image& img, uint16_t off) {
+    return img.low[kBiosSeg * 16 + off];
+}
 
 void InitLock(Image& img) {
     pthread_mutexattr_t attr;
@@ -51,10 +55,63 @@ void InitLock(Image& img) {
     pthread_mutexattr_destroy(&attr);
 }
 
+// The image cut short or taken away under a program: its mapping faults
+// (SIGBUS) at the next touch. The program ends with a message naming the
+// image and status 2, as the runner does; a fault anywhere else is the
+// host's, with its default end.
+struct Mapped {
+    const char* start = nullptr;
+    char message[kHostPathMax + 80];
+    size_t length = 0;
+};
+Mapped mapped;
+
+void OnLostImage(int signo, siginfo_t* info, void*) {
+    const char* at = static_cast<const char*>(info->si_addr);
+    if (mapped.start && at >= mapped.start && at < mapped.start + sizeof(Image)) {
+        (void)!write(STDERR_FILENO, mapped.message, mapped.length);
+        _exit(2);
+    }
+    signal(signo, SIG_DFL); // the fault comes again at once, now the host's
+}
+
+void EndOnLostImage(const Image* img, const std::string& path) {
+    const int n = std::snprintf(mapped.message, sizeof mapped.message,
+                                "palmtop: %s: machine image cut short or changed during the run\n",
+                                path.c_str());
+    mapped.length = std::min(static_cast<size_t>(std::max(n, 0)), sizeof mapped.message - 1);
+    mapped.start = reinterpret_cast<const char*>(img);
+    struct sigaction act = {};
+    act.sa_sigaction = OnLostImage;
+    act.sa_flags = SA_SIGINFO;
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGBUS, &act, nullptr);
+}
+
 // Every refusal names the file and leaves it as it is.
 std::nullptr_t Refuse(const std::string& path, const char* why, std::string* error) {
     if (error) *error = "palmtop: " + path + ": " + why;
     return nullptr;
+}
+
+// DATE and TIME take years 1980-2099: the clock is never further than this
+// from the host's.
+constexpr int64_t kClockOffsetMax = 200LL * 366 * 24 * 3600;
+
+// Whether every representation the clipboard lists lies within its data,
+// and its names end where their fields do.
+bool SoundClipboard(const Clipboard& c) {
+    if (c.open_by < 0 || c.count > Clipboard::kReps || c.used > Clipboard::kData ||
+        c.writing < -1 || c.writing >= static_cast<int>(c.count) ||
+        !std::memchr(c.owner, 0, sizeof c.owner))
+        return false;
+    for (uint16_t i = 0; i < c.count; ++i) {
+        const Clipboard::Rep& r = c.reps[i];
+        if (r.offset > c.used || r.length > c.used - r.offset ||
+            !std::memchr(r.name, 0, sizeof r.name))
+            return false;
+    }
+    return true;
 }
 
 // Puts back to start-up values what in an image with a right header no
@@ -70,9 +127,7 @@ std::string Repair(Image& img) {
     case Model::Hp95:
     case Model::Hp100:
     case Model::Hp200: break;
-    default:
-        Configure(img, Config{});
-        note("model");
+    default: Configure(img, Config{}); note("model");
     }
     if (!KnownVideoMode(Bda(img, bda::kVideoMode))) {
         Bda(img, bda::kVideoMode) = kVideoCga;
@@ -99,6 +154,24 @@ std::string Repair(Image& img) {
             folders_lost = true;
         }
     if (folders_lost) note("drive folders");
+    if (!SoundClipboard(img.clip)) {
+        // What it held cannot be told apart from what it did not: emptied.
+        img.clip.open_by = 0;
+        img.clip.owner[0] = '\0';
+        img.clip.count = 0;
+        img.clip.writing = -1;
+        img.clip.used = 0;
+        ++img.clip.serial;
+        note("clipboard");
+    }
+    if (img.text.row >= kTextRows || img.text.col >= kTextCols) {
+        img.text.row = img.text.col = 0;
+        note("cursor");
+    }
+    if (img.clock_offset < -kClockOffsetMax || img.clock_offset > kClockOffsetMax) {
+        img.clock_offset = 0;
+        note("clock");
+    }
     return repaired;
 }
 
@@ -154,6 +227,8 @@ void StartUp(Image& img, const Config& config) {
     std::memset(&img.plane, 0, sizeof img.plane);
     gfx::ResetState(img.gfx);
     ClearText(img);
+    PutW(img, bda::kCursorShape, kCursorUnderline);
+    KeepVideoFields(img);
 
     img.fixed_clock = 0;
     img.ctrl_break = 0;
@@ -187,6 +262,21 @@ bool OnPalmtop() {
     return on_palmtop;
 }
 
+namespace {
+
+void SayHowToStart() {
+    std::fprintf(stderr,
+                 "%s runs inside the palmtop: start the palmtop with the command \"palmtop\"\n",
+                 program_invocation_short_name);
+}
+
+} // namespace
+
+void HintAtExit() {
+    static const bool registered = std::atexit(SayHowToStart) == 0;
+    (void)registered;
+}
+
 void Use(Image* image) {
     current = image;
     on_palmtop = image != nullptr;
@@ -216,15 +306,15 @@ void Fresh(Image& img, const Config& config) {
     Bda(img, bda::kKeyMode) = 0;
     Bda(img, bda::kMainBattery) = 89;   // 4.00 V
     Bda(img, bda::kBackupBattery) = 52; // 3.00 V
-    Bda(img, bda::kPower) = 0x40;       // no mains adapter
+    Bda(img, bda::kPower) = hw::kPowerNoAdapter;
     Bda(img, bda::kLightSleep) = 0;
     PutW(img, bda::kTimeOut1, 300 * 1000 / 55 + 1);
     PutW(img, bda::kTimeOut2, 300 * 1000 / 55 + 1);
 
-    img.ctl_regs[reg::kVolume] = 2 << 6; // medium
+    img.ctl_regs[reg::kVolume] = hw::kVolumeMedium << hw::kVolumeShift;
     img.serial_ir = 0;
     img.serial_on = 1;
-    img.ctl_regs[reg::kSerial] = 0x20; // powered, on the wire
+    img.ctl_regs[reg::kSerial] = hw::kSerialWire; // powered, on the wire
 
     img.clip.writing = -1;
     StartUp(img, config);
@@ -245,8 +335,8 @@ void PowerOn(Image& img, const Config& config) {
 }
 
 Image* CreateAnonymous(const Config& config) {
-    void* p = mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                   -1, 0);
+    void* p =
+        mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     auto* img = static_cast<Image*>(p);
     Fresh(*img, config);
@@ -262,7 +352,13 @@ bool CreateFile(const std::string& path, const Config& config, std::string* erro
     // Written beside the target and renamed over it, so a run killed while
     // writing leaves either no image or a whole one.
     std::string tmp = path + ".new";
-    int fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    int fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        Refuse(tmp, "not a regular file", error);
+        return false;
+    }
     if (fd < 0) {
         Refuse(path, std::strerror(errno), error);
         return false;
@@ -272,8 +368,10 @@ bool CreateFile(const std::string& path, const Config& config, std::string* erro
     const char* bytes = reinterpret_cast<const char*>(img);
     for (size_t done = 0; ok && done < sizeof(Image);) {
         ssize_t n = write(fd, bytes + done, sizeof(Image) - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
     }
     int saved = errno;
     if (img) DestroyAnonymous(img);
@@ -289,7 +387,9 @@ bool CreateFile(const std::string& path, const Config& config, std::string* erro
 
 Image* OpenFile(const std::string& path, std::string* error) {
     if (error) error->clear();
-    int fd = open(path.c_str(), O_RDWR);
+    // Without blocking: a FIFO or a device in its place would hold the
+    // open until someone else came along.
+    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Refuse(path, std::strerror(errno), error);
     struct Head {
         char magic[8];
@@ -298,20 +398,23 @@ Image* OpenFile(const std::string& path, std::string* error) {
     static_assert(offsetof(Image, model) == sizeof(Head));
     struct stat st;
     const char* why = nullptr;
-    if (fstat(fd, &st) != 0 || pread(fd, &head, sizeof head, 0) != sizeof head ||
-        std::memcmp(head.magic, kMagic, sizeof kMagic) != 0)
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = "not a regular file";
+    else if (pread(fd, &head, sizeof head, 0) != sizeof head ||
+             std::memcmp(head.magic, kMagic, sizeof kMagic) != 0)
         why = "not a machine image";
     else if (head.version != kVersion || head.size != sizeof(Image))
         // The settings it holds are lost with it, so the user decides.
         why = "machine image of another version (remove it to get a fresh one)";
     else if (static_cast<size_t>(st.st_size) < sizeof(Image))
         why = "machine image cut short";
-    void* p = why ? MAP_FAILED
-                  : mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* p =
+        why ? MAP_FAILED : mmap(nullptr, sizeof(Image), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (!why && p == MAP_FAILED) why = std::strerror(errno);
     close(fd);
     if (why) return Refuse(path, why, error);
     auto* img = static_cast<Image*>(p);
+    EndOnLostImage(img, path);
     if (const std::string repaired = Repair(*img); !repaired.empty() && error)
         *error = "palmtop: " + path + ": impossible values put back to start-up ones: " + repaired;
     return img;
@@ -319,6 +422,7 @@ Image* OpenFile(const std::string& path, std::string* error) {
 
 void CloseFile(Image* image) {
     if (current == image) Use(nullptr);
+    if (mapped.start == reinterpret_cast<const char*>(image)) mapped.start = nullptr;
     munmap(image, sizeof(Image));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gfx/plane.h"
+#include "platform/machine/hardware.h"
 
 #include <pthread.h>
 
@@ -38,16 +39,31 @@ inline constexpr uint16_t kConventionalTop = 0x9F80;
 
 // BIOS data area offsets (segment 0040h).
 namespace bda {
+inline constexpr uint16_t kEquipment = 0x10;   // word: what int 11h answers
+inline constexpr uint16_t kShiftFlags = 0x17;  // Shift, Ctrl, Alt and the lock keys
+inline constexpr uint16_t kShiftFlags2 = 0x18; // left Ctrl and Alt, keys held down
 inline constexpr uint16_t kKbdHead = 0x1A;
 inline constexpr uint16_t kKbdTail = 0x1C;
 inline constexpr uint16_t kKbdBuf = 0x1E; // 16 words; one is always free
 inline constexpr uint16_t kKbdBufEnd = 0x3E;
 inline constexpr uint16_t kVideoMode = 0x49;
-inline constexpr uint16_t kTickCount = 0x6C; // dword: timer ticks since midnight
-inline constexpr uint16_t kMidnight = 0x70;  // set when the count passed midnight
-inline constexpr uint16_t kBreakFlag = 0x71; // bit 7 set by Ctrl+Break
+// The video fields a PC BIOS keeps beside the mode (int 10h AH=00h).
+inline constexpr uint16_t kColumns = 0x4A;     // word
+inline constexpr uint16_t kPageSize = 0x4C;    // word: bytes of one page
+inline constexpr uint16_t kPageOffset = 0x4E;  // word: the active page in screen memory
+inline constexpr uint16_t kCursorPos = 0x50;   // 8 words, column low and row high
+inline constexpr uint16_t kCursorShape = 0x60; // word: end line low, start line high
+inline constexpr uint16_t kActivePage = 0x62;
+inline constexpr uint16_t kCrtcBase = 0x63;    // word: 3D4h colour, 3B4h mono
+inline constexpr uint16_t kModeControl = 0x65; // port 3D8h's value
+inline constexpr uint16_t kPalette = 0x66;     // port 3D9h's value
+inline constexpr uint16_t kTickCount = 0x6C;   // dword: timer ticks since midnight
+inline constexpr uint16_t kMidnight = 0x70;    // set when the count passed midnight
+inline constexpr uint16_t kBreakFlag = 0x71;   // bit 7 set by Ctrl+Break
 inline constexpr uint16_t kKbdStartPtr = 0x80;
 inline constexpr uint16_t kKbdEndPtr = 0x82;
+inline constexpr uint16_t kRowsLess1 = 0x84;
+inline constexpr uint16_t kCharHeight = 0x85; // word: scan lines of a character
 inline constexpr uint16_t kKeyMode = 0x93;
 inline constexpr uint16_t kMainBattery = 0x9A;
 inline constexpr uint16_t kBackupBattery = 0x9B;
@@ -69,12 +85,7 @@ constexpr bool InKbdRing(uint16_t p) {
 } // namespace bda
 
 // System controller registers behind ports 22h/23h.
-namespace reg {
-inline constexpr uint8_t kVolume = 0x1E;
-inline constexpr uint8_t kSerial = 0x51;
-inline constexpr uint8_t kCharge = 0x53;
-inline constexpr uint8_t kTimerGuard = 0x87;
-} // namespace reg
+namespace reg = hw::reg;
 
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
@@ -164,6 +175,10 @@ Image& Current();
 bool OnPalmtop();
 // Points Current() at another image (tests, the runner).
 void Use(Image* image);
+// A program of the palmtop started from a host shell, found on a PC by
+// machine identification: when it ends, after its own message, one line on
+// standard error names the command that starts the palmtop. Once a process.
+void HintAtExit();
 
 // Writes the values of a running 200LX into the image.
 void Fresh(Image& image, const Config& config);
@@ -185,12 +200,13 @@ void DestroyAnonymous(Image* image);
 
 // Creates a fresh image file; the file appears complete or not at all.
 bool CreateFile(const std::string& path, const Config& config, std::string* error);
-// Maps an existing image file; a file that is no image is refused (null,
-// *error says why) and left untouched. In an image whose header is right,
-// values no machine could hold (an unknown model or video mode, a keyboard
-// ring pointer outside the ring, a drive folder without its end) are put
-// back to start-up ones before anything runs on them, and *error names
-// them.
+// Maps an existing image file; a file that is no image (or no regular
+// file: it is opened without blocking) is refused (null, *error says why)
+// and left untouched. Should the file be cut short while it is mapped, the
+// process ends at its next touch of it with a message naming it, status 2. In an image whose header
+// is right, values no machine could hold (an unknown model or video mode, a keyboard ring pointer
+// outside the ring, a drive folder without its end) are put back to start-up ones before anything
+// runs on them, and *error names them.
 Image* OpenFile(const std::string& path, std::string* error);
 // Changes reach the file through the page cache: the next run sees them
 // at once, and the kernel writes them out in its own time (the palmtop's
@@ -199,6 +215,16 @@ void CloseFile(Image* image);
 // Writes the image's changes out to its file and waits for the disk: the
 // palmtop switched off.
 void SyncFile(Image* image);
+
+// The BIOS data area's video fields (equipment, columns, page size and
+// offset, cursor shape, CRTC base, mode and palette registers, rows and
+// character height) for the video mode and zoom the image holds, as int 10h
+// AH=00h leaves them; a new zoom changes them too.
+void KeepVideoFields(Image& image);
+// The byte of low memory (vector table and BIOS data area) a program
+// reads and writes at `linear`: page 0's cursor position (0040:0050) is
+// the text screen's cursor.
+uint8_t* LowByte(Image& image, uint32_t linear);
 
 // The time programs see.
 std::time_t Now(const Image& image);

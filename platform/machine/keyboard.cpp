@@ -21,10 +21,16 @@ void FutexWait(uint32_t* word, uint32_t expected, int timeout_ms) {
     syscall(SYS_futex, word, FUTEX_WAIT, expected, timeout_ms < 0 ? nullptr : &ts, nullptr, 0);
 }
 
-void FutexWake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+void FutexWake(uint32_t* word) {
+    syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
 
-uint32_t Load(uint32_t* word) { return __atomic_load_n(word, __ATOMIC_SEQ_CST); }
-void Bump(uint32_t* word) { __atomic_add_fetch(word, 1, __ATOMIC_SEQ_CST); }
+uint32_t Load(uint32_t* word) {
+    return __atomic_load_n(word, __ATOMIC_SEQ_CST);
+}
+void Bump(uint32_t* word) {
+    __atomic_add_fetch(word, 1, __ATOMIC_SEQ_CST);
+}
 
 uint16_t GetW(const Image& img, uint16_t off) {
     uint16_t v;
@@ -47,7 +53,9 @@ uint16_t Pointer(Image& img, uint16_t which) {
     return p;
 }
 
-uint16_t Next(uint16_t p) { return p + 2 == bda::kKbdBufEnd ? bda::kKbdBuf : p + 2; }
+uint16_t Next(uint16_t p) {
+    return p + 2 == bda::kKbdBufEnd ? bda::kKbdBuf : p + 2;
+}
 
 bool PeekLocked(Image& img, uint16_t* code) {
     uint16_t head = Pointer(img, bda::kKbdHead), tail = Pointer(img, bda::kKbdTail);
@@ -171,7 +179,9 @@ bool KeyWanted(Image& img) {
     return false;
 }
 
-uint32_t WantSeq(Image& img) { return Load(&img.want_seq); }
+uint32_t WantSeq(Image& img) {
+    return Load(&img.want_seq);
+}
 
 void WaitKeyWanted(Image& img, uint32_t seen, int timeout_ms) {
     FutexWait(&img.want_seq, seen, timeout_ms);

@@ -14,7 +14,9 @@ namespace machine {
 inline void LockImage(Image& img) {
     if (pthread_mutex_lock(&img.lock) == EOWNERDEAD) pthread_mutex_consistent(&img.lock);
 }
-inline void UnlockImage(Image& img) { pthread_mutex_unlock(&img.lock); }
+inline void UnlockImage(Image& img) {
+    pthread_mutex_unlock(&img.lock);
+}
 
 class Locked {
   public:
@@ -29,7 +31,9 @@ class Locked {
 
 // Whether a process that holds or waits for something of the machine still
 // runs (one of another user counts as running).
-inline bool ProcessAlive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+inline bool ProcessAlive(int32_t pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
 
 // Wakes every process blocked in a keyboard read, after a key was stored.
 void WakeKeyReaders(Image& img);

@@ -19,8 +19,14 @@ struct Regs {
 inline constexpr uint16_t kFlagCarry = 0x0001;
 inline constexpr uint16_t kFlagZero = 0x0040;
 
-inline uint8_t Hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
-inline uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
-inline uint16_t Word(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi << 8 | lo); }
+inline uint8_t Hi(uint16_t v) {
+    return static_cast<uint8_t>(v >> 8);
+}
+inline uint8_t Lo(uint16_t v) {
+    return static_cast<uint8_t>(v & 0xFF);
+}
+inline uint16_t Word(uint8_t hi, uint8_t lo) {
+    return static_cast<uint16_t>(hi << 8 | lo);
+}
 
 } // namespace pc

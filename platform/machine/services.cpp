@@ -6,7 +6,9 @@
 #include "platform/machine/lock.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/power.h"
+#include "platform/machine/sysmgr.h"
 #include "platform/machine/text_mode.h"
+#include "platform/machine/timer.h"
 
 #include "platform/gfx/service.h"
 
@@ -14,10 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace pc {
 namespace {
@@ -30,15 +34,14 @@ constexpr uint32_t kBdaLinear = machine::kBiosSeg * 16;
 constexpr uint32_t kTimerLinear = machine::kChargeTimerSeg * 16 + machine::kChargeTimerOff;
 constexpr uint32_t kRomLinear = machine::kRomSeg * 16 + machine::kRomOff;
 
-constexpr uint16_t kPortIndex = 0x22;
-constexpr uint16_t kPortData = 0x23;
+constexpr uint16_t kPortCounter0 = 0x40;
+constexpr uint16_t kPortTimerControl = 0x43;
 
-constexpr uint8_t kVideoGraphics = 0x06;
 constexpr uint8_t kVideoNoClear = 0x80;
 
-constexpr uint16_t kHpSignature = 0x4850; // "HP"
-
-uint8_t& Bda(Image& img, uint16_t off) { return img.low[kBdaLinear + off]; }
+uint8_t& Bda(Image& img, uint16_t off) {
+    return img.low[kBdaLinear + off];
+}
 
 void SetBit(uint8_t& byte, uint8_t bit, bool on) {
     byte = on ? byte | bit : byte & ~bit;
@@ -48,20 +51,86 @@ void SetBit(uint8_t& byte, uint8_t bit, bool on) {
 // is powered; the choice itself outlasts power off.
 void UpdateSerial(Image& img) {
     uint8_t& r = img.ctl_regs[reg::kSerial];
-    SetBit(r, 0x01, img.serial_on && img.serial_ir);
-    SetBit(r, 0x20, img.serial_on && !img.serial_ir);
+    SetBit(r, hw::kSerialInfrared, img.serial_on && img.serial_ir);
+    SetBit(r, hw::kSerialWire, img.serial_on && !img.serial_ir);
+}
+
+uint16_t GetW(Image& img, uint16_t off) {
+    return static_cast<uint16_t>(Bda(img, off) | Bda(img, off + 1) << 8);
+}
+
+void PutW(Image& img, uint16_t off, uint16_t v) {
+    Bda(img, off) = Lo(v);
+    Bda(img, off + 1) = Hi(v);
 }
 
 void SetVideoMode(Image& img, uint8_t al) {
     uint8_t mode = al & ~kVideoNoClear;
     if (!machine::KnownVideoMode(mode)) return;
     Bda(img, bda::kVideoMode) = mode;
-    if (mode == kVideoGraphics) {
+    PutW(img, bda::kCursorShape, machine::kCursorUnderline);
+    // Modes 0 and 1 have 40 columns, 2 and 3 have 80, as on a PC: between
+    // the two zooms of 25 lines the mode chooses. The zooms of 18 and 16
+    // lines are the user's choice and stay.
+    if (mode <= machine::kVideoCga) {
+        uint8_t& zoom = Bda(img, bda::kZoom);
+        constexpr uint8_t kZoom40 = 0x80; // 40 x 25: the 80 x 25 code with bit 7
+        const uint8_t zoom80 = zoom & ~kZoom40;
+        if (zoom80 == machine::kVideoBlackWhite || zoom80 == machine::kVideoCga) {
+            // Modes 0 and 2 are black and white, 1 and 3 colour.
+            const uint8_t look = (mode & 1) ? machine::kVideoCga : machine::kVideoBlackWhite;
+            zoom = mode < machine::kVideoBlackWhite ? look | kZoom40 : look;
+        }
+    }
+    if (machine::GraphicsMode(mode)) {
+        // In every graphics mode the 16,000 bytes at B800h are the plane:
+        // mode 6 a bit a pixel, modes 4 and 5 two bits.
         std::memset(&img.plane, 0, sizeof img.plane);
         gfx::ResetState(img.gfx);
+        img.text.row = img.text.col = 0;
     } else if (!(al & kVideoNoClear)) {
         machine::ClearText(img);
     }
+    machine::KeepVideoFields(img);
+}
+
+// A pixel of the graphics modes: int 10h AH=0Ch writes (AL bit 7 set: XOR
+// with what is there), AH=0Dh reads. Mode 6 has a bit a pixel, modes 4 and
+// 5 two, the leftmost in the top bits, rows alternating between the banks.
+uint8_t* PixelByte(Image& img, uint16_t x, uint16_t y, int* shift, uint8_t* mask) {
+    const uint8_t mode = Bda(img, bda::kVideoMode);
+    if (!machine::GraphicsMode(mode) || y >= gfx::kHeight) return nullptr;
+    const int bits = machine::FourColourMode(mode) ? 2 : 1;
+    if (x >= gfx::kWidth / bits) return nullptr;
+    const int per_byte = 8 / bits;
+    *shift = (per_byte - 1 - x % per_byte) * bits;
+    *mask = static_cast<uint8_t>(((1 << bits) - 1) << *shift);
+    return &img.plane.rows[y][x / per_byte];
+}
+
+void WritePixel(Image& img, const Regs& r) {
+    int shift;
+    uint8_t mask;
+    uint8_t* p = PixelByte(img, r.cx, r.dx, &shift, &mask);
+    if (!p) return;
+    const auto bits = static_cast<uint8_t>((Lo(r.ax) << shift) & mask);
+    *p = (Lo(r.ax) & 0x80) ? *p ^ bits : static_cast<uint8_t>((*p & ~mask) | bits);
+}
+
+void ReadPixel(Image& img, Regs& r) {
+    int shift;
+    uint8_t mask;
+    const uint8_t* p = PixelByte(img, r.cx, r.dx, &shift, &mask);
+    r.ax = Word(Hi(r.ax), p ? static_cast<uint8_t>((*p & mask) >> shift) : 0);
+}
+
+// CGA's colour select register (3D9h) as int 10h AH=0Bh sets it: BH=0 the
+// background (bits 0-4), BH=1 the palette (bit 5). The palmtop's greys do
+// not follow it; programs reading 0040:0066 see what they set.
+void SetPalette(Image& img, const Regs& r) {
+    uint8_t& reg = Bda(img, bda::kPalette);
+    if (Hi(r.bx) == 0) reg = static_cast<uint8_t>((reg & 0xE0) | (Lo(r.bx) & 0x1F));
+    if (Hi(r.bx) == 1) SetBit(reg, 0x20, Lo(r.bx) & 1);
 }
 
 // The 80 x 25 cells the machine keeps hold every text mode.
@@ -136,14 +205,14 @@ void Int10(Image& img, Regs& r) {
     const machine::TextMode m = Screen(img);
     switch (Hi(r.ax)) {
     case 0x00: SetVideoMode(img, Lo(r.ax)); break;
-    case 0x01: break; // the cursor's shape: the palmtop's screen shows none
+    case 0x01: PutW(img, bda::kCursorShape, r.cx); break; // kept; the screen shows none
     case 0x02:
         img.text.row = std::min<uint8_t>(Hi(r.dx), m.rows - 1);
         img.text.col = std::min<uint8_t>(Lo(r.dx), m.cols - 1);
         break;
     case 0x03:
         r.dx = Word(img.text.row, img.text.col);
-        r.cx = 0x0607; // the underline cursor of a colour text mode
+        r.cx = GetW(img, bda::kCursorShape);
         break;
     case 0x05: break; // one display page only
     case 0x06:
@@ -156,13 +225,19 @@ void Int10(Image& img, Regs& r) {
     }
     case 0x09: PutCells(img, Lo(r.ax), Lo(r.bx), r.cx); break;
     case 0x0A: PutCells(img, Lo(r.ax), -1, r.cx); break;
+    case 0x0B: SetPalette(img, r); break;
+    case 0x0C: WritePixel(img, r); break;
+    case 0x0D: ReadPixel(img, r); break;
     case 0x0E: machine::Console(img).Teletype(Lo(r.ax)); break;
     case 0x0F:
-        r.ax = Word(m.cols, Bda(img, bda::kVideoMode));
-        r.bx &= 0x00FF;
+        r.ax = Word(Lo(GetW(img, bda::kColumns)), Bda(img, bda::kVideoMode));
+        r.bx = Word(Bda(img, bda::kActivePage), Lo(r.bx));
         break;
     case 0x13: WriteString(img, r); break;
-    case 0xD0: Bda(img, bda::kZoom) = Lo(r.ax); break;
+    case 0xD0:
+        Bda(img, bda::kZoom) = Lo(r.ax);
+        machine::KeepVideoFields(img);
+        break;
     default: break;
     }
 }
@@ -171,20 +246,90 @@ uint8_t Bcd(int v) {
     return static_cast<uint8_t>((v / 10) << 4 | v % 10);
 }
 
-// The real-time clock and the tick count, from the machine's time.
+const machine::TimerSource* timer_source = nullptr;
+
+int64_t TimerNs() {
+    if (timer_source) return timer_source->TimerNs();
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// Counter 0 as the BIOS programs it: from 65,536 down to 1 and again, one
+// count every 1/1,193,182 s. Port 43h's latch command (00h) holds a value
+// for the next two reads; reads give the low byte, then the high one.
+struct Counter0 {
+    uint16_t latched;
+    bool held, high_next;
+} counter0;
+
+uint16_t CounterNow() {
+    const auto ns = static_cast<uint64_t>(TimerNs());
+    const uint64_t counts = ns / 1'000'000'000 * machine::kTimerHz +
+                            ns % 1'000'000'000 * machine::kTimerHz / 1'000'000'000;
+    return static_cast<uint16_t>(0x10000 - counts % 0x10000);
+}
+
+uint8_t ReadCounter0() {
+    const uint16_t value = counter0.held ? counter0.latched : CounterNow();
+    const bool high = counter0.high_next;
+    counter0.high_next = !high;
+    if (high) counter0.held = false;
+    return high ? Hi(value) : Lo(value);
+}
+
+void TimerControl(uint8_t value) {
+    constexpr uint8_t kCounterBits = 0xC0, kAccessBits = 0x30;
+    if (value & kCounterBits) return; // counters 1 and 2: the refresh and the speaker
+    if ((value & kAccessBits) == 0) {
+        if (!counter0.held) counter0.latched = CounterNow(), counter0.held = true;
+        return;
+    }
+    counter0.held = false; // counter 0 programmed anew: its reads start low again
+    counter0.high_next = false;
+}
+
+uint32_t GetCount(Image& img) {
+    return GetW(img, bda::kTickCount) | static_cast<uint32_t>(GetW(img, bda::kTickCount + 2)) << 16;
+}
+
+void PutCount(Image& img, uint32_t count) {
+    PutW(img, bda::kTickCount, static_cast<uint16_t>(count));
+    PutW(img, bda::kTickCount + 2, static_cast<uint16_t>(count >> 16));
+}
+
+// The real-time clock from the machine's time; the tick count from
+// 0040:006C, which the timer of a DOS program moves on, or else the time of
+// day to the tick.
 void Int1A(Image& img, Regs& r) {
     const std::time_t now = machine::Now(img);
     std::tm tm{};
     localtime_r(&now, &tm);
-    const uint32_t seconds = tm.tm_hour * 3600u + tm.tm_min * 60u + tm.tm_sec;
     switch (Hi(r.ax)) {
     case 0x00: {
-        const uint32_t ticks = static_cast<uint32_t>(seconds * 1193180ull / 65536);
-        r.cx = static_cast<uint16_t>(ticks >> 16);
-        r.dx = static_cast<uint16_t>(ticks);
-        r.ax &= 0xFF00; // no midnight passed since the last read
+        if (!timer_source) {
+            const uint32_t seconds = tm.tm_hour * 3600u + tm.tm_min * 60u + tm.tm_sec;
+            int64_t ns = 0;
+            if (!img.fixed_clock) {
+                timespec ts;
+                clock_gettime(CLOCK_REALTIME, &ts);
+                ns = ts.tv_nsec;
+            }
+            PutCount(img,
+                     static_cast<uint32_t>((seconds * 1'000'000'000LL + ns) / machine::kTickNs));
+        }
+        const uint32_t count = GetCount(img);
+        r.cx = static_cast<uint16_t>(count >> 16);
+        r.dx = static_cast<uint16_t>(count);
+        // Whether midnight passed since the last read; the read clears it.
+        r.ax = Word(Hi(r.ax), Bda(img, bda::kMidnight));
+        Bda(img, bda::kMidnight) = 0;
         break;
     }
+    case 0x01:
+        PutCount(img, static_cast<uint32_t>(r.cx) << 16 | r.dx);
+        Bda(img, bda::kMidnight) = 0;
+        break;
     case 0x02:
         r.cx = Word(Bcd(tm.tm_hour), Bcd(tm.tm_min));
         r.dx = Word(Bcd(tm.tm_sec), 0);
@@ -199,17 +344,22 @@ void Int1A(Image& img, Regs& r) {
     }
 }
 
-// The equipment word: one serial port, the display of the video mode.
-uint16_t Equipment(Image& img) {
-    constexpr uint16_t kOneSerialPort = 0x0200, kColor80 = 0x0020, kMono80 = 0x0030;
-    return kOneSerialPort | (Bda(img, bda::kVideoMode) == machine::kVideoMda ? kMono80 : kColor80);
-}
-
 void Identify(const Image& img, Regs& r) {
     switch (img.model) {
-    case machine::Model::Hp200: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(1, Lo(r.dx)); break;
-    case machine::Model::Hp100: r.bx = kHpSignature; r.cx = 0x0102; r.dx = Word(0, Lo(r.dx)); break;
-    case machine::Model::Hp95: r.bx = kHpSignature; r.cx = 0x0101; break;
+    case machine::Model::Hp200:
+        r.bx = hw::kHpSignature;
+        r.cx = hw::kIdLx;
+        r.dx = Word(1, Lo(r.dx));
+        break;
+    case machine::Model::Hp100:
+        r.bx = hw::kHpSignature;
+        r.cx = hw::kIdLx;
+        r.dx = Word(0, Lo(r.dx));
+        break;
+    case machine::Model::Hp95:
+        r.bx = hw::kHpSignature;
+        r.cx = hw::kId95;
+        break;
     case machine::Model::None: break;
     }
 }
@@ -222,25 +372,32 @@ void PowerNotices(Image& img, const Regs& r) {
 }
 
 void Int15(Image& img, Regs& r) {
-    if (r.ax == 0x4DD4) return Identify(img, r);
+    if (r.ax == hw::kSvcIdentify) {
+        // Asked outside any palmtop, by a program typed in a host shell.
+        if (!machine::OnPalmtop()) machine::HintAtExit();
+        return Identify(img, r);
+    }
     if (img.model == machine::Model::None) return; // a PC's BIOS knows none of these
     uint8_t al = Lo(r.ax);
     switch (Hi(r.ax)) {
-    case 0x48:
+    case hw::kSvcVolume:
         if (al <= 3)
-            img.ctl_regs[reg::kVolume] = (img.ctl_regs[reg::kVolume] & 0x3F) | al << 6;
+            img.ctl_regs[reg::kVolume] =
+                (img.ctl_regs[reg::kVolume] & ~hw::kVolumeBits) | al << hw::kVolumeShift;
         break;
-    case 0x49:
+    case hw::kSvcSerialConnect:
         if (al <= 1) img.serial_ir = al, UpdateSerial(img);
         break;
-    case 0x4A:
+    case hw::kSvcSerialPower:
         if (al <= 1) img.serial_on = al, UpdateSerial(img);
         break;
-    case 0x60:
-        if (al == 0x03 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x80, r.bx == 1);
-        if (al == 0x04 && r.bx <= 1) SetBit(Bda(img, bda::kPower), 0x08, r.bx == 1);
+    case hw::kSvcPowerGroup:
+        if (r.ax == hw::kSvcBatteryType && r.bx <= 1)
+            SetBit(Bda(img, bda::kPower), hw::kPowerNiCad, r.bx == 1);
+        if (r.ax == hw::kSvcCharging && r.bx <= 1)
+            SetBit(Bda(img, bda::kPower), hw::kPowerChargeEnabled, r.bx == 1);
         break;
-    case 0xE0: PowerNotices(img, r); break;
+    case hw::kSvcPowerNotices: PowerNotices(img, r); break;
     default: break;
     }
 }
@@ -286,7 +443,7 @@ void Int5F(Image& img, Regs& r) {
 
 uint8_t* FarByte(Image& img, uint16_t seg, uint16_t off) {
     uint32_t linear = (static_cast<uint32_t>(seg) * 16 + off) & 0xFFFFF;
-    if (linear < machine::kLowMemSize) return &img.low[linear];
+    if (linear < machine::kLowMemSize) return machine::LowByte(img, linear);
     if (linear >= kTimerLinear && linear < kTimerLinear + 4)
         return reinterpret_cast<uint8_t*>(&img.charge_timer) + (linear - kTimerLinear);
     if (linear >= kRomLinear && linear < kRomLinear + machine::kRomSize)
@@ -298,8 +455,8 @@ uint8_t* FarByte(Image& img, uint16_t seg, uint16_t off) {
 // holds named representations; only the process that opened it may change it.
 namespace clip {
 
-constexpr uint16_t kOk = 0;
-constexpr uint16_t kFail = 1;
+using sysmgr::kFail;
+using sysmgr::kOk;
 
 void CopyName(char (&to)[16], uintptr_t from) {
     std::strncpy(to, reinterpret_cast<const char*>(from), sizeof to - 1);
@@ -310,18 +467,18 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
     machine::Clipboard& c = img.clip;
     const int32_t self = getpid();
     machine::Locked hold(img);
-    if (service == 0x4701) {
+    if (service == sysmgr::kClipOpen) {
         if (c.open_by && c.open_by != self && machine::ProcessAlive(c.open_by)) return kFail;
         c.open_by = self;
         return kOk;
     }
     if (c.open_by != self) return kFail;
     switch (service) {
-    case 0x4702:
+    case sysmgr::kClipClose:
         c.open_by = 0;
         c.writing = -1;
         return kOk;
-    case 0x4703:
+    case sysmgr::kClipNew:
         if (n < 1) return kFail;
         CopyName(c.owner, a[0]);
         c.count = 0;
@@ -329,15 +486,15 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
         c.writing = -1;
         ++c.serial;
         return kOk;
-    case 0x4705:
+    case sysmgr::kClipBeginRep:
         if (n < 1 || c.count == machine::Clipboard::kReps) return kFail;
         CopyName(c.reps[c.count].name, a[0]);
         c.reps[c.count].offset = c.used;
         c.reps[c.count].length = 0;
         c.writing = static_cast<int16_t>(c.count++);
         return kOk;
-    case 0x4706: c.writing = -1; return kOk;
-    case 0x4708:
+    case sysmgr::kClipEndRep: c.writing = -1; return kOk;
+    case sysmgr::kClipFindRep:
         if (n < 3) return kFail;
         for (uint16_t i = 0; i < c.count; ++i)
             if (std::strncmp(c.reps[i].name, reinterpret_cast<const char*>(a[0]),
@@ -347,7 +504,7 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
                 return kOk;
             }
         return kFail;
-    case 0x4709: {
+    case sysmgr::kClipWrite: {
         if (n < 2 || c.writing < 0) return kFail;
         uint32_t len = static_cast<uint16_t>(a[1]);
         bool fits = len <= machine::Clipboard::kData - c.used;
@@ -357,12 +514,13 @@ uint16_t Service(Image& img, uint16_t service, const uintptr_t* a, size_t n) {
         c.reps[c.writing].length += len;
         return fits ? kOk : kFail;
     }
-    case 0x470A: {
+    case sysmgr::kClipRead: {
         if (n < 4) return kFail;
         auto index = static_cast<uint16_t>(a[0]);
         auto offset = static_cast<uint16_t>(a[1]);
         if (index >= c.count || offset > c.reps[index].length) return kFail;
-        uint32_t len = std::min<uint32_t>(static_cast<uint16_t>(a[3]), c.reps[index].length - offset);
+        uint32_t len =
+            std::min<uint32_t>(static_cast<uint16_t>(a[3]), c.reps[index].length - offset);
         std::memcpy(reinterpret_cast<void*>(a[2]), &c.data[c.reps[index].offset + offset], len);
         return kOk;
     }
@@ -378,7 +536,7 @@ void Int86(uint8_t intno, Regs& r) {
     Image& img = machine::Current();
     switch (intno) {
     case 0x10: Int10(img, r); break;
-    case 0x11: r.ax = Equipment(img); break;
+    case 0x11: r.ax = GetW(img, bda::kEquipment); break;
     case 0x12: r.ax = machine::kConventionalTop / 64; break; // KiB
     case 0x15: Int15(img, r); break;
     case 0x1A: Int1A(img, r); break;
@@ -391,15 +549,17 @@ void Int86(uint8_t intno, Regs& r) {
 
 uint8_t InPort(uint16_t port) {
     Image& img = machine::Current();
-    if (port == kPortIndex) return img.ctl_index;
-    if (port == kPortData) return img.ctl_regs[img.ctl_index];
+    if (port == kPortCounter0) return ReadCounter0();
+    if (port == hw::kPortIndex) return img.ctl_index;
+    if (port == hw::kPortData) return img.ctl_regs[img.ctl_index];
     return 0xFF; // nothing answers on this port
 }
 
 void OutPort(uint16_t port, uint8_t value) {
     Image& img = machine::Current();
-    if (port == kPortIndex) img.ctl_index = value;
-    if (port == kPortData) img.ctl_regs[img.ctl_index] = value;
+    if (port == kPortTimerControl) TimerControl(value);
+    if (port == hw::kPortIndex) img.ctl_index = value;
+    if (port == hw::kPortData) img.ctl_regs[img.ctl_index] = value;
 }
 
 uint8_t PeekB(uint16_t seg, uint16_t off) {
@@ -420,7 +580,9 @@ void PokeW(uint16_t seg, uint16_t off, uint16_t value) {
     PokeB(seg, static_cast<uint16_t>(off + 1), Hi(value));
 }
 
-void Disable() { machine::LockImage(machine::Current()); }
+void Disable() {
+    machine::LockImage(machine::Current());
+}
 
 void Enable() {
     Image& img = machine::Current();
@@ -431,9 +593,70 @@ void Enable() {
 
 uint16_t SysMgr(uint16_t service, std::initializer_list<uintptr_t> args) {
     Image& img = machine::Current();
-    if (!img.has_sysmgr) return 0xFFFF;
-    if ((service & 0xFF00) == 0x4700) return clip::Service(img, service, args.begin(), args.size());
-    return 0xFFFF;
+    if (!img.has_sysmgr) return sysmgr::kNoService;
+    if ((service & sysmgr::kGroupMask) == sysmgr::kClipGroup)
+        return clip::Service(img, service, args.begin(), args.size());
+    return sysmgr::kNoService;
 }
 
 } // namespace pc
+
+namespace machine {
+
+void UseTimer(const TimerSource* source) {
+    pc::timer_source = source;
+}
+
+// What a PC BIOS sets beside each mode: CGA's mode control register (3D8h)
+// and colour select register (3D9h), mode 7 MDA's.
+struct ModeRegisters {
+    uint8_t control, palette;
+};
+constexpr ModeRegisters kModeRegisters[] = {
+    {0x2C, 0x30}, {0x28, 0x30}, {0x2D, 0x30}, {0x29, 0x30},
+    {0x2A, 0x30}, {0x2E, 0x30}, {0x1E, 0x3F}, {0x29, 0x30},
+};
+static_assert(std::size(kModeRegisters) == kVideoMda + 1);
+
+void KeepVideoFields(Image& img) {
+    const uint8_t mode = img.low[kBiosSeg * 16 + bda::kVideoMode];
+    assert(KnownVideoMode(mode));
+    auto put = [&](uint16_t off, uint16_t v) {
+        img.low[kBiosSeg * 16 + off] = static_cast<uint8_t>(v);
+        img.low[kBiosSeg * 16 + off + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto byte = [&](uint16_t off) -> uint8_t& { return img.low[kBiosSeg * 16 + off]; };
+    // Text shows the zoom's columns and rows in the 200 lines of the
+    // display: 8 lines a character at 25 rows, 11 at 18, 12 at 16.
+    const TextMode text = TextModeFor(img.low[kBiosSeg * 16 + bda::kZoom]);
+    const bool graphics = GraphicsMode(mode);
+    const int cols = graphics ? (FourColourMode(mode) ? 40 : 80) : text.cols;
+    const int rows = graphics ? 25 : text.rows;
+    constexpr uint16_t kGraphicsPage = 0x4000, kPageRound = 0x800;
+    const auto text_page =
+        static_cast<uint16_t>((cols * rows * 2 + kPageRound - 1) / kPageRound * kPageRound);
+    put(bda::kColumns, static_cast<uint16_t>(cols));
+    put(bda::kPageSize, graphics ? kGraphicsPage : text_page);
+    put(bda::kPageOffset, 0);
+    byte(bda::kActivePage) = 0;
+    put(bda::kCrtcBase, mode == kVideoMda ? 0x3B4 : 0x3D4);
+    byte(bda::kModeControl) = kModeRegisters[mode].control;
+    byte(bda::kPalette) = kModeRegisters[mode].palette;
+    byte(bda::kRowsLess1) = static_cast<uint8_t>(rows - 1);
+    put(bda::kCharHeight, static_cast<uint16_t>(gfx::kHeight / rows));
+    // Bits 4-5 of the equipment word: the display, 80-column colour or
+    // monochrome; one serial port (bits 9-11).
+    constexpr uint16_t kOneSerialPort = 0x0200, kColor80 = 0x0020, kMono80 = 0x0030;
+    put(bda::kEquipment, kOneSerialPort | (mode == kVideoMda ? kMono80 : kColor80));
+}
+
+uint8_t* LowByte(Image& img, uint32_t linear) {
+    assert(linear < kLowMemSize);
+    // Page 0's cursor is the text screen's own.
+    constexpr uint32_t kCursor = kBiosSeg * 16u + bda::kCursorPos;
+    if (linear == kCursor) return &img.text.col;
+    if (linear == kCursor + 1) return &img.text.row;
+    return &img.low[linear];
+}
+
+} // namespace machine

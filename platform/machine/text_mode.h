@@ -21,15 +21,29 @@ inline constexpr TextMode kTextModes[] = {
     {0x85, 40, 16}, {0x02, 80, 25}, {0x03, 80, 25}, {0x07, 40, 16}, {0x21, 80, 25},
 };
 
+inline constexpr uint8_t kVideoCga4 = 4;     // CGA 320 x 200, four colours
+inline constexpr uint8_t kVideoCga4Grey = 5; // the same, the colour burst off
 inline constexpr uint8_t kVideoBlackWhite = 2;
 inline constexpr uint8_t kVideoCga = 3;
 inline constexpr uint8_t kVideoMda = 7;
 inline constexpr uint8_t kVideoGraphics = 6;
 
+// The cursor a mode starts with, lines 6 and 7 of CGA's 8 (0040:0060).
+inline constexpr uint16_t kCursorUnderline = 0x0607;
+
 // The modes of the PC BIOS for CGA and MDA, 00h to 07h: the display can
 // show no others, and setting one leaves the mode as it was.
 constexpr bool KnownVideoMode(uint8_t mode) {
     return mode <= kVideoMda;
+}
+
+// The graphics modes of the palmtop: CGA's 320 x 200 in four colours (4,
+// 5) and 640 x 200 (6), both over the same 16,000 bytes at B800h.
+constexpr bool GraphicsMode(uint8_t mode) {
+    return mode >= kVideoCga4 && mode <= kVideoGraphics;
+}
+constexpr bool FourColourMode(uint8_t mode) {
+    return mode == kVideoCga4 || mode == kVideoCga4Grey;
 }
 
 // A zoom code the table lacks shows the full 80 x 25.

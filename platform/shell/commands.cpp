@@ -352,6 +352,101 @@ int Compare(const dos::FindData& a, const dos::FindData& b, const std::string& o
     return 0;
 }
 
+// What DIR says, a line at a time; with /P a screen of 23 lines, then a
+// key, then the folder it goes on in.
+class DirPages {
+  public:
+    DirPages(Output& out, bool pause) : out_(out), pause_(pause) {}
+    void Say(const std::string& text) { out_.Write(text); }
+    void Line(const std::string& text) {
+        Say(text);
+        if (!pause_ || text.find('\n') == std::string::npos) return;
+        lines_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        if (lines_ < 23) return;
+        lines_ = 0;
+        Say("Press any key to continue . . .");
+        ReadKey(out_);
+        Say("\r\n\r\n(continuing " + folder + ")\r\n");
+    }
+    std::string folder; // the folder being listed
+
+  private:
+    Output& out_;
+    bool pause_;
+    int lines_ = 0;
+};
+
+std::string Shown(const DirOptions& o, std::string text) {
+    return o.lower ? dos::Lower(text) : text;
+}
+
+// The entries of one folder DIR lists: those matching the name with the
+// attributes /A asks for, in /O's order.
+std::vector<dos::FindData> Listed(const std::string& prefix, const std::string& name,
+                                  const DirOptions& o) {
+    const uint8_t search = o.all ? dos::kDirectory | dos::kHidden | dos::kSystem : dos::kDirectory;
+    std::vector<dos::FindData> found, listed;
+    Matches(prefix + name, search, &found);
+    for (const dos::FindData& f : found)
+        if (HasAttributes(f, o)) listed.push_back(f);
+    if (!o.order.empty())
+        std::stable_sort(listed.begin(), listed.end(),
+                         [&o](const auto& a, const auto& b) { return Compare(a, b, o.order) < 0; });
+    return listed;
+}
+
+// /S: the folders below one, in find-first order, put next in the list of
+// folders to go through (at `at`).
+void AddFoldersBelow(const std::string& prefix, const DirOptions& o, size_t at,
+                     std::vector<std::string>* folders) {
+    std::vector<dos::FindData> below;
+    Matches(prefix + "*.*", dos::kDirectory | (o.all ? dos::kHidden | dos::kSystem : 0), &below);
+    for (const dos::FindData& f : below)
+        if ((f.attrib & dos::kDirectory) && std::string_view(f.name) != "." &&
+            std::string_view(f.name) != "..")
+            folders->insert(folders->begin() + static_cast<std::ptrdiff_t>(at++), prefix + f.name);
+}
+
+// One entry in DIR's long form: name, extension, size or <DIR>, date, time.
+std::string EntryLine(const dos::FindData& f, const DirOptions& o) {
+    const auto [base_part, ext_part] = NameParts(f.name);
+    const std::string base = Shown(o, std::string(base_part));
+    const std::string ext = Shown(o, std::string(ext_part));
+    const int hour = f.wr_time >> 11, minute = f.wr_time >> 5 & 0x3F;
+    const std::string size = f.attrib & dos::kDirectory ? " <DIR>    " : Printf("%10u", f.size);
+    return Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
+                  size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
+                  ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute,
+                  hour < 12 ? 'a' : 'p');
+}
+
+// Lists one folder's entries as /B, /W or the long form asks; the bytes
+// of its files.
+uint64_t ListEntries(DirPages& pages, const std::vector<dos::FindData>& listed,
+                     const std::string& prefix, const DirOptions& o) {
+    uint64_t bytes = 0;
+    int column = 0;
+    for (const dos::FindData& f : listed) {
+        const std::string_view n = f.name;
+        const bool is_dir = f.attrib & dos::kDirectory;
+        const bool dots = n == "." || n == "..";
+        if (!is_dir) bytes += f.size;
+        if (o.bare) {
+            if (!dots)
+                pages.Line(Shown(o, (o.sub ? prefix : std::string()) + std::string(n)) + "\r\n");
+        } else if (o.wide) {
+            const std::string cell =
+                is_dir ? "[" + Shown(o, std::string(n)) + "]" : Shown(o, std::string(n));
+            pages.Say(Printf("%-16s", cell.c_str()));
+            if (++column % 5 == 0) pages.Line("\r\n");
+        } else {
+            pages.Line(EntryLine(f, o));
+        }
+    }
+    if (o.wide && column % 5 != 0) pages.Line("\r\n"); // never with /B: no column was filled
+    return bytes;
+}
+
 } // namespace
 
 // DIR lists in find-first order, which is the order of the DOS names,
@@ -378,98 +473,41 @@ void Interpreter::Dir(std::string_view args) {
     // A drive whose folder is gone has no volume to name: only the error.
     if (where == dos::kNotReady) return Say(std::string(dos::ErrorText(where)) + "\r\n");
 
-    // /P: a screen of 23 lines, then a key.
-    int lines = 0;
-    std::string folder = full;
-    auto line = [&](const std::string& text) {
-        Say(text);
-        if (!o.pause || text.find('\n') == std::string::npos) return;
-        lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        if (lines < 23) return;
-        lines = 0;
-        Say("Press any key to continue . . .");
-        ReadKey(*out_);
-        Say("\r\n\r\n(continuing " + folder + ")\r\n");
-    };
-    auto shown = [&o](std::string text) { return o.lower ? dos::Lower(text) : text; };
-
-    if (!o.bare) line(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
-    const uint8_t search = o.all ? dos::kDirectory | dos::kHidden | dos::kSystem : dos::kDirectory;
+    DirPages pages(*out_, o.pause);
+    pages.folder = full;
+    if (!o.bare) pages.Line(std::string("\r\n Volume in drive ") + drive + " has no label\r\n");
     size_t files_total = 0;
     uint64_t bytes_total = 0;
     int folders_listed = 0;
     std::vector<std::string> folders{full};
     for (size_t next = 0; where == dos::kOk && next < folders.size(); ++next) {
-        folder = folders[next];
-        const std::string prefix = folder.back() == '\\' ? folder : folder + "\\";
-        std::vector<dos::FindData> found, listed;
-        Matches(prefix + name, search, &found);
-        for (const dos::FindData& f : found)
-            if (HasAttributes(f, o)) listed.push_back(f);
-        if (!o.order.empty())
-            std::stable_sort(listed.begin(), listed.end(), [&o](const auto& a, const auto& b) {
-                return Compare(a, b, o.order) < 0;
-            });
-        if (o.sub) {
-            // The folders below, in find-first order, listed after this one.
-            std::vector<dos::FindData> below;
-            Matches(prefix + "*.*", dos::kDirectory | (o.all ? dos::kHidden | dos::kSystem : 0),
-                    &below);
-            size_t at = next + 1;
-            for (const dos::FindData& f : below)
-                if ((f.attrib & dos::kDirectory) && std::string_view(f.name) != "." &&
-                    std::string_view(f.name) != "..")
-                    folders.insert(folders.begin() + static_cast<std::ptrdiff_t>(at++),
-                                   prefix + f.name);
-        }
+        pages.folder = folders[next];
+        const std::string prefix = pages.folder.back() == '\\' ? pages.folder : pages.folder + "\\";
+        const std::vector<dos::FindData> listed = Listed(prefix, name, o);
+        if (o.sub) AddFoldersBelow(prefix, o, next + 1, &folders);
         if (listed.empty()) continue;
         ++folders_listed;
-        if (!o.bare) line(" Directory of " + folder + "\r\n\r\n");
-        uint64_t bytes = 0;
-        int column = 0;
-        for (const dos::FindData& f : listed) {
-            std::string_view n = f.name;
-            bool is_dir = f.attrib & dos::kDirectory;
-            bool dots = n == "." || n == "..";
-            if (!is_dir) bytes += f.size;
-            const auto [base_part, ext_part] = NameParts(n);
-            std::string base = shown(std::string(base_part));
-            std::string ext = shown(std::string(ext_part));
-            if (o.bare) {
-                if (!dots) line(shown((o.sub ? prefix : std::string()) + std::string(n)) + "\r\n");
-            } else if (o.wide) {
-                std::string cell =
-                    is_dir ? "[" + shown(std::string(n)) + "]" : shown(std::string(n));
-                Say(Printf("%-16s", cell.c_str()));
-                if (++column % 5 == 0) line("\r\n");
-            } else {
-                int hour = f.wr_time >> 11, minute = f.wr_time >> 5 & 0x3F;
-                std::string size = is_dir ? " <DIR>    " : Printf("%10u", f.size);
-                line(Printf("%-8s %-3s%s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
-                            size.c_str(), f.wr_date >> 5 & 0x0F, f.wr_date & 0x1F,
-                            ((f.wr_date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute,
-                            hour < 12 ? 'a' : 'p'));
-            }
-        }
+        if (!o.bare) pages.Line(" Directory of " + pages.folder + "\r\n\r\n");
+        const uint64_t bytes = ListEntries(pages, listed, prefix, o);
         files_total += listed.size();
         bytes_total += bytes;
         if (o.bare) continue;
-        if (o.wide && column % 5 != 0) line("\r\n");
-        line(Printf("%9zu file(s)%11llu bytes\r\n", listed.size(),
-                    static_cast<unsigned long long>(bytes)));
-        if (o.sub) line("\r\n");
+        pages.Line(Printf("%9zu file(s)%11llu bytes\r\n", listed.size(),
+                          static_cast<unsigned long long>(bytes)));
+        if (o.sub) pages.Line("\r\n");
     }
     if (folders_listed == 0) {
-        if (!o.bare && where == dos::kOk && !o.sub) line(" Directory of " + full + "\r\n\r\n");
+        if (!o.bare && where == dos::kOk && !o.sub)
+            pages.Line(" Directory of " + full + "\r\n\r\n");
         return Say(kFileNotFoundText);
     }
     if (o.bare) return;
     if (o.sub)
-        line(Printf("Total files listed:\r\n%9zu file(s)%11llu bytes\r\n", files_total,
-                    static_cast<unsigned long long>(bytes_total)));
+        pages.Line(Printf("Total files listed:\r\n%9zu file(s)%11llu bytes\r\n", files_total,
+                          static_cast<unsigned long long>(bytes_total)));
     uint64_t free_bytes = 0, total = 0;
     dos::GetDiskFree(drive - 'A', &free_bytes, &total);
-    line(Printf("%28llu bytes free\r\n", static_cast<unsigned long long>(free_bytes)));
+    pages.Line(Printf("%28llu bytes free\r\n", static_cast<unsigned long long>(free_bytes)));
 }
 
 void Interpreter::Type(std::string_view args) {
@@ -492,6 +530,108 @@ void Interpreter::Type(std::string_view args) {
     dos::Close(handle);
 }
 
+namespace {
+
+// What COPY takes: every source file with its folder and the mode (/A,
+// /B or none) written after it, and the name part of the last source.
+struct CopyFrom {
+    std::vector<std::string> files;
+    std::vector<char> modes;
+    std::string last_name;
+};
+
+CopyFrom FindSources(const std::vector<CopyName>& sources) {
+    CopyFrom from;
+    for (const CopyName& source : sources) {
+        std::string pattern = FilesOf(source.name), dir;
+        SplitPath(pattern, &dir, &from.last_name);
+        std::vector<dos::FindData> found;
+        Matches(pattern, 0, &found);
+        for (const dos::FindData& f : found) {
+            from.files.push_back(dir + f.name);
+            from.modes.push_back(source.mode);
+        }
+    }
+    return from;
+}
+
+// Whether two DOS paths name one file.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::string full_a, full_b;
+    return dos::FullPath(a.c_str(), &full_a) == dos::kOk &&
+           dos::FullPath(b.c_str(), &full_b) == dos::kOk && full_a == full_b;
+}
+
+std::string CopiedText(int copied) {
+    return Printf("%9d file(s) copied\r\n", copied);
+}
+
+// Each source to a file of its own: in the target folder, under its own
+// name or the one the target's pattern makes of it. Stops at an error.
+int CopyEach(Output& out, const CopyFrom& from, const std::string& to_dir,
+             const std::string& to_name, bool list, bool text_from, bool text_to) {
+    int copied = 0;
+    for (const std::string& file : from.files) {
+        std::string_view name = std::string_view(file).substr(file.find_last_of("\\:") + 1);
+        std::string to = to_dir + (to_name.empty() ? std::string(name) : MapName(name, to_name));
+        if (list) out.Write(file + "\r\n");
+        if (SameFile(file, to)) {
+            out.Write("File cannot be copied onto itself\r\n");
+            continue;
+        }
+        // The source first: one that cannot be read leaves no target.
+        int in, handle;
+        dos::Error e = dos::Open(file.c_str(), dos::kRead, &in);
+        if (e == dos::kOk && (e = dos::Open(to.c_str(), dos::kCreate, &handle)) != dos::kOk)
+            dos::Close(in);
+        if (e == dos::kOk) {
+            e = CopyOpen(in, handle, text_from);
+            if (e == dos::kOk && text_to) e = dos::Write(handle, &kCtrlZ, 1);
+            dos::Close(handle);
+        }
+        if (e != dos::kOk) {
+            out.Write(std::string(dos::ErrorText(e)) + "\r\n");
+            break;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+// All sources into one file `to`, which may be the first source itself:
+// then that one is appended to. Whether a source is text is `text(mode)`.
+template <typename IsText>
+bool CopyCombined(Output& out, const CopyFrom& from, const std::string& to, bool list, IsText text,
+                  bool text_to) {
+    const bool onto_first = SameFile(from.files[0], to);
+    int handle;
+    // A new target is made only once its first source can be read.
+    dos::Error e = dos::kOk;
+    if (int in; !onto_first && (e = dos::Open(from.files[0].c_str(), dos::kRead, &in)) == dos::kOk)
+        dos::Close(in);
+    else if (e && list)
+        out.Write(from.files[0] + "\r\n");
+    if (e || (e = OpenTarget(to, onto_first, text(from.modes[0]), &handle)) != dos::kOk) {
+        out.Write(std::string(dos::ErrorText(e)) + "\r\n");
+        return false;
+    }
+    for (size_t i = 0; i < from.files.size() && e == dos::kOk; ++i) {
+        if (list) out.Write(from.files[i] + "\r\n");
+        if (i == 0 && onto_first) continue;
+        if (SameFile(from.files[i], to)) {
+            out.Write("Content of destination lost before copy\r\n");
+            continue;
+        }
+        e = CopyInto(from.files[i], handle, text(from.modes[i]));
+    }
+    if (e == dos::kOk && text_to) e = dos::Write(handle, &kCtrlZ, 1);
+    dos::Close(handle);
+    if (e != dos::kOk) out.Write(std::string(dos::ErrorText(e)) + "\r\n");
+    return e == dos::kOk;
+}
+
+} // namespace
+
 // COPY SOURCE [TARGET]: files to a directory, to names made from a
 // pattern, or several files into one: A+B (or a pattern of several files)
 // into one target, or onto A when no target is given. Combining copies as
@@ -505,23 +645,10 @@ void Interpreter::Copy(std::string_view args) {
     if (sources.empty()) return Say(kMissingParameter);
     out_->Flush(); // a source may be CON, which echoes what is typed
 
-    std::vector<std::string> froms; // every source file, with its folder
-    std::vector<char> mode_from;
-    const bool several = sources.size() > 1;
-    std::string from_name;
-    for (const CopyName& source : sources) {
-        std::string pattern = FilesOf(source.name), dir;
-        SplitPath(pattern, &dir, &from_name);
-        std::vector<dos::FindData> found;
-        Matches(pattern, 0, &found);
-        for (const dos::FindData& f : found) {
-            froms.push_back(dir + f.name);
-            mode_from.push_back(source.mode);
-        }
-    }
-    if (froms.empty()) {
+    const CopyFrom from = FindSources(sources);
+    if (from.files.empty()) {
         Say(kFileNotFoundText);
-        return Say(Printf("%9d file(s) copied\r\n", 0));
+        return Say(CopiedText(0));
     }
     std::string to_dir, to_name;
     if (!target.name.empty()) {
@@ -529,74 +656,21 @@ void Interpreter::Copy(std::string_view args) {
         if (IsDirectory(name) && name.back() != '\\' && name.back() != ':') name += "\\";
         SplitPath(name, &to_dir, &to_name);
     }
-    auto same = [](const std::string& a, const std::string& b) {
-        std::string full_a, full_b;
-        return dos::FullPath(a.c_str(), &full_a) == dos::kOk &&
-               dos::FullPath(b.c_str(), &full_b) == dos::kOk && full_a == full_b;
-    };
+    const bool several = sources.size() > 1;
     const bool combine = several || (!to_name.empty() && !HasWildcards(to_name) &&
-                                     (froms.size() > 1 || HasWildcards(from_name)));
-    const bool list = several || HasWildcards(from_name);
+                                     (from.files.size() > 1 || HasWildcards(from.last_name)));
+    const bool list = several || HasWildcards(from.last_name);
     auto text = [combine](char mode) { return mode == 'A' || (mode == 0 && combine); };
-    int copied = 0;
     if (!combine) {
-        for (const std::string& from : froms) {
-            std::string_view name = std::string_view(from).substr(from.find_last_of("\\:") + 1);
-            std::string to =
-                to_dir + (to_name.empty() ? std::string(name) : MapName(name, to_name));
-            if (list) Say(from + "\r\n");
-            if (same(from, to)) {
-                Say("File cannot be copied onto itself\r\n");
-                continue;
-            }
-            // The source first: one that cannot be read leaves no target.
-            int in, out;
-            dos::Error e = dos::Open(from.c_str(), dos::kRead, &in);
-            if (e == dos::kOk && (e = dos::Open(to.c_str(), dos::kCreate, &out)) != dos::kOk)
-                dos::Close(in);
-            if (e == dos::kOk) {
-                e = CopyOpen(in, out, text(sources[0].mode));
-                if (e == dos::kOk && text(target.mode ? target.mode : sources[0].mode))
-                    e = dos::Write(out, &kCtrlZ, 1);
-                dos::Close(out);
-            }
-            if (e != dos::kOk) {
-                Say(std::string(dos::ErrorText(e)) + "\r\n");
-                break;
-            }
-            ++copied;
-        }
-        return Say(Printf("%9d file(s) copied\r\n", copied));
+        const int copied = CopyEach(*out_, from, to_dir, to_name, list, text(sources[0].mode),
+                                    text(target.mode ? target.mode : sources[0].mode));
+        return Say(CopiedText(copied));
     }
-
     // All into one: the target named, or else the first source.
-    const std::string to = to_name.empty() ? froms[0] : to_dir + to_name;
-    const bool onto_first = same(froms[0], to);
-    const bool text_to = text(target.mode ? target.mode : mode_from[0]);
-    int out;
-    // A new target is made only once its first source can be read.
-    dos::Error e = dos::kOk;
-    if (int in; !onto_first && (e = dos::Open(froms[0].c_str(), dos::kRead, &in)) == dos::kOk)
-        dos::Close(in);
-    else if (e && list)
-        Say(froms[0] + "\r\n");
-    if (e || (e = OpenTarget(to, onto_first, text(mode_from[0]), &out)) != dos::kOk) {
-        Say(std::string(dos::ErrorText(e)) + "\r\n");
-        return Say(Printf("%9d file(s) copied\r\n", 0));
-    }
-    for (size_t i = 0; i < froms.size() && e == dos::kOk; ++i) {
-        if (list) Say(froms[i] + "\r\n");
-        if (i == 0 && onto_first) continue;
-        if (same(froms[i], to)) {
-            Say("Content of destination lost before copy\r\n");
-            continue;
-        }
-        e = CopyInto(froms[i], out, text(mode_from[i]));
-    }
-    if (e == dos::kOk && text_to) e = dos::Write(out, &kCtrlZ, 1);
-    dos::Close(out);
-    if (e != dos::kOk) Say(std::string(dos::ErrorText(e)) + "\r\n");
-    Say(Printf("%9d file(s) copied\r\n", e == dos::kOk ? 1 : 0));
+    const std::string to = to_name.empty() ? from.files[0] : to_dir + to_name;
+    const bool ok =
+        CopyCombined(*out_, from, to, list, text, text(target.mode ? target.mode : from.modes[0]));
+    Say(CopiedText(ok ? 1 : 0));
 }
 
 void Interpreter::Del(std::string_view args) {

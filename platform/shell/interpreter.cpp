@@ -95,7 +95,7 @@ int Interpreter::Boot(const std::string* command_line) {
     if (ran && echo_ && !exit_) Say("\r\n");
     Interactive();
     out_->Flush();
-    return errorlevel_;
+    return status();
 }
 
 void Interpreter::RunLine(std::string_view line) {
@@ -402,6 +402,7 @@ void Interpreter::RunCommand(std::string_view line) {
     std::string_view args;
     std::string_view word = dos::CommandWord(line, &args);
     if (word.empty()) return;
+    not_found_ = false;
     if (IsDriveSpec(word) && Trim(args).empty()) return ChangeDrive(word[0]);
     bool joined;
     if (const Command* c = Internal(Upper(word), &joined)) {
@@ -414,7 +415,10 @@ void Interpreter::RunCommand(std::string_view line) {
 void Interpreter::External(std::string_view name, std::string_view args, bool call) {
     std::string path;
     switch (dos::FindProgram(name, env_.Get("PATH"), "", &path)) {
-    case dos::ProgramKind::kNone: Say(kBadCommand); return;
+    case dos::ProgramKind::kNone:
+        Say(kBadCommand);
+        not_found_ = true;
+        return;
     case dos::ProgramKind::kBatch: StartBatch(path, name, args, call); return;
     case dos::ProgramKind::kProgram: break;
     }

@@ -32,11 +32,16 @@ class Interpreter {
 
     Environment& env() { return env_; }
     int errorlevel() const { return errorlevel_; }
+    // What a run that ends here ends with: kNotFoundStatus when the last
+    // command was one the interpreter could not find (DOS leaves the
+    // ERRORLEVEL alone then, so a caller could not tell), else the ERRORLEVEL.
+    static constexpr int kNotFoundStatus = 127;
+    int status() const { return not_found_ ? kNotFoundStatus : errorlevel_; }
     bool exited() const { return exit_; }
 
     // The palmtop's boot: the DOS environment (COMSPEC, PATH=C:\BIN,
     // PROMPT=$P$G), then the given command line or else C:\AUTOEXEC.BAT
-    // when there is one, then the prompt until EXIT. Returns the ERRORLEVEL.
+    // when there is one, then the prompt until EXIT. Returns status().
     int Boot(const std::string* command_line);
 
     // Runs a command line as if typed (its first 127 characters, as DOS
@@ -139,6 +144,7 @@ class Interpreter {
     bool verify_ = false;
     bool exit_ = false;
     int errorlevel_ = 0;
+    bool not_found_ = false; // the last command named no program or batch file
 };
 
 } // namespace shell

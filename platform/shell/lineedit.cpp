@@ -1,17 +1,12 @@
 #include "platform/shell/lineedit.h"
 
-#include "platform/dos/dos.h"
+#include "platform/dos/kernel.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
 #include "platform/shell/batch.h"
 
 namespace shell {
 namespace {
-
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kCtrlC = 0x03;
 
 // Whether a key waits in the keyboard buffer; *key gets it, left there.
 bool KeyWaiting(uint16_t* key) {
@@ -33,41 +28,34 @@ uint16_t ReadKey(Output& out) {
     return r.ax;
 }
 
+namespace {
+
+// The prompt's keys and echo: what was written before is shown before each
+// wait; a break drops the line.
+class PromptTerminal : public dos::Terminal {
+  public:
+    explicit PromptTerminal(Output& out) : out_(out) {}
+    int Key() override { return ReadKey(out_); }
+    void Show(std::string_view text) override { out_.Write(text); }
+    bool Break() override { return true; }
+
+  private:
+    Output& out_;
+};
+
+} // namespace
+
 std::string ReadCommandLine(Output& out) {
+    PromptTerminal terminal(out);
     std::string line;
-    for (;;) {
-        const uint16_t key = ReadKey(out);
-        // Ctrl+C, or Ctrl+Break (0000h, with DOS's break flag set), drops
-        // the line as DOS's break does: "^C", and the line is empty.
-        if (key == machine::kBreakMark && dos::CheckBreak()) {
-            out.Write("^C\r\n");
-            return "";
-        }
-        const uint8_t c = pc::Lo(key);
-        switch (c) {
-        case kCtrlC: out.Write("^C\r\n"); return "";
-        case kEnter: out.Write("\r\n"); return line;
-        case kBackspace:
-            if (!line.empty()) {
-                line.pop_back();
-                out.Write("\b \b");
-            }
-            break;
-        case kEsc:
-            // DOS marks the dropped line with a backslash and goes on below.
-            out.Write("\\\r\n");
-            line.clear();
-            break;
-        default:
-            // Keys without a character (cursor and function keys) and
-            // control characters do nothing; a full line takes no more.
-            if (c >= ' ' && line.size() < kMaxLine) {
-                line += static_cast<char>(c);
-                out.Write(std::string_view(&line.back(), 1));
-            }
-            break;
-        }
+    switch (dos::EditLine(terminal, kMaxLine, &line)) {
+    case dos::LineEnd::kBreak:
+    case dos::LineEnd::kGivenUp: return "";
+    case dos::LineEnd::kEnter:
+    case dos::LineEnd::kCtrlZ: break;
     }
+    out.Write("\r\n");
+    return line;
 }
 
 } // namespace shell

@@ -1,7 +1,7 @@
-// The command line as DOS's buffered keyboard input reads it: keys come from
-// the BIOS keyboard (int 16h) and are echoed; Backspace takes back the last
-// character, Esc starts the line anew, Enter ends it. So a line a program
-// stuffed into the keyboard buffer before it ended reads as if typed.
+// The command line as DOS's buffered keyboard input reads it, with its
+// editing keys (dos::EditLine): keys come from the BIOS keyboard (int 16h)
+// and are echoed, so a line a program stuffed into the keyboard buffer
+// before it ended reads as if typed.
 #pragma once
 
 #include "platform/shell/output.h"

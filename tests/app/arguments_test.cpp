@@ -54,9 +54,16 @@ TEST_F(ArgumentsTest, PositionsOutOfRange) {
         const char* batch;
         int16_t dispmode;
     } cases[] = {
-        {"-3", "e", "-12", 0, "ksexe.bat", -12}, {"x", "1", "-2", 0, "ksex1.bat", -2},
-        {"3", "\\", "0", 3, "ksexe.bat", 2},     {"99999999", ".", "-10", 4, "ksexe.bat", 2},
-        {"2", "", "10", 2, "ksexe.bat", 2},      {"1", "7", "9 ", 1, "ksex7.bat", 9},
+        {"-3", "e", "-12", -3, "ksexe.bat", -12},
+        {"x", "1", "-2", 0, "ksex1.bat", -2},
+        {"3", "\\", "0", 3, "ksexe.bat", 2},
+        {"99999999", ".", "-10", -7937, "ksexe.bat", 2},
+        {"2", "", "10", 2, "ksexe.bat", 2},
+        {"1", "7", "9 ", 1, "ksex7.bat", 9},
+        // Long integers stored in 16 bits keep their low 16 bits.
+        {"65539", "e", "65540", 3, "ksexe.bat", 4},
+        {"65537", "e", "-65547", 1, "ksexe.bat", -11},
+        {"131071", "e", "65536", -1, "ksexe.bat", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.selection << " " << c.letter << " " << c.mode);

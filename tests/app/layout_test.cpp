@@ -44,6 +44,8 @@ TEST_F(LayoutTest, PointerShowsWhatAnEntryDoes) {
         char pointer;
     } cases[] = {
         {2, "MENU2.DAT", "", kPtrList},
+        {2, "DAT", "", kPtrList}, // no dot: the whole text counts
+        {2, "XDAT", "", kPtrDefault},
         {2, ":GAMES", "", kPtrList},
         {2, "", "C:\\DOC", kPtrList},
         {2, "", "", kPtrEmpty},

@@ -239,6 +239,22 @@ TEST_F(MainLoopTest, EnterOnAnEmptyMenuDoesNothing) {
     EXPECT_FALSE(Exists("ksexe.bat"));
 }
 
+// A restart with a negative selection shows the list with no entry
+// selected: Enter and the entry's hot key start nothing; Down selects the
+// first entry.
+TEST_F(MainLoopTest, ANegativeSelectionSelectsNothingAndEnterLaunchesNothing) {
+    const uint16_t kAltA = 0x1E00;
+    Open("Main^0\r\nX.COM^^X^1e00^0\r\nY.COM^^Y^0^0\r\n");
+    const char* argv[] = {"C:\\KESTREL.EXE", "menu.dat", "-3"};
+    ASSERT_TRUE(TakeLateArguments(3, argv));
+    EXPECT_EQ(sel, -3);
+    Run({kKeyEnter, kAltA, kKeyF10});
+    EXPECT_FALSE(Exists("ksexe.bat"));
+    EXPECT_EQ(sel, -3);
+    Run({kDown, kKeyF10});
+    EXPECT_EQ(sel, 0);
+}
+
 TEST_F(MainLoopTest, LaunchWritesTheBatchFileAndLeavesItsName) {
     Open("Main^203\r\nA^^Apps^0^0\r\nEDIT.COM NOTES.TXT^C:\\DOC^Notes^0^242\r\n");
     sel = 1;

@@ -68,9 +68,12 @@ TEST_F(SwitchesTest, KeyCodeSwitchShowsOneKey) {
     EXPECT_EQ(ReadFile("out"), "Keycode: 3b00\n");
 }
 
-TEST_F(SwitchesTest, OffThePalmtopItRefusesToStart) {
+// Typed in a host shell: its refusal, then the way to the palmtop.
+TEST_F(SwitchesTest, OffThePalmtopItRefusesToStartAndNamesThePalmtop) {
     EXPECT_EQ(Run("env -u PALMTOP_MACHINE", ""), 1);
-    EXPECT_EQ(ReadFile("err"), "Fatal error: Program is for hp palmtop only.\n");
+    EXPECT_EQ(ReadFile("err"), "Fatal error: Program is for hp palmtop only.\n"
+                               "kestrel runs inside the palmtop: start the palmtop with the "
+                               "command \"palmtop\"\n");
 }
 
 } // namespace

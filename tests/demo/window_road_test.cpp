@@ -118,7 +118,7 @@ Size SizeOf(unsigned long window) {
 }
 
 // The size the window comes to within a few seconds.
-Size SettlesAt(unsigned long window, Size want) {
+Size WaitForSize(unsigned long window, Size want) {
     Size now;
     for (int i = 0; i < 50 && !((now = SizeOf(window)) == want); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -228,40 +228,47 @@ TEST_F(WindowRoadTest, FirstSizeIsTheLargestWholeMultipleAndFullScreenComesAndGo
     const unsigned long window = FindWindow();
     ASSERT_NE(window, 0u);
     // 3 x 640 x 200 on 1920 x 1080, with the hint line of 3 x 10 rows.
-    EXPECT_EQ(SettlesAt(window, {1920, 630}), (Size{1920, 630}));
+    EXPECT_EQ(WaitForSize(window, {1920, 630}), (Size{1920, 630}));
     ASSERT_EQ(Shell("xdotool key alt+Return"), 0);
-    EXPECT_EQ(SettlesAt(window, {1920, 1080}), (Size{1920, 1080}));
+    EXPECT_EQ(WaitForSize(window, {1920, 1080}), (Size{1920, 1080}));
     ASSERT_EQ(Shell("xdotool key alt+Return"), 0);
-    EXPECT_EQ(SettlesAt(window, {1920, 630}), (Size{1920, 630}));
+    EXPECT_EQ(WaitForSize(window, {1920, 630}), (Size{1920, 630}));
     CloseWindow(window);
     EXPECT_EQ(Ended(run, 10), 0);
     // Without the hint line, and with a scale asked for.
     run = Start({PALMTOP, "--root=" + (base_ / "x").string(), "--no-hints", "--scale=2"});
     const unsigned long second = FindWindow();
     ASSERT_NE(second, 0u);
-    EXPECT_EQ(SettlesAt(second, {1280, 400}), (Size{1280, 400}));
+    EXPECT_EQ(WaitForSize(second, {1280, 400}), (Size{1280, 400}));
     CloseWindow(second);
     EXPECT_EQ(Ended(run, 10), 0);
 }
 
 // F3 clicked on the key bar opens the Edit dialog; an edit accepted there
 // and the window closed: the launcher saved the menu before switching off.
+// The headless run gives the screens the window must come to show first.
 TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
-    std::ofstream(base_ / "keys") << "F3 shot " << (base_ / "edit.png") << "\n";
+    std::ofstream(base_ / "keys") << "shot " << (base_ / "start.png") << " F3 shot "
+                                  << (base_ / "edit.png") << " \"Zed\" F10 shot "
+                                  << (base_ / "saved.png") << "\n";
     pid_t headless = Start({PALMTOP, "--headless", "--root=" + (base_ / "h").string(), kClock,
                             "--keys=" + (base_ / "keys").string()});
     ASSERT_EQ(Ended(headless, 20), 124);
+    const std::vector<uint8_t> start = Pixels(base_ / "start.png");
     const std::vector<uint8_t> edit = Pixels(base_ / "edit.png");
+    const std::vector<uint8_t> saved = Pixels(base_ / "saved.png");
+    ASSERT_EQ(start.size(), 640u * 200u);
     ASSERT_EQ(edit.size(), 640u * 200u);
+    ASSERT_EQ(saved.size(), 640u * 200u);
 
     pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock});
     const unsigned long window = FindWindow();
     ASSERT_NE(window, 0u);
-    const Size size = SettlesAt(window, {1920, 630});
+    const Size size = WaitForSize(window, {1920, 630});
     const int scale = size.w / 640;
     ASSERT_GE(scale, 1);
     // Once the launcher shows its key bar, the F3 label's middle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ComesToShow(start, 60)) << "the launcher on the demo menu";
     const std::string id = std::to_string(window);
     ASSERT_EQ(Shell("xdotool mousemove --window " + id + " " + std::to_string(180 * scale) + " " +
                     std::to_string(195 * scale) + " click 1"),
@@ -269,7 +276,7 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
     EXPECT_TRUE(ComesToShow(edit, 60)) << "the Edit dialog of the first entry";
     ASSERT_EQ(Shell("xdotool type --delay 80 Zed"), 0);
     ASSERT_EQ(Shell("xdotool key --delay 80 F10"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ComesToShow(saved, 60)) << "the edit accepted, the launcher on its list";
     CloseWindow(window);
     EXPECT_EQ(Ended(run, 10), 0);
     const std::string menu = Slurp(base_ / "w" / "C" / "kestrel" / "menu.dat");
@@ -279,11 +286,22 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
         << menu;
 }
 
+// On a drive C without AUTOEXEC.BAT the run starts at the prompt, which
+// the headless run shows the window must come to first.
 TEST_F(WindowRoadTest, ExitAtTheFirstPromptSwitchesOff) {
-    pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), "--", "VER"});
+    fs::create_directory(base_ / "c");
+    const std::string drive = "--drive=C=" + (base_ / "c").string();
+    std::ofstream(base_ / "keys") << "shot " << (base_ / "prompt.png") << "\n";
+    pid_t headless = Start({PALMTOP, "--headless", "--root=" + (base_ / "h").string(), drive,
+                            "--keys=" + (base_ / "keys").string()});
+    ASSERT_EQ(Ended(headless, 20), 0) << "the keys ran out at the prompt: the palmtop is off";
+    const std::vector<uint8_t> prompt = Pixels(base_ / "prompt.png");
+    ASSERT_EQ(prompt.size(), 640u * 200u);
+
+    pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), drive});
     const unsigned long window = FindWindow();
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(ComesToShow(prompt, 60)) << "the first prompt";
     ASSERT_EQ(Shell("xdotool type --delay 50 exit"), 0);
     ASSERT_EQ(Shell("xdotool key Return"), 0);
     EXPECT_EQ(Ended(run, 10), 0);

@@ -71,44 +71,44 @@ TEST_F(HardwareTest, RejectedTimeOutLeavesBothWords) {
 }
 
 TEST_F(HardwareTest, FastChargeClearsTheTimerOnlyWhenSwitchingOn) {
-    Reg(spark::kRegCharge) = 0x40;
-    Reg(spark::kRegTimerGuard) = 0x5A;
+    Reg(hw::reg::kCharge) = 0x40;
+    Reg(hw::reg::kTimerGuard) = 0x5A;
     img_->ctl_index = 0x33;
     img_->charge_timer = 123456;
     ExpectConfirmed({"CF"});
-    EXPECT_EQ(Reg(spark::kRegCharge), 0x41);
+    EXPECT_EQ(Reg(hw::reg::kCharge), 0x41);
     EXPECT_EQ(ChargeTimer(), 0u);
-    EXPECT_EQ(Reg(spark::kRegTimerGuard), 0x5A) << "register 87h gets its contents back";
+    EXPECT_EQ(Reg(hw::reg::kTimerGuard), 0x5A) << "register 87h gets its contents back";
     EXPECT_EQ(img_->ctl_index, 0x33) << "the selection is put back";
     EXPECT_TRUE(Unlocked());
 
     img_->charge_timer = 777;
     ExpectConfirmed({"cf"});
-    EXPECT_EQ(Reg(spark::kRegCharge), 0x41);
+    EXPECT_EQ(Reg(hw::reg::kCharge), 0x41);
     EXPECT_EQ(ChargeTimer(), 777u) << "fast charging was on already";
 }
 
 TEST_F(HardwareTest, SlowChargeClearsOnlyTheFastBit) {
-    Reg(spark::kRegCharge) = 0x40;
+    Reg(hw::reg::kCharge) = 0x40;
     img_->charge_timer = 99;
     const auto before = std::make_unique<machine::Image>(*img_);
     ExpectConfirmed({"CS"});
     EXPECT_TRUE(SameSettings(*before));
 
-    Reg(spark::kRegCharge) = 0xC3;
+    Reg(hw::reg::kCharge) = 0xC3;
     ExpectConfirmed({"cs"});
-    EXPECT_EQ(Reg(spark::kRegCharge), 0xC2);
+    EXPECT_EQ(Reg(hw::reg::kCharge), 0xC2);
     EXPECT_EQ(ChargeTimer(), 99u);
 }
 
 TEST_F(HardwareTest, SerialPortOffKeepsTheConnectionChoice) {
     ExpectConfirmed({"PI"});
-    EXPECT_EQ(Reg(spark::kRegSerial) & 0x21, 0x01);
+    EXPECT_EQ(Reg(hw::reg::kSerial) & 0x21, 0x01);
     ExpectConfirmed({"PF"});
-    EXPECT_EQ(Reg(spark::kRegSerial) & 0x21, 0x00);
+    EXPECT_EQ(Reg(hw::reg::kSerial) & 0x21, 0x00);
     EXPECT_EQ(img_->serial_ir, 1);
     ExpectConfirmed({"PW"});
-    EXPECT_EQ(Reg(spark::kRegSerial) & 0x21, 0x20);
+    EXPECT_EQ(Reg(hw::reg::kSerial) & 0x21, 0x20);
     ExpectConfirmed({"PF"});
     EXPECT_EQ(img_->serial_ir, 0);
 }
@@ -116,16 +116,16 @@ TEST_F(HardwareTest, SerialPortOffKeepsTheConnectionChoice) {
 TEST_F(HardwareTest, ServiceWordsReachTheMachine) {
     ExpectConfirmed({"BN", "CE", "VH", "LF"});
     EXPECT_EQ(Bda(spark::kPowerOff) & 0x88, 0x88);
-    EXPECT_EQ(Reg(spark::kRegVolume) >> 6, 3);
+    EXPECT_EQ(Reg(hw::reg::kVolume) >> 6, 3);
     EXPECT_EQ(Bda(spark::kLightSleepOff), 1);
     ExpectConfirmed({"ba", "cd", "vl", "lo"});
     EXPECT_EQ(Bda(spark::kPowerOff) & 0x88, 0x00);
-    EXPECT_EQ(Reg(spark::kRegVolume) >> 6, 1);
+    EXPECT_EQ(Reg(hw::reg::kVolume) >> 6, 1);
     EXPECT_EQ(Bda(spark::kLightSleepOff), 0);
     ExpectConfirmed({"VF"});
-    EXPECT_EQ(Reg(spark::kRegVolume) >> 6, 0);
+    EXPECT_EQ(Reg(hw::reg::kVolume) >> 6, 0);
     ExpectConfirmed({"VM"});
-    EXPECT_EQ(Reg(spark::kRegVolume) >> 6, 2);
+    EXPECT_EQ(Reg(hw::reg::kVolume) >> 6, 2);
 }
 
 TEST_F(HardwareTest, RegisterAccessPutsTheSelectionBack) {
@@ -141,14 +141,14 @@ TEST_F(HardwareTest, RegisterAccessPutsTheSelectionBack) {
 
 TEST_F(HardwareTest, Reg87BracketHoldsTheLockAndRestoresTheRegister) {
     img_->ctl_index = 0x05;
-    Reg(spark::kRegTimerGuard) = 0x3C;
+    Reg(hw::reg::kTimerGuard) = 0x3C;
     const uint16_t saved = spark::Reg87Begin();
     EXPECT_EQ(saved, 0x3C05);
-    EXPECT_EQ(Reg(spark::kRegTimerGuard), 0xA0);
+    EXPECT_EQ(Reg(hw::reg::kTimerGuard), 0xA0);
     EXPECT_FALSE(Unlocked());
     spark::Reg87End(saved);
     EXPECT_TRUE(Unlocked());
-    EXPECT_EQ(Reg(spark::kRegTimerGuard), 0x3C);
+    EXPECT_EQ(Reg(hw::reg::kTimerGuard), 0x3C);
     EXPECT_EQ(img_->ctl_index, 0x05);
 }
 
@@ -171,7 +171,7 @@ TEST_F(HardwareTest, OtherMachinesAreRefusedUntouched) {
     for (machine::Model model : {machine::Model::Hp95, machine::Model::None}) {
         SCOPED_TRACE(static_cast<int>(model));
         Boot(model);
-        img_->ctl_regs[spark::kRegCharge] = 0;
+        img_->ctl_regs[hw::reg::kCharge] = 0;
         const auto before = std::make_unique<machine::Image>(*img_);
         const RunResult r = Run({"PF", "BN", "CF", "M1", "RF", "W4", "D", "X"});
         EXPECT_EQ(r.status, 255);

@@ -20,11 +20,14 @@ int RunProgram(const std::string& env, const std::string& words, const ScratchDi
     return WEXITSTATUS(status);
 }
 
-TEST(ProgramTest, OnNoPalmtopItRefusesWithStatus255) {
+// Typed in a host shell: its refusal, then the way to the palmtop.
+TEST(ProgramTest, OnNoPalmtopItRefusesWithStatus255AndNamesThePalmtop) {
     ScratchDir dir;
     EXPECT_EQ(RunProgram("env -u PALMTOP_MACHINE", "PF BN W4", dir), 255);
     EXPECT_EQ(ReadFile(dir.path() + "/out"), "");
-    EXPECT_EQ(ReadFile(dir.path() + "/err"), "\n \n Not a HP Palmtop   Sorry. \n \n");
+    EXPECT_EQ(ReadFile(dir.path() + "/err"), "\n \n Not a HP Palmtop   Sorry. \n \n"
+                                             "spark runs inside the palmtop: start the palmtop "
+                                             "with the command \"palmtop\"\n");
 }
 
 TEST(ProgramTest, OnAPalmtopImageItChangesTheMachine) {

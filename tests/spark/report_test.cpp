@@ -126,11 +126,11 @@ TEST_F(ReportTest, LinesFollowTheMachinesValues) {
          {"Charging Timer -------> 15:16:40 HH:MM:SS"},
          {}},
         {"serial 21h",
-         [](SparkTest& t) { t.Reg(spark::kRegSerial) = 0x21; },
+         [](SparkTest& t) { t.Reg(hw::reg::kSerial) = 0x21; },
          {"\n     Serial Port ----------> IR\n     Serial Port ----------> Wire\n"},
          {"Serial Port ----------> Off"}},
         {"serial DEh",
-         [](SparkTest& t) { t.Reg(spark::kRegSerial) = 0xDE; },
+         [](SparkTest& t) { t.Reg(hw::reg::kSerial) = 0xDE; },
          {"\n     Serial Port ----------> Off\n     Cursor"},
          {"Serial Port ----------> IR", "Serial Port ----------> Wire"}},
         {"key mode 1",
@@ -150,11 +150,11 @@ TEST_F(ReportTest, LinesFollowTheMachinesValues) {
          {},
          {"Cursor Keys", "Arrow Keys"}},
         {"volume high",
-         [](SparkTest& t) { t.Reg(spark::kRegVolume) = 0xC5; },
+         [](SparkTest& t) { t.Reg(hw::reg::kVolume) = 0xC5; },
          {"Volume ---------------> High"},
          {}},
         {"volume off",
-         [](SparkTest& t) { t.Reg(spark::kRegVolume) = 0x3F; },
+         [](SparkTest& t) { t.Reg(hw::reg::kVolume) = 0x3F; },
          {"Volume ---------------> Off"},
          {}},
         {"light sleep off",
@@ -281,7 +281,7 @@ TEST_F(ReportTest, UnopenableFileEndsTheRunAtOnce) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "\n\nCan not open " + path + " \n\n\nPress any key to continue \n\n");
     EXPECT_EQ(r.key_waits, 1);
-    EXPECT_EQ(Reg(spark::kRegSerial), 0x20) << "later words are not applied";
+    EXPECT_EQ(Reg(hw::reg::kSerial), 0x20) << "later words are not applied";
     EXPECT_EQ(Bda(spark::kVideoModeOff), 2) << "nor the pending display";
     EXPECT_EQ(Bda(spark::kZoomOff), 0x84);
 }

@@ -131,142 +131,192 @@ char* StrNrml(char* Dst, const char* Src) {
     return Dst;
 }
 
-int MsgBox(const char* Title, const char* Fmt, char* Inp, const char* Btns, ...) {
-    const int fh = Fh();
+namespace {
+
+// One message box while it is built and run: its text in lines, the input
+// field's label and contents taken off the end, its buttons, and the
+// function keys that press them. It owns the copies it makes.
+struct Box {
+    const char* title = nullptr;
+    char* input = nullptr; // the caller's field buffer, or null
     char* text = nullptr;
-    if (Fmt) {
-        va_list ap;
-        va_start(ap, Btns);
-        text = Format(Fmt, ap);
-        va_end(ap);
-    }
-    char* btnCopy = Btns ? PalStrdup(Btns) : nullptr;
-    char* lines[kMaxLines];
-    char* btns[kMaxButtons];
-    int nl = StrSplit(lines, text, kMaxLines);
-    const int nb = StrSplit(btns, btnCopy, kMaxButtons);
-
-    const char* label = nullptr;
-    char* contents = nullptr;
-    if (Inp && nl > 0) {
-        contents = lines[--nl];
-        if (nl > 0) label = lines[--nl];
-    }
-    int maxLin = Widest(lines, nl);
-    if (Inp)
-        maxLin = std::max(maxLin,
-                          TextExt(kFont, contents ? contents : "") + LabelExt(kFont, label) + 48);
-
+    char* buttonCopy = nullptr;
+    char* lines[kMaxLines] = {};
+    int lineCount = 0;
+    const char* label = nullptr; // the input field's
+    char* contents = nullptr;    // what the input field starts with
+    char* buttons[kMaxButtons] = {};
+    int buttonCount = 0;
+    int buttonWidth[kMaxButtons] = {};
+    int buttonSum = 0; // all buttons side by side, with their gaps
+    int focus = -1;
+    // The bar's labels (F9 Cancel and F10 OK unless a button takes them),
+    // the copies made of them, and the button each key presses.
     const char* fkeys[kFKeys] = {};
-    fkeys[8] = "Cancel";
-    fkeys[9] = "OK";
     char* fcopies[kFKeys] = {};
     int fbutton[kFKeys];
-    std::fill(fbutton, fbutton + kFKeys, -1);
     bool showBar = false;
-    int focus = nb > 0 ? 0 : -1, btnSum = 0;
-    int btnWidth[kMaxButtons];
-    for (int b = 0; b < nb; ++b) {
-        char* t = btns[b];
+    int width = 0, depth = 0;
+
+    ~Box() {
+        PalFree(text);
+        PalFree(buttonCopy);
+        for (char* c : fcopies)
+            PalFree(c);
+    }
+};
+
+// The text's lines; with an input field, the last line is its contents
+// and the one before it its label.
+void SplitText(Box& box, const char* Btns) {
+    box.buttonCopy = Btns ? PalStrdup(Btns) : nullptr;
+    box.lineCount = StrSplit(box.lines, box.text, kMaxLines);
+    box.buttonCount = StrSplit(box.buttons, box.buttonCopy, kMaxButtons);
+    if (box.input && box.lineCount > 0) {
+        box.contents = box.lines[--box.lineCount];
+        if (box.lineCount > 0) box.label = box.lines[--box.lineCount];
+    }
+}
+
+// Each button's text: "!" in front makes it the focus, a "[Fn]" tag gives
+// it a function key and the bar's label for that key.
+void ReadButtons(Box& box) {
+    box.fkeys[8] = "Cancel";
+    box.fkeys[9] = "OK";
+    std::fill(box.fbutton, box.fbutton + kFKeys, -1);
+    box.focus = box.buttonCount > 0 ? 0 : -1;
+    for (int b = 0; b < box.buttonCount; ++b) {
+        char* t = box.buttons[b];
         if (*t == '!') {
             ++t;
-            focus = b;
+            box.focus = b;
         }
         if (char* tag = std::strstr(t, "[F")) {
-            showBar = true;
+            box.showBar = true;
             char* barLabel = nullptr;
             const int n = TakeTag(t, tag, &barLabel);
             if (n >= 1 && n <= kFKeys) {
-                PalFree(fcopies[n - 1]); // a later button takes the key over
-                fkeys[n - 1] = fcopies[n - 1] = barLabel;
-                fbutton[n - 1] = b;
+                PalFree(box.fcopies[n - 1]); // a later button takes the key over
+                box.fkeys[n - 1] = box.fcopies[n - 1] = barLabel;
+                box.fbutton[n - 1] = b;
             } else {
                 PalFree(barLabel);
             }
         }
-        btns[b] = t;
-        btnWidth[b] = LabelExt(kFont, t);
-        btnSum += btnWidth[b] + 8;
+        box.buttons[b] = t;
+        box.buttonWidth[b] = LabelExt(kFont, t);
+        box.buttonSum += box.buttonWidth[b] + 8;
     }
+}
 
-    const int depth =
-        (fh + 4) * nl + (Title ? fh + 4 : 0) + (Inp ? fh + 6 : 0) + (nb ? fh + 12 : 0) + 8;
-    const int width =
-        std::min(std::max({maxLin + 4, Title ? TextExt(kFont, Title) : 0, btnSum}) + 8, kMaxWidth);
+// The box's size, and its items: the input field first (item 0) when there
+// is one, then the buttons in a row under the text, centred.
+void LayOut(Box& box) {
+    const int fh = Fh();
+    const int nl = box.lineCount, nb = box.buttonCount;
+    int maxLin = Widest(box.lines, nl);
+    if (box.input)
+        maxLin = std::max(maxLin, TextExt(kFont, box.contents ? box.contents : "") +
+                                      LabelExt(kFont, box.label) + 48);
+    box.depth = (fh + 4) * nl + (box.title ? fh + 4 : 0) + (box.input ? fh + 6 : 0) +
+                (nb ? fh + 12 : 0) + 8;
+    box.width = std::min(
+        std::max({maxLin + 4, box.title ? TextExt(kFont, box.title) : 0, box.buttonSum}) + 8,
+        kMaxWidth);
 
-    // Items: with an input field it is item 0 and has the focus first.
-    const int first = Inp ? 0 : 1;
-    MsgDlg.Width = static_cast<int16_t>(width);
-    MsgDlg.Depth = static_cast<int16_t>(depth);
+    const int first = box.input ? 0 : 1;
+    MsgDlg.Width = static_cast<int16_t>(box.width);
+    MsgDlg.Depth = static_cast<int16_t>(box.depth);
     MsgDlg.Items = &MsgItm[first];
-    MsgDlg.ItmCnt = static_cast<int16_t>(nb + (Inp ? 1 : 0));
-    MsgDlg.InitFocus = static_cast<int16_t>(Inp ? 0 : focus);
+    MsgDlg.ItmCnt = static_cast<int16_t>(nb + (box.input ? 1 : 0));
+    MsgDlg.InitFocus = static_cast<int16_t>(box.input ? 0 : box.focus);
     const int y0 = (fh + 4) * nl + 4;
     // The field takes what Inp holds, scrolling where its label leaves it
     // fewer cells: a text given to it comes back whole.
     static const IHEDINIT field{nullptr, MSGBOX_INPMAX, kFont};
-    if (Inp) {
+    if (box.input) {
         MsgItm[0] = {4,
                      static_cast<int16_t>(y0),
-                     static_cast<int16_t>(width - 12),
+                     static_cast<int16_t>(box.width - 12),
                      static_cast<int16_t>(fh + 6),
                      0,
-                     label,
+                     box.label,
                      &field,
                      IhEdit,
                      sizeof(IHEDIT),
                      nullptr};
     }
-    const int by = Inp ? y0 + fh + 6 : y0;
-    for (int b = 0, x = (width - btnSum) / 2; b < nb; ++b) {
+    const int by = box.input ? y0 + fh + 6 : y0;
+    for (int b = 0, x = (box.width - box.buttonSum) / 2; b < nb; ++b) {
         // Only the focus button is the default; none is a cancel button.
         MsgItm[1 + b] = {static_cast<int16_t>(x),
                          static_cast<int16_t>(by),
-                         static_cast<int16_t>(btnWidth[b] + 4),
+                         static_cast<int16_t>(box.buttonWidth[b] + 4),
                          static_cast<int16_t>(fh + 8),
-                         b == focus ? IF_DEFAULT : 0,
-                         btns[b],
+                         b == box.focus ? IF_DEFAULT : 0,
+                         box.buttons[b],
                          nullptr,
                          IhButton,
                          sizeof(IHBUTTON),
                          nullptr};
-        x += btnWidth[b] + 8;
+        x += box.buttonWidth[b] + 8;
     }
+}
 
+// Shows the box (with its own key bar when a button has a function key)
+// and runs it until a button is pressed, it is accepted or cancelled. The
+// result is the dialog's: an item index, DR_ACCEPT or DR_CANCEL.
+int Run(Box& box) {
     IMGHDR* savedBar = nullptr;
-    if (showBar) {
+    if (box.showBar) {
         savedBar = static_cast<IMGHDR*>(GetImg(kBarX1, kBarY1, kBarX2, kBarY2, nullptr));
-        ShowFKeys(fkeys);
+        ShowFKeys(box.fkeys);
     }
     InitDialog(&MsgDlg);
-    if (contents && *contents) {
-        size_t n = std::strlen(contents); // trailing blanks go, the first character stays
-        while (n > 1 && contents[n - 1] == ' ')
+    if (box.contents && *box.contents) {
+        size_t n = std::strlen(box.contents); // trailing blanks go, the first character stays
+        while (n > 1 && box.contents[n - 1] == ' ')
             --n;
-        contents[n] = '\0';
-        SetDlgItem(&MsgDlg, 0, 0, contents);
+        box.contents[n] = '\0';
+        SetDlgItem(&MsgDlg, 0, 0, box.contents);
     }
-    ShowDialog(&MsgDlg, Centre(640, width), Centre(200, depth), Title);
-    if (MsgDlg.pWin) WriteLines(MsgDlg.pWin, lines, nl);
+    ShowDialog(&MsgDlg, Centre(640, box.width), Centre(200, box.depth), box.title);
+    if (MsgDlg.pWin) WriteLines(MsgDlg.pWin, box.lines, box.lineCount);
 
     int r;
     do {
         uint16_t key = 0;
         r = HandleDialog(&MsgDlg, &key);
         for (int k = 0; k < kFKeys; ++k)
-            if (key == FKeyCodes[k] && fbutton[k] >= 0) r = fbutton[k] + (Inp ? 1 : 0); // its item
+            if (key == FKeyCodes[k] && box.fbutton[k] >= 0)
+                r = box.fbutton[k] + (box.input ? 1 : 0); // its item
     } while (r < 0 && r != DR_ACCEPT && r != DR_CANCEL);
 
-    if (Inp) GetDlgItem(&MsgDlg, 0, 0, Inp);
+    if (box.input) GetDlgItem(&MsgDlg, 0, 0, box.input);
     CloseDialog(&MsgDlg);
     if (savedBar) {
         PutImg(kBarX1, kBarY1, 0, savedBar);
         PalFree(savedBar);
     }
-    PalFree(text);
-    PalFree(btnCopy);
-    for (char* c : fcopies)
-        PalFree(c);
+    return r;
+}
+
+} // namespace
+
+int MsgBox(const char* Title, const char* Fmt, char* Inp, const char* Btns, ...) {
+    Box box;
+    box.title = Title;
+    box.input = Inp;
+    if (Fmt) {
+        va_list ap;
+        va_start(ap, Btns);
+        box.text = Format(Fmt, ap);
+        va_end(ap);
+    }
+    SplitText(box, Btns);
+    ReadButtons(box);
+    LayOut(box);
+    const int r = Run(box);
     return Inp && r > 0 ? r - 1 : r; // a button index either way
 }
 

@@ -103,15 +103,17 @@ std::string Stamp(const struct stat& st) {
     return text;
 }
 
-// What the walk sees of the two trees, and whether all of it is settled:
+// What the walk sees of the two trees, and whether the coarse clock has passed all of it:
 // every change to it after the walk began is bound to give it a later
 // change time.
 struct Seen {
     std::string lines;
     timespec start{};
-    bool settled = true;
+    bool clock_passed = true;
 
-    void Note(const struct stat& st) { settled = settled && dos::Settled(st.st_ctim, start); }
+    void Note(const struct stat& st) {
+        clock_passed = clock_passed && dos::CoarseClockPassed(st.st_ctim, start);
+    }
     void Folder(const std::string& rel, const struct stat& st) {
         Note(st);
         lines += "D " + Stamp(st) + " " + rel + "\n";
@@ -184,12 +186,12 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
     Seen seen;
     clock_gettime(CLOCK_REALTIME_COARSE, &seen.start);
     seen.lines = "demo " + demo.string() + "\ndrive " + drive.string() + "\n";
-    seen.settled = Plain(demo.string()) && Plain(drive.string());
+    seen.clock_passed = Plain(demo.string()) && Plain(drive.string());
     struct stat st;
     if (stat(demo.c_str(), &st) == 0)
         seen.Folder(".", st);
     else
-        seen.settled = false;
+        seen.clock_passed = false;
     Record after;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(demo, ec);
@@ -200,7 +202,7 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
             // leaves a later time than the one kept.
             std::error_code kind;
             if (it->is_directory(kind) && stat(it->path().c_str(), &st) == 0) {
-                seen.settled = seen.settled && Plain(rel.string());
+                seen.clock_passed = seen.clock_passed && Plain(rel.string());
                 seen.Folder(rel.string(), st);
             }
             continue;
@@ -211,7 +213,7 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
         const fs::path want = (it->path().parent_path() / text).lexically_normal();
         const fs::path mine = drive / rel;
         const bool plain = Plain(rel.string()) && Plain(want.string());
-        seen.settled = seen.settled && plain;
+        seen.clock_passed = seen.clock_passed && plain;
         if (lstat(mine.c_str(), &st) != 0) {
             seen.Entry(rel.string(), nullptr, false); // gone
             continue;
@@ -239,7 +241,7 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
                 *error = mine.string() + ": " + ec.message();
                 return false;
             }
-            if (lstat(mine.c_str(), &st) != 0) seen.settled = false;
+            if (lstat(mine.c_str(), &st) != 0) seen.clock_passed = false;
         }
         seen.Entry(rel.string(), &st, false);
         after[rel.string()] = want.string();
@@ -248,8 +250,8 @@ bool FollowProduct(const fs::path& drive, const fs::path& demo, const fs::path& 
         *error = demo.string() + ": " + ec.message();
         return false;
     }
-    // What is not settled is walked again at the next start.
-    const std::string lines = seen.settled ? seen.lines + "end\n" : std::string();
+    // What the clock has not passed yet is walked again at the next start.
+    const std::string lines = seen.clock_passed ? seen.lines + "end\n" : std::string();
     if ((after != before.links || lines != before.seen) &&
         !WriteRecord(record_file, after, lines)) {
         *error = record_file.string() + ": cannot be written";

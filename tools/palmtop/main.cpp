@@ -82,7 +82,8 @@ constexpr const char* kUsage =
     "  (Filer, AppMgr, Appt, Phone, Memo, 123, Calc, cc:Mail, ...), a character\n"
     "  (y), a raw code (0x3B00), \"quoted text\", shot FILE.png.\n"
     "\n"
-    "Exit status: headless, the last ERRORLEVEL; 124 when the keys ran out while a\n"
+    "Exit status: headless, the last ERRORLEVEL; 127 when the last command named\n"
+    "no program the interpreter could find; 124 when the keys ran out while a\n"
     "program waited for one or the time-out ended the run. With the window, 0 once\n"
     "the palmtop is switched off (window closed, or EXIT at the first prompt).\n"
     "2 for a bad command line or a machine that cannot start.\n";
@@ -337,25 +338,6 @@ std::string ReadKeys(const std::string& file) {
     return text;
 }
 
-// The image cut short or taken away under the run: its mapping then faults
-// (SIGBUS) at the next touch. The run ends with a message naming the image;
-// its programs end with the runner.
-char lost_image_message[machine::kHostPathMax + 80];
-size_t lost_image_length = 0;
-void OnLostImage(int) {
-    (void)!write(STDERR_FILENO, lost_image_message, lost_image_length);
-    _exit(2);
-}
-void EndOnLostImage(const std::string& image_path) {
-    lost_image_length = static_cast<size_t>(std::snprintf(
-        lost_image_message, sizeof lost_image_message,
-        "palmtop: %s: machine image cut short or changed during the run\n", image_path.c_str()));
-    lost_image_length = std::min(lost_image_length, sizeof lost_image_message - 1);
-    struct sigaction act = {};
-    act.sa_handler = OnLostImage;
-    sigaction(SIGBUS, &act, nullptr);
-}
-
 machine::Config ConfigFor(machine::Model model) {
     machine::Config config;
     config.model = model;
@@ -401,14 +383,13 @@ int main(int argc, char** argv) {
     // first, and is refused before it opens the image, which puts back
     // values it finds impossible (a program of the first run may have put
     // them there).
-    int hold = open(image_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int hold = open(image_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (hold >= 0 && flock(hold, LOCK_EX | LOCK_NB) != 0)
         Fail(image_path + ": in use by another run of palmtop");
     machine::Image* img = machine::OpenFile(image_path, &error);
     if (!img) Refused(error);
     if (hold < 0) Fail(image_path + ": in use by another run of palmtop");
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-    EndOnLostImage(image_path);
     const bool own_c = !o.drives.count(2);
     if (own_c) o.drives[2] = DriveC(root).string();
     for (auto& [drive, folder] : o.drives)

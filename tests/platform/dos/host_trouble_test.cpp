@@ -4,6 +4,9 @@
 // the scratch files that safe saves rest on.
 #include "drive_fixture.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -398,6 +401,59 @@ TEST_F(HostTroubleTest, ScratchFilesAreOutOfSight) {
     ASSERT_EQ(dos::Close(h), dos::kOk);
     EXPECT_EQ(HostNames(), (std::set<std::string>{".palmtop-scratch-1-0", "keep.txt"}));
     EXPECT_EQ(HostBytes("keep.txt"), "k");
+}
+
+// A save killed midway leaves its scratch file; the next save in that
+// folder removes those whose writers are gone, so kills never pile them up.
+// A live writer's file, and names not of the pattern, stay.
+TEST_F(HostTroubleTest, ScratchFilesOfSavesKilledMidwayAreRemovedByTheNextSave) {
+    MakeFile("keep.txt", "k");
+    MakeFile(".palmtop-scratch-notes", "the user's own");
+    MakeFile(".palmtop-scratch-12x-0", "the user's own");
+    auto scratch = [&] {
+        int n = 0;
+        for (const std::string& name : HostNames())
+            n += name.starts_with(".palmtop-scratch-") &&
+                 name.find("-notes") == std::string::npos && name.find("12x") == std::string::npos;
+        return n;
+    };
+    // Starts a save in a child; `hold` keeps it there until its pipe is closed.
+    auto save_in_child = [&](bool hold) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            int h;
+            if (dos::CreateScratch("KEEP.TXT", dos::kCreate, &h) != dos::kOk) _exit(1);
+            dos::Write(h, "half", 4);
+            (void)!write(ready[1], "x", 1);
+            if (!hold) raise(SIGKILL);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char c;
+        EXPECT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        return pid;
+    };
+    for (int kill_count = 1; kill_count <= 5; ++kill_count) {
+        SCOPED_TRACE(kill_count);
+        const pid_t pid = save_in_child(false);
+        waitpid(pid, nullptr, 0);
+        EXPECT_EQ(scratch(), 1) << "one left by the last kill, none of those before";
+    }
+    const pid_t live = save_in_child(true);
+    EXPECT_EQ(PutInPlace("KEEP.TXT", "whole"), dos::kOk);
+    EXPECT_EQ(scratch(), 1) << "the live writer's";
+    kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
+    EXPECT_EQ(PutInPlace("KEEP.TXT", "again"), dos::kOk);
+    EXPECT_EQ(scratch(), 0);
+    EXPECT_EQ(HostBytes("keep.txt"), "again");
+    EXPECT_TRUE(HostNames().count(".palmtop-scratch-notes"));
+    EXPECT_TRUE(HostNames().count(".palmtop-scratch-12x-0"));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ void InAnotherProgram(const std::function<void()>& change) {
 
 // Lets the coarse clock pass the folders' last change, so that their
 // listings are kept by this program, not read anew at every lookup.
-void Settle() {
+void WaitOutCoarseClock() {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
@@ -80,7 +80,7 @@ template <typename Answer, typename Look>
 void SeeEachChange(const std::vector<Change<Answer>>& cases, Look look) {
     for (const Change<Answer>& c : cases)
         c.before();
-    Settle();
+    WaitOutCoarseClock();
     for (const Change<Answer>& c : cases)
         for (int again = 0; again < 2; ++again)
             ASSERT_EQ(look(c.path), c.answer_before) << c.what;
@@ -95,7 +95,7 @@ TEST_F(ListingTest, ChangesByAnotherProgramAreSeenAtOnce) {
     MakeFile("lower.txt", "lower");
     MakeFile("long name b.txt", "b");
     MakeFile("long name c.txt", "c");
-    Settle();
+    WaitOutCoarseClock();
     ASSERT_EQ(Names(""), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "b"},
                                                              {"LONGNA~2.TXT", "c"},
                                                              {"LOWER.TXT", "lower"},
@@ -128,7 +128,7 @@ TEST_F(ListingTest, ChangesByAnotherProgramAreSeenAtOnce) {
 // changed; what another program changes shows at the next search.
 TEST_F(ListingTest, OneNameSearchesSeeChangesAtOnce) {
     MakeFile("doc/notes.txt", "1");
-    Settle(); // so the results are kept, not searched anew each time
+    WaitOutCoarseClock(); // so the results are kept, not searched anew each time
     auto size = [](const char* pattern) -> int {
         dos::FindData f;
         return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
@@ -212,7 +212,7 @@ TEST_F(ListingTest, NamesLookedUpOneByOneSeeChangesAtOnce) {
 TEST_F(ListingTest, TheProgramSearchSeesProgramsChangedSinceTheLast) {
     MakeFile("bin/tool.exe", "exe");
     MakeFile("work/notes.txt", "x");
-    Settle();
+    WaitOutCoarseClock();
     auto search = [](const char* folder) {
         std::string found;
         const dos::ProgramKind kind = dos::FindProgram("TOOL", "C:\\BIN", folder, &found);
@@ -241,7 +241,7 @@ TEST_F(ListingTest, TheProgramSearchSeesProgramsChangedSinceTheLast) {
     };
     for (const auto& step : steps) {
         InAnotherProgram(step.change);
-        Settle(); // so that what this search learns is kept for the next change to undo
+        WaitOutCoarseClock(); // so that what this search learns is kept for the next change to undo
         EXPECT_EQ(search(step.folder), step.found) << step.what;
         EXPECT_EQ(search(step.folder), step.found) << step.what << ", searched again";
     }
@@ -324,7 +324,7 @@ TEST_F(ListingTest, KeptSearchesSeeEachChangeByAnotherProgram) {
 TEST_F(ListingTest, AKeptSearchIsOfTheFolderItsTextNames) {
     MakeFile("a/x.txt", "a");
     MakeFile("b/x.txt", "bb");
-    Settle();
+    WaitOutCoarseClock();
     auto size = [](const char* pattern) {
         dos::FindData f;
         return dos::FindFirst(pattern, 0, &f) == dos::kOk ? static_cast<int>(f.size) : -1;
@@ -346,7 +346,7 @@ TEST_F(ListingTest, AKeptSearchIsOfTheFolderItsTextNames) {
 // what it answers follows that folder as another program changes it.
 TEST_F(ListingTest, ASearchForNoNameFollowsItsFolder) {
     MakeFolder("r/sub");
-    Settle();
+    WaitOutCoarseClock();
     auto search = [] {
         dos::FindData f;
         return dos::FindFirst("R\\SUB\\.ICN", 0, &f);
@@ -364,7 +364,7 @@ TEST_F(ListingTest, ASearchForNoNameFollowsItsFolder) {
     };
     for (const auto& step : steps) {
         InAnotherProgram(step.change);
-        Settle(); // so that this step's answer is kept for the next change to undo
+        WaitOutCoarseClock(); // so that this step's answer is kept for the next change to undo
         EXPECT_EQ(search(), step.error) << step.what;
         EXPECT_EQ(search(), step.error) << step.what << ", searched again";
     }
@@ -379,7 +379,7 @@ TEST_F(ListingTest, BigFoldersKnownWithoutBeingRead) {
         MakeFile("big/f" + std::to_string(1000 + i) + ".txt", "f");
     MakeFile("big/Mixed One.txt", "long");
     MakeFile("big/ReadMe.Txt", "mixed");
-    Settle();
+    WaitOutCoarseClock();
     ASSERT_EQ(Names("BIG\\").size(), 302u);
     // A program of its own, without this one's listings.
     auto fresh = [&](const std::function<void()>& look) {

@@ -23,6 +23,29 @@ TEST_F(ChildTest, AParentStartsChildrenAndGetsTheirCodes) {
     EXPECT_EQ(Err(), "");
 }
 
+// Standard output put on a file with 46h is what a child inherits as its
+// standard output, a DOS child in the parent's memory and a host program
+// alike: their output lands in the file between the parent's lines, and
+// the console, put back, gets only what follows.
+TEST_F(ChildTest, AChildInheritsStandardOutputRedirectedWithForceDuplicate) {
+    File(C("HOST.COM"), "#!/bin/sh\necho host $1\n");
+    chmod(C("HOST.COM").c_str(), 0755);
+    struct Case {
+        const char* line;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"REDIR TAIL.COM", "parent\r\n[ in] @:TAIL    COM @:           \r\nafter\r\n"},
+        {"REDIR HOST.COM", "parent\r\nhost in\nafter\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), 0);
+        EXPECT_EQ(Out(), "back\r\n");
+        EXPECT_EQ(Slurp(C("out.txt")), c.file);
+    }
+}
+
 // A child ended by Ctrl+C: the parent goes on, and 4Dh says how it ended
 // (AH 1); the int 23h it hooked is the parent's again. An overlay is loaded
 // where the program asks, and runs nothing.

@@ -164,8 +164,8 @@ TEST_F(RunTest, ServicesAnswerAsDosDoes) {
               // DOS 5.00 on C:, the fixed clock through DOS and the BIOS; 638
               // KiB, a serial port and a colour display.
               " ver=0005 drv=0002 year=07EA md=0C17 hm=091E rtcy=2026 rtcd=1223 rtct=0930"
-              // 34,200 seconds of 18.2 ticks; the serial port on the wire.
-              " tickh=0009 tickl=8045 reg51=0020\r\n"
+              // 34,200 seconds of 54.925 ms ticks; the serial port on the wire.
+              " tickh=0009 tickl=8046 reg51=0020\r\n"
               " mem=027E equ=0220\r\n"
               // The console and PRN are devices; a new file, then "file exists"
               // (80) twice; a duplicate handle shares the position; a write of 0
@@ -236,6 +236,42 @@ TEST_F(RunTest, AFaultEndsTheProgramWithErrorlevel255) {
     File(C("F.BAT"), "@badop\r\n@echo next\r\n");
     EXPECT_EQ(Run("F"), 255);
     EXPECT_NE(Out().find("next"), std::string::npos);
+}
+
+// A divide error reaches the program's own int 0 handler; without one,
+// DOS's prints "Divide overflow" and ends the program as Ctrl+C would.
+// AAM 0 and the IDIVs of the most negative dividend are divide errors too,
+// never a crash of the emulator. INTO's int 4 is the BIOS's IRET unless
+// hooked.
+TEST_F(RunTest, DivideErrorsGoToInt0OrEndTheProgram) {
+    const char* const ended = "before \r\nDivide overflow\r\n";
+    const Case cases[] = {
+        {"DIVIDE z", ended, 0}, {"DIVIDE q", ended, 0},          {"DIVIDE a", ended, 0},
+        {"DIVIDE w", ended, 0}, {"DIVIDE m", ended, 0},          {"DIVIDE d", ended, 0},
+        {"DIVIDE p", ended, 0}, {"DIVIDE o", "before after", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(c.line), c.status);
+        EXPECT_EQ(Out(), c.out);
+        EXPECT_EQ(Err(), "");
+    }
+    for (const char* hooked : {"DIVIDE Z", "DIVIDE Q", "DIVIDE A", "DIVIDE W", "DIVIDE M",
+                               "DIVIDE D", "DIVIDE P", "DIVIDE O"}) {
+        SCOPED_TRACE(hooked);
+        EXPECT_EQ(Run(hooked), 5);
+        EXPECT_EQ(Out(), "before caught");
+    }
+    // A batch file goes on after it; the errorlevel is Ctrl+C's 0.
+    File(C("D.BAT"), "@divide a\r\n@if errorlevel 1 echo one\r\n@echo next\r\n");
+    EXPECT_EQ(Run("D"), 0);
+    EXPECT_EQ(Out(), "before \r\nDivide overflow\r\nnext\r\n");
+}
+
+// 32-bit addresses whose last bytes pass FFFFFFFFh wrap at one megabyte.
+TEST_F(RunTest, AddressesAtTheTopOfTheRangeWrap) {
+    EXPECT_EQ(Run("WRAP"), 0);
+    EXPECT_EQ(Out(), "survived");
 }
 
 TEST_F(RunTest, ADamagedProgramIsRefused) {
@@ -358,4 +394,19 @@ TEST_F(RunTest, TraceNamesEveryInterruptCall) {
     EXPECT_NE(trace.find("C:\\IDENT.COM int 15h AX=4DD4"), std::string::npos) << trace;
     EXPECT_NE(trace.find("C:\\IDENT.COM int 21h AX=09"), std::string::npos) << trace;
     EXPECT_NE(trace.find("int 21h AX=4C00"), std::string::npos) << trace;
+}
+
+// Typed in a host shell, outside any palmtop, palmtop-dos finds no drive to
+// load from: DOS's message, its errorlevel, then the way to the palmtop.
+TEST_F(RunTest, FromAHostShellItNamesTheWayToThePalmtop) {
+    const std::string command = "env -u PALMTOP_MACHINE " PALMTOP_DOS " GAME.COM </dev/null >" +
+                                C("host.out") + " 2>" + C("host.err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 11);
+    EXPECT_EQ(Slurp(C("host.out")), "");
+    EXPECT_EQ(Slurp(C("host.err")), std::string(PALMTOP_DOS) +
+                                        ": File not found\n"
+                                        "palmtop-dos runs inside the palmtop: start the palmtop "
+                                        "with the command \"palmtop\"\n");
 }

@@ -195,6 +195,34 @@ TEST_F(HeadlessTest, ABatchFileRewrittenWhileItRunsGoesOnFromItsOldOffset) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A command that names nothing the interpreter can find ends the run with
+// 127 and DOS's message, as the ERRORLEVEL alone would not tell; whatever
+// runs after it gives its own status again.
+TEST_F(HeadlessTest, ACommandNotFoundEndsTheRunWithStatus127) {
+    Program(C("BIN/STATUS.COM"), "exit $1\n");
+    File(C("LASTBAD.BAT"), "@echo off\r\nstatus 4\r\nnosuch\r\n");
+    File(C("THENOK.BAT"), "@echo off\r\nnosuch\r\nstatus 4\r\n");
+    File(C("THENECHO.BAT"), "@echo off\r\nnosuch\r\necho on\r\n");
+    const struct {
+        const char* line;
+        const char* out;
+        int status;
+    } cases[] = {
+        {"NOSUCH.EXE", "Bad command or file name\r\n\r\nC:\\>", 127},
+        {"LASTBAD", "Bad command or file name\r\n\r\nC:\\>", 127},
+        {"THENOK", "Bad command or file name\r\n\r\nC:\\>", 4},
+        {"THENECHO", "Bad command or file name\r\n\r\nC:\\>", 0},
+        {"D:", "Invalid drive specification\r\n\r\nC:\\>", 0},
+        {"status 9", "\r\nC:\\>", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Result r = Palmtop({"--headless", "--", c.line});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
 TEST_F(HeadlessTest, ALaunchWithoutTheLauncherRunsTheStuffedBatchAndEnds) {
     File(C("T.BAT"), "@echo off\r\nSTUFF one\r\nSTUFF two\r\n");
     Result r = Palmtop({"--headless", "--", "STUFF"});
@@ -517,6 +545,33 @@ TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
     EXPECT_EQ(r.err, "palmtop: " + base_ +
                          "/root/machine.img: machine image cut short or changed during the run\n");
     EXPECT_EQ(r.status, 2);
+}
+
+// While a DOS program runs on the CPU emulator: it ends with the message
+// too, and so does the run, never by the signal.
+TEST_F(HeadlessTest, AnImageCutShortUnderADosProgramEndsTheRunByName) {
+    Program(C("BIN/LATER.COM"),
+            "(sleep 0.3; /usr/bin/truncate -s 64 \"$PALMTOP_MACHINE\") >/dev/null 2>&1 &\n");
+    // xor ax,ax; mov ds,ax; spin: mov ax,[046Ch]; jmp spin (the BIOS's tick count)
+    File(C("SPIN.COM"), std::string("\x31\xC0\x8E\xD8\xA1\x6C\x04\xEB\xFB", 9));
+    File(C("T.BAT"), "@later\r\n@spin\r\n");
+    Result r = Palmtop({"--headless", "--timeout", "20", "--", "T"});
+    const std::string message =
+        "palmtop: " + base_ +
+        "/root/machine.img: machine image cut short or changed during the run\n";
+    EXPECT_NE((r.out + r.err).find(message), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.status, 2);
+}
+
+// A FIFO (or any file that is not a regular one) in the image's place is
+// refused at once: opening it never waits for a writer.
+TEST_F(HeadlessTest, AnImageThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    fs::create_directories(base_ + "/root");
+    ASSERT_EQ(mkfifo((base_ + "/root/machine.img").c_str(), 0644), 0);
+    Result r = Palmtop({"--headless", "--timeout", "5", "--", "VER"});
+    EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: not a regular file\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(fs::is_fifo(base_ + "/root/machine.img"));
 }
 
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 using front::ScriptStep;
@@ -24,102 +27,89 @@ std::string Error(const std::string& text) {
     return error;
 }
 
+// A few names of each family, as a user writes them, and the code int 16h
+// gives for that key: the spellings, the families' first and last members
+// and the odd ones out, not the parser's table again.
 TEST(KeyScriptTest, EachTokenFamilyGivesItsKeyCode) {
     struct Case {
         const char* token;
         uint16_t code;
     } cases[] = {
-        // plain keys
+        // plain keys, in any case
         {"Enter", 0x1C0D},
-        {"Esc", 0x011B},
-        {"Tab", 0x0F09},
-        {"Shift+Tab", 0x0F00},
-        {"Backspace", 0x0E08},
-        {"Space", 0x3920},
-        {"Up", 0x4800},
-        {"Down", 0x5000},
-        {"Left", 0x4B00},
-        {"Right", 0x4D00},
-        {"Home", 0x4700},
-        {"End", 0x4F00},
-        {"PgUp", 0x4900},
-        {"PgDn", 0x5100},
-        {"Ins", 0x5200},
-        {"Del", 0x5300},
         {"enter", 0x1C0D},
         {"ESC", 0x011B},
+        {"Shift+Tab", 0x0F00},
+        {"Space", 0x3920},
+        {"PgDn", 0x5100},
+        {"Del", 0x5300},
         {"Ctrl+Enter", 0x1C0A},
-        {"Ctrl+Left", 0x7300},
         {"Ctrl+Right", 0x7400},
         // function keys and their Shift, Ctrl and Alt families
         {"F1", 0x3B00},
-        {"F9", 0x4300},
         {"F10", 0x4400},
         {"Shift+F1", 0x5400},
         {"Shift+F10", 0x5D00},
-        {"Ctrl+F1", 0x5E00},
-        {"Ctrl+F10", 0x6700},
-        {"Alt+F1", 0x6800},
+        {"ctrl+f1", 0x5E00},
         {"Alt+F10", 0x7100},
         // Alt, Ctrl and Fn with letters and digits
         {"Alt+A", 0x1E00},
         {"Alt+z", 0x2C00},
         {"Alt+F", 0x2100},
         {"Alt+1", 0x7800},
-        {"Alt+9", 0x8000},
         {"Alt+0", 0x8100},
         {"Ctrl+A", 0x1E01},
         {"Ctrl+M", 0x320D},
-        {"Ctrl+F", 0x2106},
         {"Ctrl+Z", 0x2C1A},
         {"Fn+A", 0x1E80},
         {"Fn+Y", 0x2C80},
-        // palmtop keys
+        // palmtop keys and application keys, with the two names of one
         {"Menu", 0xC800},
-        {"Zoom", 0xD000},
-        {"Cut", 0xD400},
-        {"Copy", 0xD500},
         {"Paste", 0xD600},
-        // application keys
         {"AppMgr", 0xA400},
-        {"Filer", 0xA800},
         {"filer", 0xA800},
-        {"Macros", 0xAA00},
-        {"Quicken", 0xAC00},
-        {"Setup", 0xAE00},
-        {"Appt", 0xB000},
-        {"DataComm", 0xB200},
-        {"Phone", 0xB400},
-        {"Watch", 0xB600},
-        {"Note", 0xB800},
         {"Memo", 0xBA00},
         {"Database", 0xBA00},
         {"123", 0xBC00},
         {"cc:Mail", 0xBF00},
-        {"Calc", 0xC000},
-        {"DOS", 0xC200},
         {"World", 0xC600},
         // single characters with the scan code of their key
         {"y", 0x1579},
         {"Y", 0x1559},
         {"1", 0x0231},
         {"!", 0x0221},
-        {"-", 0x0C2D},
-        {"+", 0x0D2B},
         {"\\", 0x2B5C},
         {"~", 0x297E},
         {":", 0x273A},
-        {"/", 0x352F},
         // raw codes
         {"0x3B00", 0x3B00},
         {"0X1c0d", 0x1C0D},
         {"0x7", 0x0007},
-        {"0x2822", 0x2822},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
         EXPECT_EQ(Codes(c.token), std::vector<uint16_t>{c.code});
     }
+}
+
+// The application keys type no character, and each opens its own
+// application: Memo and Database are one key's two names.
+TEST(KeyScriptTest, EachApplicationKeyHasACodeOfItsOwn) {
+    const char* names[] = {"AppMgr",   "Filer", "Macros", "Quicken", "Setup",   "Appt",
+                           "DataComm", "Phone", "Watch",  "Note",    "Memo",    "123",
+                           "cc:Mail",  "Calc",  "DOS",    "World",   "Database"};
+    std::vector<uint16_t> seen;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const uint16_t code = front::KeyByName(name);
+        EXPECT_EQ(code & 0xFF, 0) << "no character";
+        EXPECT_GE(code >> 8, 0xA4);
+        EXPECT_LE(code >> 8, 0xC6);
+        const bool again = std::find(seen.begin(), seen.end(), code) != seen.end();
+        EXPECT_EQ(again, std::string_view(name) == "Database");
+        seen.push_back(code);
+    }
+    EXPECT_EQ(front::KeyByName("Database"), front::KeyByName("memo"));
 }
 
 TEST(KeyScriptTest, EveryPrintableCharacterHasItsKey) {

@@ -67,6 +67,145 @@ TEST(FitScreenTest, StartScaleIsTheLargestThatFitsTheUsableArea) {
     }
 }
 
+// The window fits the desktop with the window manager's frame around it;
+// what was kept or asked and does not fit is brought inside with a note.
+TEST(FitScreenTest, PlaceKeptOrAskedIsBroughtInsideTheDesktop) {
+    const SDL_Rect full_hd{0, 0, 1920, 1080}, side{1920, 0, 1280, 1024};
+    const front::Frame none{}, openbox{1, 1, 20, 6};
+    struct Case {
+        const char* what;
+        std::optional<SDL_Rect> kept;
+        int scale;
+        bool hints;
+        std::vector<SDL_Rect> desktops;
+        front::Frame frame;
+        SDL_Rect want;
+        const char* note; // a word the note has; null: no note
+    } cases[] = {
+        {"first start", std::nullopt, 0, true, {full_hd}, none, {0, 225, 1920, 630}, nullptr},
+        {"first start, no hints",
+         std::nullopt,
+         0,
+         false,
+         {full_hd},
+         none,
+         {0, 240, 1920, 600},
+         nullptr},
+        {"first start, framed: 1922 wide is too wide",
+         std::nullopt,
+         0,
+         true,
+         {full_hd},
+         openbox,
+         {320, 337, 1280, 420},
+         nullptr},
+        {"scale asked", std::nullopt, 2, true, {full_hd}, none, {320, 330, 1280, 420}, nullptr},
+        {"scale too large",
+         std::nullopt,
+         10,
+         true,
+         {full_hd},
+         none,
+         {0, 225, 1920, 630},
+         "--scale 10"},
+        {"scale too large, framed",
+         std::nullopt,
+         3,
+         true,
+         {full_hd},
+         openbox,
+         {320, 337, 1280, 420},
+         "scale 2"},
+        {"kept inside",
+         SDL_Rect{101, 70, 1280, 420},
+         0,
+         true,
+         {full_hd},
+         openbox,
+         {101, 70, 1280, 420},
+         nullptr},
+        {"kept at the edges",
+         SDL_Rect{0, 0, 1920, 1080},
+         0,
+         true,
+         {full_hd},
+         none,
+         {0, 0, 1920, 1080},
+         nullptr},
+        {"kept, its frame over the top",
+         SDL_Rect{0, 10, 1280, 420},
+         0,
+         true,
+         {full_hd},
+         openbox,
+         {320, 337, 1280, 420},
+         "centred"},
+        {"kept off the right",
+         SDL_Rect{1700, 900, 1280, 420},
+         0,
+         true,
+         {full_hd},
+         none,
+         {320, 330, 1280, 420},
+         "1280 x 420 at 1700, 900"},
+        {"kept from a scale of 10",
+         SDL_Rect{0, 0, 6400, 2100},
+         0,
+         true,
+         {full_hd},
+         none,
+         {0, 225, 1920, 630},
+         "scale 3"},
+        {"kept, an odd size",
+         SDL_Rect{10, 10, 2000, 500},
+         0,
+         false,
+         {full_hd},
+         none,
+         {0, 240, 1920, 600},
+         "scale 3"},
+        {"kept on the second screen",
+         SDL_Rect{2000, 100, 1200, 400},
+         0,
+         true,
+         {full_hd, side},
+         none,
+         {2000, 100, 1200, 400},
+         nullptr},
+        {"kept across both: the one under its middle",
+         SDL_Rect{1800, 100, 1280, 420},
+         0,
+         true,
+         {full_hd, side},
+         none,
+         {1920, 302, 1280, 420},
+         "centred"},
+        {"kept where a screen was",
+         SDL_Rect{2000, 100, 1280, 420},
+         0,
+         true,
+         {full_hd},
+         none,
+         {320, 330, 1280, 420},
+         "centred"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const front::Placement p =
+            front::PlaceWindow(c.kept, c.scale, c.hints, c.desktops, c.frame);
+        EXPECT_EQ(p.rect.x, c.want.x);
+        EXPECT_EQ(p.rect.y, c.want.y);
+        EXPECT_EQ(p.rect.w, c.want.w);
+        EXPECT_EQ(p.rect.h, c.want.h);
+        if (c.note) {
+            EXPECT_NE(p.note.find(c.note), std::string::npos) << p.note;
+            EXPECT_EQ(p.note.find('\n'), std::string::npos) << p.note;
+        } else {
+            EXPECT_EQ(p.note, "");
+        }
+    }
+}
+
 TEST(FitScreenTest, FunctionKeyLabelsOfTheKeyBar) {
     struct Case {
         int x, y, key;
@@ -334,22 +473,29 @@ TEST_F(WindowTest, TheHintLineGoesAndComesWithItsKey) {
     EXPECT_EQ(h, 210 * scale);
 }
 
+// The offscreen display is 1024 x 768.
 TEST_F(WindowTest, SizeAndPlaceAreKeptForTheNextRun) {
     SDL_Window* window = window_->sdl_window();
-    SDL_SetWindowSize(window, 1300, 650);
+    SDL_SetWindowSize(window, 900, 330);
+    SDL_SetWindowPosition(window, 40, 30);
     window_->Step(10);
     window_.reset();
     std::ifstream kept(dir_ / "window.txt");
     int x, y, w, h;
     ASSERT_TRUE(kept >> x >> y >> w >> h);
-    EXPECT_EQ(w, 1300);
-    EXPECT_EQ(h, 650);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    EXPECT_EQ(w, 900);
+    EXPECT_EQ(h, 330);
     std::string error;
     window_ = front::Window::Open(*img_, OptionsFor(dir_.string()), &error);
     ASSERT_NE(window_, nullptr) << error;
+    SDL_GetWindowPosition(window_->sdl_window(), &x, &y);
     SDL_GetWindowSize(window_->sdl_window(), &w, &h);
-    EXPECT_EQ(w, 1300);
-    EXPECT_EQ(h, 650);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    EXPECT_EQ(w, 900);
+    EXPECT_EQ(h, 330);
     // --scale wins over the size kept.
     window_.reset();
     front::WindowOptions options = OptionsFor(dir_.string());

@@ -101,6 +101,37 @@ TEST_F(ImageFileTest, ImpossibleValuesArePutBackToStartUpOnesByName) {
         {"drive folders",
          [](machine::Image& m) { std::memset(m.dos.cwd[3], 'A', sizeof m.dos.cwd[3]); },
          [](const machine::Image& m) { return std::string(m.dos.cwd[3]) == "\\"; }},
+        // Each would send a service past the clipboard's data.
+        {"clipboard", [](machine::Image& m) { m.clip.count = 9; },
+         [](const machine::Image& m) { return m.clip.count == 0 && m.clip.used == 0; }},
+        {"clipboard", [](machine::Image& m) { m.clip.used = 0xFFFFFFF0u; },
+         [](const machine::Image& m) { return m.clip.count == 0 && m.clip.used == 0; }},
+        {"clipboard",
+         [](machine::Image& m) {
+             m.clip.count = 1, m.clip.used = 10;
+             m.clip.reps[0] = {"TEXT", 4, 0xFFFFFFFEu}; // offset + length wraps
+         },
+         [](const machine::Image& m) { return m.clip.count == 0; }},
+        {"clipboard",
+         [](machine::Image& m) {
+             m.clip.count = 1, m.clip.used = 10;
+             m.clip.reps[0] = {"TEXT", 11, 0};
+         },
+         [](const machine::Image& m) { return m.clip.count == 0; }},
+        {"clipboard", [](machine::Image& m) { m.clip.writing = 3; },
+         [](const machine::Image& m) { return m.clip.writing == -1; }},
+        {"clipboard",
+         [](machine::Image& m) {
+             m.clip.count = 1;
+             std::memset(m.clip.reps[0].name, 'N', sizeof m.clip.reps[0].name);
+         },
+         [](const machine::Image& m) { return m.clip.count == 0; }},
+        {"clipboard", [](machine::Image& m) { std::memset(m.clip.owner, 'O', 16); },
+         [](const machine::Image& m) { return m.clip.owner[0] == 0; }},
+        {"cursor", [](machine::Image& m) { m.text.row = 200; },
+         [](const machine::Image& m) { return m.text.row == 0 && m.text.col == 0; }},
+        {"clock", [](machine::Image& m) { m.clock_offset = INT64_MIN; },
+         [](const machine::Image& m) { return m.clock_offset == 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -24,7 +24,8 @@ class KeyboardTest : public ::testing::Test {
 };
 
 TEST_F(KeyboardTest, RingHoldsFifteenKeysAndDropsTheSixteenth) {
-    for (uint16_t k = 1; k <= 15; ++k) EXPECT_TRUE(machine::PushKey(*img_, k)) << k;
+    for (uint16_t k = 1; k <= 15; ++k)
+        EXPECT_TRUE(machine::PushKey(*img_, k)) << k;
     EXPECT_FALSE(machine::PushKey(*img_, 16));
     EXPECT_EQ(machine::KeysBuffered(*img_), 15);
     uint16_t code;
@@ -43,7 +44,7 @@ TEST_F(KeyboardTest, PointersWrapFromTheEndOfTheBufferToItsStart) {
     }
     EXPECT_EQ(Head(), 0x1E + 2 * 15);
     ASSERT_TRUE(machine::PushKey(*img_, 0x3062)); // written at 3Ch
-    EXPECT_EQ(Tail(), 0x1E);                     // wrapped past 3Eh
+    EXPECT_EQ(Tail(), 0x1E);                      // wrapped past 3Eh
     ASSERT_TRUE(machine::PushKey(*img_, 0x2E63)); // written at 1Eh
     EXPECT_EQ(pc::PeekW(0x40, 0x3C), 0x3062);
     EXPECT_EQ(pc::PeekW(0x40, 0x1E), 0x2E63);
@@ -106,15 +107,18 @@ TEST_F(KeyboardTest, TwoProcessesPassAThousandKeysWithoutLossOrDuplicates) {
     ASSERT_GE(writer, 0);
     if (writer == 0) {
         for (int i = 1; i < kKeys; i += 2)
-            while (!machine::PushKey(*img_, static_cast<uint16_t>(i))) usleep(50);
+            while (!machine::PushKey(*img_, static_cast<uint16_t>(i)))
+                usleep(50);
         _exit(0);
     }
     for (int i = 0; i < kKeys; i += 2)
-        while (!machine::PushKey(*img_, static_cast<uint16_t>(i))) usleep(50);
+        while (!machine::PushKey(*img_, static_cast<uint16_t>(i)))
+            usleep(50);
 
     std::vector<uint16_t> got;
     uint16_t k;
-    while (read(fds[0], &k, sizeof k) == sizeof k) got.push_back(k);
+    while (read(fds[0], &k, sizeof k) == sizeof k)
+        got.push_back(k);
     close(fds[0]);
     int status;
     waitpid(writer, &status, 0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -75,6 +77,9 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
         uint16_t ax, bx;
         int place; // low-memory offset, or 0x1000 + controller register
         uint8_t mask, value;
+        // The BIOS data bytes a PC BIOS keeps beside a video mode or zoom
+        // (equipment, CRTC base; columns, page size, rows, character height).
+        std::vector<int> beside = {};
     };
     const Case cases[] = {
         {"volume off", 0x15, 0x4800, 0, 0x1000 + 0x1E, 0xC0, 0x00},
@@ -83,8 +88,8 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
         {"charging enabled", 0x15, 0x6004, 1, 0x4D4, 0x08, 0x08},
         {"infrared", 0x15, 0x4901, 0, 0x1000 + 0x51, 0x21, 0x01},
         {"serial off", 0x15, 0x4A00, 0, 0x1000 + 0x51, 0x21, 0x00},
-        {"video mode 7", 0x10, 0x0007, 0, 0x449, 0xFF, 0x07},
-        {"zoom 84h", 0x10, 0xD084, 0, 0x49F, 0xFF, 0x84},
+        {"video mode 7", 0x10, 0x0007, 0, 0x449, 0xFF, 0x07, {0x410, 0x463}},
+        {"zoom 84h", 0x10, 0xD084, 0, 0x49F, 0xFF, 0x84, {0x44A, 0x44D, 0x484, 0x485}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,11 +97,12 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
         machine::Image before = *img_;
         Call(c.intno, c.ax, c.bx);
         std::vector<int> diff = Changed(before);
-        ASSERT_EQ(diff.size(), 1u);
-        EXPECT_EQ(diff[0], c.place);
+        std::vector<int> want = c.beside;
+        want.push_back(c.place);
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(diff, want);
         uint8_t now = c.place >= 0x1000 ? img_->ctl_regs[c.place - 0x1000] : img_->low[c.place];
-        uint8_t was =
-            c.place >= 0x1000 ? before.ctl_regs[c.place - 0x1000] : before.low[c.place];
+        uint8_t was = c.place >= 0x1000 ? before.ctl_regs[c.place - 0x1000] : before.low[c.place];
         EXPECT_EQ(now & c.mask, c.value);
         EXPECT_EQ(now & ~c.mask, was & ~c.mask);
     }
@@ -106,8 +112,11 @@ TEST_F(ServicesTest, EachServiceChangesExactlyItsByteOrBits) {
 TEST_F(ServicesTest, VideoStateGivesTheZoomsColumns) {
     struct Case {
         uint16_t mode, zoom, ax;
-    } cases[] = {{0x0003, 0xD003, 0x5003}, {0x0002, 0xD080, 0x4002}, {0x0003, 0xD085, 0x2803},
-                 {0x0007, 0xD021, 0x5007}, {0x0007, 0xD007, 0x2807}};
+    } cases[] = {{0x0003, 0xD003, 0x5003},
+                 {0x0002, 0xD080, 0x4002},
+                 {0x0003, 0xD085, 0x2803},
+                 {0x0007, 0xD021, 0x5007},
+                 {0x0007, 0xD007, 0x2807}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.zoom);
         Call(0x10, c.mode);
@@ -205,13 +214,13 @@ TEST_F(ServicesTest, ClipboardCarriesTextBetweenPrograms) {
     uint16_t index = 99, length = 0;
     char buf[32] = {};
     ASSERT_EQ(pc::SysMgr(0x4701, {}), 0);
-    EXPECT_NE(pc::SysMgr(0x4708, {reinterpret_cast<uintptr_t>("BMP"),
-                                  reinterpret_cast<uintptr_t>(&index),
-                                  reinterpret_cast<uintptr_t>(&length)}),
-              0);
-    ASSERT_EQ(pc::SysMgr(0x4708, {reinterpret_cast<uintptr_t>("TEXT"),
-                                  reinterpret_cast<uintptr_t>(&index),
-                                  reinterpret_cast<uintptr_t>(&length)}),
+    EXPECT_NE(
+        pc::SysMgr(0x4708, {reinterpret_cast<uintptr_t>("BMP"), reinterpret_cast<uintptr_t>(&index),
+                            reinterpret_cast<uintptr_t>(&length)}),
+        0);
+    ASSERT_EQ(pc::SysMgr(0x4708,
+                         {reinterpret_cast<uintptr_t>("TEXT"), reinterpret_cast<uintptr_t>(&index),
+                          reinterpret_cast<uintptr_t>(&length)}),
               0);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(length, std::strlen(text));

@@ -60,7 +60,7 @@ class DriveLinksTest : public ::testing::Test {
     }
     // Starts until one finds both trees as it left them: what the kernel
     // stamped in the tick of a change is looked at again until then.
-    void Settle(const std::string& tree) {
+    void FollowPastCoarseClock(const std::string& tree) {
         ASSERT_TRUE(Follow(tree));
         usleep(20'000);
         ASSERT_TRUE(Follow(tree));
@@ -102,7 +102,7 @@ TEST_F(DriveLinksTest, ChangesAfterAQuietStartAreSeenAtTheNext) {
         {"a link removed, and put back from the demo drive after a start",
          [](DriveLinksTest& t) {
              fs::remove(t.C("kestrel/kestrel.exe"));
-             t.Settle("first");
+             t.FollowPastCoarseClock("first");
              fs::create_symlink("../../../bin/kestrel", t.C("kestrel/kestrel.exe"));
          },
          "first", "first/bin/spark", "first/bin/kestrel"},
@@ -111,7 +111,7 @@ TEST_F(DriveLinksTest, ChangesAfterAQuietStartAreSeenAtTheNext) {
              fs::create_directories(t.base_ + "/mine");
              std::ofstream(t.base_ + "/mine/spark") << "#!/bin/sh\n";
              t.Replace(t.C("bin/spark.com"), t.base_ + "/mine/spark");
-             t.Settle("first");
+             t.FollowPastCoarseClock("first");
              fs::remove(t.base_ + "/mine/spark");
          },
          "first", "first/bin/spark", "first/bin/kestrel"},
@@ -120,7 +120,7 @@ TEST_F(DriveLinksTest, ChangesAfterAQuietStartAreSeenAtTheNext) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        Settle("first");
+        FollowPastCoarseClock("first");
         ASSERT_EQ(Link("bin/spark.com"), Program("first", "spark"));
         c.change(*this);
         ASSERT_TRUE(Follow(c.tree));
@@ -133,7 +133,7 @@ TEST_F(DriveLinksTest, ChangesAfterAQuietStartAreSeenAtTheNext) {
 }
 
 TEST_F(DriveLinksTest, AStartThatFindsNothingChangedWritesNothing) {
-    Settle("first");
+    FollowPastCoarseClock("first");
     const std::string record = base_ + "/root/links.txt";
     struct stat record_before, record_after, link_before, link_after;
     ASSERT_EQ(stat(record.c_str(), &record_before), 0);

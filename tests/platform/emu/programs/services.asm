@@ -120,8 +120,9 @@ org 100h
     mov dx, 0001h
     mov si, name
     int 21h
+    push ax                     ; the handle, which show does not keep
     show 'xopen', cx
-    mov bx, ax
+    pop bx
     mov ah, 3Eh
     int 21h
     mov ah, 60h                 ; the true name

@@ -1,0 +1,288 @@
+// The int 21h adapter at the level of registers: a loaded program's
+// registers in, its registers, job file table and memory out, on a drive C:
+// of a scratch folder, with keys typed into the machine's keyboard.
+#include "platform/dos/host.h"
+#include "platform/emu/process.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/pc.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kText = 0x0200; // where the test puts names and buffers, in the PSP's segment
+
+class Int21Test : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/int21.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        image_ = machine::CreateAnonymous({});
+        ASSERT_NE(image_, nullptr);
+        machine::Use(image_);
+        std::string error;
+        ASSERT_TRUE(dos::Mount(*image_, 2, base_, &error)) << error;
+        image_->dos.current_drive = 2;
+        process_ = std::make_unique<emu::Process>(*image_, emu::Streams{});
+        ASSERT_TRUE(process_->Load("\xCD\x20", "C:\\T.COM", "", {}, &error)) << error;
+        psp_ = process_->psp();
+    }
+    void TearDown() override {
+        process_.reset();
+        machine::DestroyAnonymous(image_);
+        std::filesystem::remove_all(base_);
+    }
+
+    // Registers for a call: AX, BX, CX, DX, DS and ES the PSP's segment.
+    emu::Cpu Regs(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) const {
+        emu::Cpu r{};
+        r.ax = ax, r.bx = bx, r.cx = cx, r.dx = dx;
+        r.ds = r.es = r.cs = r.ss = psp_;
+        r.flags = 0x0202;
+        return r;
+    }
+    emu::Cpu Call(emu::Cpu r) {
+        process_->Int21(r);
+        return r;
+    }
+    static bool Carry(const emu::Cpu& r) { return r.flags & pc::kFlagCarry; }
+    // An ASCIIZ name at kText.
+    void Name(const std::string& name) {
+        process_->mem().CopyOut(psp_, kText, name.c_str(), name.size() + 1);
+    }
+    std::string Bytes(uint16_t off, size_t n) const {
+        std::string s(n, '\0');
+        process_->mem().CopyIn(psp_, off, s.data(), n);
+        return s;
+    }
+    uint8_t Jft(int handle) const {
+        return process_->mem().Read8(emu::Linear(psp_, static_cast<uint16_t>(0x18 + handle)));
+    }
+    void SetJft(int handle, uint8_t file) {
+        process_->mem().Write8(emu::Linear(psp_, static_cast<uint16_t>(0x18 + handle)), file);
+    }
+    std::string Host(const std::string& name) const { return base_ + "/" + name; }
+    void File(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Host(name), std::ios::binary) << bytes;
+    }
+    std::string Slurp(const std::string& name) const {
+        std::ifstream in(Host(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Type(const std::string& keys) const {
+        for (char c : keys)
+            ASSERT_TRUE(machine::PushKey(*image_, static_cast<uint8_t>(c)));
+    }
+
+    std::string base_;
+    machine::Image* image_ = nullptr;
+    std::unique_ptr<emu::Process> process_;
+    uint16_t psp_ = 0;
+};
+
+// 5Bh and 6Ch open once each way: an existing file is refused, opened or
+// cut as DL asks and never cut by a create; CX says what was done; a bad
+// access code is error 0Ch.
+TEST_F(Int21Test, CreateNewAndExtendedOpenTakeAFileAsItStands) {
+    struct Case {
+        const char* what;
+        uint16_t ax, bx, dx; // DX: 6Ch's action
+        bool exists;
+        bool carry;
+        uint16_t result;   // AX on failure, CX (6Ch) on success
+        const char* after; // the file's bytes afterwards, null: none
+    };
+    const Case cases[] = {
+        {"5Bh over a file", 0x5B00, 0, 0, true, true, dos::kFileExists, "keep"},
+        {"5Bh new", 0x5B00, 0, 0, false, false, 0, ""},
+        {"6Ch open existing", 0x6C00, 2, 0x01, true, false, 1, "keep"},
+        {"6Ch open, none there", 0x6C00, 2, 0x01, false, true, dos::kFileNotFound, nullptr},
+        {"6Ch create new over a file", 0x6C00, 2, 0x10, true, true, dos::kFileExists, "keep"},
+        {"6Ch create new", 0x6C00, 2, 0x10, false, false, 2, ""},
+        {"6Ch replace existing", 0x6C00, 2, 0x12, true, false, 3, ""},
+        {"6Ch open or create, there", 0x6C00, 0, 0x11, true, false, 1, "keep"},
+        {"6Ch open or create, not there", 0x6C00, 0, 0x11, false, false, 2, ""},
+        {"6Ch neither", 0x6C00, 0, 0x00, true, true, dos::kFileExists, "keep"},
+        {"6Ch bad access", 0x6C00, 3, 0x01, true, true, dos::kInvalidAccess, "keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Host("f.txt"));
+        if (c.exists) File("f.txt", "keep");
+        Name("F.TXT");
+        emu::Cpu in = Regs(c.ax, c.bx, 0, c.dx);
+        if (c.ax == 0x6C00)
+            in.si = kText;
+        else
+            in.dx = kText;
+        const emu::Cpu out = Call(in);
+        ASSERT_EQ(Carry(out), c.carry);
+        if (c.carry) {
+            EXPECT_EQ(out.ax, c.result);
+        } else {
+            EXPECT_EQ(out.ax, dos::kFirstHandle);
+            if (c.ax == 0x6C00) {
+                EXPECT_EQ(out.cx, c.result);
+            }
+            EXPECT_FALSE(Carry(Call(Regs(0x3E00, out.ax))));
+        }
+        EXPECT_EQ(std::filesystem::exists(Host("f.txt")), c.after != nullptr);
+        if (c.after) {
+            EXPECT_EQ(Slurp("f.txt"), c.after);
+        }
+    }
+}
+
+// 5Ah makes a file of a new name in the folder DS:DX names and puts the
+// name after the folder there; two calls give two files.
+TEST_F(Int21Test, TemporaryFilesGetNewNamesInTheCallersBuffer) {
+    std::string names[2];
+    for (std::string& name : names) {
+        Name("C:\\");
+        const emu::Cpu out = Call(Regs(0x5A00, 0, 0, kText));
+        ASSERT_FALSE(Carry(out));
+        name = process_->mem().String(psp_, kText);
+        ASSERT_EQ(name.size(), 11u) << name; // C:\ and eight characters
+        std::string host = name.substr(3);
+        for (char& ch : host)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(std::filesystem::exists(Host(host))) << name;
+        EXPECT_FALSE(Carry(Call(Regs(0x3E00, out.ax))));
+    }
+    EXPECT_NE(names[0], names[1]);
+    Name("C:\\NOFOLDER\\");
+    EXPECT_EQ(Call(Regs(0x5A00, 0, 0, kText)).ax, dos::kPathNotFound);
+}
+
+// Handles are entries of the PSP's job file table: 45h and 46h make a
+// second entry for the same open file, which keeps one position and stays
+// open until its last handle is closed; a closed handle, one beyond the
+// table and a number the program wrote into its table itself are invalid.
+TEST_F(Int21Test, DuplicatesAreOneOpenFileInThePspsTable) {
+    Name("A.TXT");
+    const uint16_t file = Call(Regs(0x3C00, 0, 0, kText)).ax;
+    ASSERT_EQ(file, 5);
+    const emu::Cpu dup = Call(Regs(0x4500, file));
+    ASSERT_FALSE(Carry(dup));
+    EXPECT_EQ(dup.ax, 6);
+    EXPECT_EQ(Jft(6), Jft(5));
+    process_->mem().CopyOut(psp_, kText, "ab", 2);
+    EXPECT_EQ(Call(Regs(0x4000, 6, 2, kText)).ax, 2);
+    const emu::Cpu at = Call(Regs(0x4201, file)); // from here: the position the copy moved
+    EXPECT_EQ(at.ax, 2);
+    // Handle 9 made a copy of 5; closing 5 and 6 leaves the file open on 9.
+    ASSERT_FALSE(Carry(Call(Regs(0x4600, file, 9))));
+    EXPECT_EQ(Jft(9), Jft(5));
+    EXPECT_FALSE(Carry(Call(Regs(0x3E00, 5))));
+    EXPECT_FALSE(Carry(Call(Regs(0x3E00, 6))));
+    EXPECT_EQ(Jft(5), dos::kNoFile);
+    process_->mem().CopyOut(psp_, kText, "c", 1);
+    EXPECT_EQ(Call(Regs(0x4000, 9, 1, kText)).ax, 1);
+    EXPECT_FALSE(Carry(Call(Regs(0x3E00, 9))));
+    EXPECT_EQ(Slurp("a.txt"), "abc");
+
+    struct Bad {
+        const char* what;
+        emu::Cpu in;
+    };
+    SetJft(7, 0x30); // an open file's number that names none
+    SetJft(8, 0xFE);
+    const Bad bad[] = {
+        {"45h of a closed handle", Regs(0x4500, 5)},
+        {"46h beyond the table", Regs(0x4600, 0, dos::kHandles)},
+        {"46h of a closed handle", Regs(0x4600, 6, 1)},
+        {"3Eh closed", Regs(0x3E00, 9)},
+        {"3Eh of a number naming no open file", Regs(0x3E00, 7)},
+        {"40h of a number beyond the system's table", Regs(0x4000, 8, 1, kText)},
+        {"3Fh beyond the table", Regs(0x3F00, 20, 1, kText)},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        const emu::Cpu out = Call(b.in);
+        EXPECT_TRUE(Carry(out));
+        EXPECT_EQ(out.ax, dos::kInvalidHandle);
+    }
+}
+
+// 0Ah reads a line with DOS's editing keys into the caller's buffer: its
+// size byte, then the count and the line with its CR; a full buffer takes
+// no more. What is typed is shown on standard output. 3Fh on CON reads the
+// same way and gives the line with CR LF.
+TEST_F(Int21Test, BufferedInputAndConReadALineWithTheEditingKeys) {
+    // Standard output on a file, the console kept on handle 5.
+    Name("ECHO.TXT");
+    const uint16_t echo = Call(Regs(0x3C00, 0, 0, kText)).ax;
+    const uint16_t console = Call(Regs(0x4500, 1)).ax;
+    ASSERT_FALSE(Carry(Call(Regs(0x4600, echo, 1))));
+    ASSERT_FALSE(Carry(Call(Regs(0x3E00, echo))));
+    using Keys = std::vector<uint16_t>;
+    auto text = [](std::string_view t) { return Keys(t.begin(), t.end()); };
+    struct Case {
+        const char* what;
+        uint8_t size;
+        Keys keys;
+        std::string buffer; // count, then the line and its CR
+    };
+    const Case cases[] = {
+        {"Backspace", 10, text("abc\b\bd\r"),
+         std::string("\x02"
+                     "ad\r",
+                     4)},
+        {"Esc starts anew", 10,
+         text("abc\x1b"
+              "de\r"),
+         std::string("\x02"
+                     "de\r",
+                     4)},
+        {"full", 4, text("abcdef\r"),
+         std::string("\x03"
+                     "abc\r",
+                     5)},
+        {"keys without a character", 10, Keys{0x3B00, 'a', 0x4800, 0x0001, 0x1C0D},
+         std::string("\x01"
+                     "a\r",
+                     3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint16_t key : c.keys)
+            ASSERT_TRUE(machine::PushKey(*image_, key));
+        process_->mem().Write8(emu::Linear(psp_, kText), c.size);
+        const emu::Cpu out = Call(Regs(0x0A00, 0, 0, kText));
+        EXPECT_FALSE(process_->Breaking());
+        EXPECT_EQ(Bytes(kText + 1, c.buffer.size()), c.buffer);
+        EXPECT_EQ(out.ax & 0xFF00, 0x0A00);
+    }
+    EXPECT_EQ(Slurp("echo.txt"), "abc\b \b\b \bd\r"
+                                 "abc\\\r\nde\r"
+                                 "abc\r"
+                                 "a\r");
+    ASSERT_FALSE(Carry(Call(Regs(0x4600, console, 1))));
+    ASSERT_FALSE(Carry(Call(Regs(0x3E00, console))));
+    Name("CON");
+    const uint16_t con = Call(Regs(0x3D00, 0, 0, kText)).ax;
+    Type("hi\x1b"
+         "ok\r");
+    const emu::Cpu read = Call(Regs(0x3F00, con, 16, kText));
+    ASSERT_FALSE(Carry(read));
+    EXPECT_EQ(read.ax, 4);
+    EXPECT_EQ(Bytes(kText, 4), "ok\r\n");
+    // Ctrl+C with no int 23h of the program's: the program ends there.
+    Type("a\x03");
+    process_->mem().Write8(emu::Linear(psp_, kText), 10);
+    Call(Regs(0x0A00, 0, 0, kText));
+    EXPECT_TRUE(process_->Breaking());
+}
+
+} // namespace
