@@ -394,7 +394,6 @@ int main(int argc, char** argv) {
     if (own_c) o.drives[2] = DriveC(root).string();
     for (auto& [drive, folder] : o.drives)
         folder = fs::absolute(folder).string();
-    if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
     {
         // The real folders, as each run enters them in the list of runs.
         std::map<int, std::string> real;
@@ -403,6 +402,7 @@ int main(int argc, char** argv) {
         // (a folder that is not there is named when it is mounted)
         if (!palmtop::EnterRun(fs::canonical(root, ec).string(), real, &error)) Fail(error);
     }
+    if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
     if (own_c) FollowThisProduct(root, o.drives[2]);
 
     // Every start is a boot: what the palmtop holds only while it runs starts

@@ -29,7 +29,8 @@ struct Run {
 // Whether `path` is `folder` or lies inside it (both real paths).
 bool Below(const std::string& path, const std::string& folder) {
     if (path == folder) return true;
-    const std::string_view base = folder == "/" ? "" : folder;
+    const std::string_view base =
+        folder == "/" ? std::string_view() : std::string_view(folder); // "/" ends in its "/"
     return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
            path[base.size()] == '/';
 }

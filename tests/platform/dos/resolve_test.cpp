@@ -120,6 +120,28 @@ TEST_F(ResolveTest, LinksLeadingOutAreFollowedOnlyToRunThePalmtopsOwnPrograms) {
     EXPECT_FALSE(std::filesystem::exists(base_ + "/outside/new.txt"));
 }
 
+// The machine image is shared with every program of a run; a drive it
+// names is one only as the table the run was started with names it, so a
+// program that wrote the image's drive fields would reach no other folder.
+TEST_F(ResolveTest, TheImageNamesADriveOnlyAsTheRunsTableDoes) {
+    MakeFile("a.txt");
+    setenv(dos::kDriveTable, dos::DriveTable(*image_).c_str(), 1);
+    Resolve("C:\\A.TXT");
+    EXPECT_EQ(last_error_, dos::kOk);
+    const std::string drive_c = image_->dos.root[kC];
+    std::strcpy(image_->dos.root[kC], "/");
+    std::strcpy(image_->dos.root[kD], "/etc");
+    for (const char* path : {"C:\\ETC\\PASSWD", "D:\\PASSWD", "C:\\A.TXT"}) {
+        SCOPED_TRACE(path);
+        Resolve(path);
+        EXPECT_EQ(last_error_, dos::kInvalidDrive);
+    }
+    std::strcpy(image_->dos.root[kC], drive_c.c_str());
+    Resolve("C:\\A.TXT");
+    EXPECT_EQ(last_error_, dos::kOk);
+    unsetenv(dos::kDriveTable);
+}
+
 TEST_F(ResolveTest, AliasesAreStableAndLeadBack) {
     MakeFile("Long File Name.txt", "upper");
     MakeFile("long file name.txt", "lower");
