@@ -26,11 +26,6 @@ constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED"
 // never reach them).
 constexpr std::string_view kDosPrefix = "PALMTOP_DOS_";
 
-bool IsHostVariable(std::string_view name) {
-    return std::find(std::begin(kHostVariables), std::end(kHostVariables), name) !=
-           std::end(kHostVariables);
-}
-
 bool IsHostProgram(const std::string& host) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

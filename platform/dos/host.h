@@ -3,7 +3,8 @@
 // to host paths. A DOS path is worked out component by component against
 // the DOS names of each host directory (names.h), case-insensitively, with
 // ".." at a root staying at the root; nothing resolves outside the mounted
-// folder, except that a program file may be a symbolic link leading out.
+// folder, except that a program to start may be a symbolic link leading out
+// to one of the palmtop's own programs.
 #pragma once
 
 #include "platform/dos/dos.h"
@@ -33,18 +34,13 @@ std::string DriveTable(const machine::Image& image);
 enum class Use {
     kData,    // everything but running a program: the file must lie inside the drive
     kProgram, // running a program file: it may be a symbolic link that leads out to a
-              // host program the palmtop may start (MayRunOnHost)
+              // host program the palmtop may start: its own, or one in a folder the
+              // user's configuration names
 };
 
 // Whether a host file is something the host can run: an ELF binary or a
 // script with "#!". A real DOS .COM or .EXE is neither.
 bool IsHostProgram(const std::string& host);
-
-// Whether an environment variable is one of the host's own of a run
-// (PALMTOP_MACHINE, PALMTOP_CPU_SPEED, PALMTOP_DRIVES,
-// PALMTOP_HOST_PROGRAMS): no part of a DOS environment, and passed on to
-// every program a palmtop program starts; no other host variable is.
-bool IsHostVariable(std::string_view name);
 
 // Whether every change to a host file or folder after `now` is bound to
 // give it a later time than `changed`, its present change time (the kernel

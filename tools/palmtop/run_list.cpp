@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kDriveC = 2;
 constexpr char kRootKey = '*'; // the line of an entry that names the run's root
-constexpr std::string_view kEntryPrefix = "run-";
+constexpr std::string_view kEntryPrefix = "run-", kFreshPrefix = "new-";
 
 // The folders of one run, as its entry lists them.
 struct Run {
@@ -87,8 +87,12 @@ std::vector<Run> LiveRuns(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return runs;
     while (const dirent* e = readdir(dir)) {
-        if (std::string_view(e->d_name).substr(0, kEntryPrefix.size()) != kEntryPrefix) continue;
+        const std::string_view name = e->d_name;
         const std::string path = folder + "/" + e->d_name;
+        // An entry not yet in place is of a start that never got there:
+        // starts make theirs while they hold the list.
+        if (name.substr(0, kFreshPrefix.size()) == kFreshPrefix) unlink(path.c_str());
+        if (name.substr(0, kEntryPrefix.size()) != kEntryPrefix) continue;
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
         if (flock(fd, LOCK_SH | LOCK_NB) == 0)
@@ -175,7 +179,7 @@ bool EnterRun(const std::string& root, const std::map<int, std::string>& drives,
         clock_gettime(CLOCK_REALTIME, &now);
         const std::string name = std::to_string(getpid()) + "-" + std::to_string(now.tv_sec) + "." +
                                  std::to_string(now.tv_nsec);
-        const std::string fresh = folder + "/new-" + name;
+        const std::string fresh = folder + "/" + std::string(kFreshPrefix) + name;
         own_entry = folder + "/" + std::string(kEntryPrefix) + name;
         // Held before it is in place, so no look at the list finds it
         // unheld; left open on purpose: the hold ends with the run's last
