@@ -47,20 +47,36 @@ std::string DirectoryLines(std::string_view dir) {
     return lines;
 }
 
+// What the command interpreter runs for a command line, started from
+// `folder`: kItself for its internal commands, a drive change and an empty
+// line, else what the file its command word (*word, upper case) names is,
+// looked up as the interpreter looks it up: there, then along the PATH.
+enum class Runs { kItself, kProgram, kBatch, kNothing };
+Runs WhatRuns(std::string_view line, std::string_view folder, std::string* word) {
+    std::string_view rest;
+    *word = dos::CommandWord(line, &rest);
+    UpperCase(word->data());
+    bool joined;
+    if (word->empty() || dos::InternalCommand(*word, &joined) >= 0 || dos::DriveWord(*word))
+        return Runs::kItself;
+    const char* search = dos::Variable("PATH");
+    std::string found;
+    switch (dos::FindProgram(*word, search ? search : "", folder, &found)) {
+    case dos::ProgramKind::kProgram: return Runs::kProgram;
+    case dos::ProgramKind::kBatch: return Runs::kBatch;
+    case dos::ProgramKind::kNone: break;
+    }
+    return Runs::kNothing;
+}
+
 // A command line of an entry or of the extension table as the batch file
 // holds it. A batch file started without CALL takes the place of the one
 // that started it, so the launch batch file would never come back to its
-// last lines: a line whose command is a batch file, found as the command
-// interpreter will find it from `folder`, gets CALL before it.
+// last lines: a line whose command is a batch file gets CALL before it (an
+// internal command of the same name runs instead of the file, so not it).
 std::string CommandLine(std::string_view line, std::string_view folder) {
-    std::string_view rest;
-    std::string word(dos::CommandWord(line, &rest));
-    UpperCase(word.data());
-    const char* search = dos::Variable("PATH");
-    std::string found;
-    if (word.empty() || word == "CALL" ||
-        dos::FindProgram(word, search ? search : "", folder, &found) != dos::ProgramKind::kBatch)
-        return std::string(line);
+    std::string word;
+    if (WhatRuns(line, folder, &word) != Runs::kBatch) return std::string(line);
     return "CALL " + std::string(line);
 }
 
@@ -92,6 +108,28 @@ Form FormOf(int entry) {
     if (Extension(program) == "DAT") return Form::Menu;
     if (program[0] == '#') return Form::Application;
     return Form::Commands;
+}
+
+std::string MissingCommand(std::string_view line, std::string_view folder) {
+    std::string word;
+    return WhatRuns(line, folder, &word) == Runs::kNothing ? word : "";
+}
+
+std::string MissingProgram(int entry) {
+    if (FormOf(entry) != Form::Commands) return "";
+    const std::string_view program = p[entry];
+    return MissingCommand(program.substr(0, program.find(';')), d[entry]);
+}
+
+std::string FileCommand(int entry, std::string_view command) {
+    const size_t percent = command.find('%');
+    std::string line(command.substr(0, percent));
+    if (percent != std::string_view::npos) {
+        line += datafile;
+        line += t[entry];
+        line += command.substr(percent + 1);
+    }
+    return line;
 }
 
 void GenSpark(int16_t flg, char* str) {
@@ -137,14 +175,7 @@ std::string EntryBatch(int entry) {
 
 std::string FileBatch(int entry, std::string_view command) {
     std::string text = BatchHeader() + FolderLines(datafile);
-    const size_t percent = command.find('%');
-    std::string line(command.substr(0, percent));
-    if (percent != std::string_view::npos) {
-        line += datafile;
-        line += t[entry];
-        line += command.substr(percent + 1);
-    }
-    text += CommandLine(line, datafile) + "\n" + ReturnLines();
+    text += CommandLine(FileCommand(entry, command), datafile) + "\n" + ReturnLines();
     char restart[3 * kLongName + 64];
     std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i %i %i\n", exefile, datafile, entry,
                   RestartLetter(), old_file, dispmode, old_mode, old_sel);

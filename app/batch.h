@@ -22,6 +22,19 @@ enum class Form {
 // Expects the program in upper case, as ExecItem and ShowSel leave it.
 Form FormOf(int entry);
 
+// The command word of the first command line of `entry`'s commands when
+// the command interpreter would find nothing to run for it (it would say
+// "Bad command or file name"), looked up from the entry's directory and
+// then along the PATH; "" when it is found, is an internal command or a
+// drive change, or the entry holds no command lines.
+std::string MissingProgram(int entry);
+// The same for a command line run from `folder`.
+std::string MissingCommand(std::string_view line, std::string_view folder);
+
+// The command line that opens file `entry` of the directory listing with
+// the extension table's `command`: its first "%" becomes the file's path.
+std::string FileCommand(int entry, std::string_view command);
+
 // The spark line of a settings word: display, serial port, light sleep.
 inline constexpr int kSparkSize = 15; // "spark g1 pw lo" and its terminator
 void GenSpark(int16_t flg, char* str);

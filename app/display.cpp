@@ -37,31 +37,28 @@ constexpr int kSizeColumn = 16, kAttribColumn = 44, kCommandColumn = 6;
 int16_t ls = 0; // row of the pointer drawn last, -1 for none
 
 // Icons read before, by the name they were found under: a file is read
-// again only when its size, date or time differ from those it had then,
-// so a changed icon shows and an unchanged one is drawn from here. An
-// unreadable file is remembered as such (no image).
+// again only when it is another version of itself (a write, even of the
+// same size within the same two-second DOS time, or another file put in
+// its place) or was changed too recently to tell, so a changed icon shows
+// and an unchanged one is drawn from here. An unreadable file is
+// remembered as such (no image).
 struct CachedIcon {
     std::string name;
-    uint32_t size;
-    uint16_t date, time;
+    dos::FileStamp stamp;
     std::vector<uint8_t> image;
 };
 constexpr size_t kCachedIcons = 64; // more than any menu shows at once
 std::vector<CachedIcon> icons;
 
-const CachedIcon& IconOf(const std::string& name, const dos::FindData& found) {
+const CachedIcon& IconOf(const std::string& name, const dos::FileStamp& stamp) {
     auto it = std::find_if(icons.begin(), icons.end(),
                            [&name](const CachedIcon& c) { return c.name == name; });
-    if (it != icons.end() && it->size == found.size && it->date == found.wr_date &&
-        it->time == found.wr_time)
-        return *it;
+    if (it != icons.end() && it->stamp.settled && it->stamp.SameVersion(stamp)) return *it;
     if (it == icons.end()) {
         if (icons.size() == kCachedIcons) icons.clear();
-        it = icons.insert(icons.end(), CachedIcon{name, 0, 0, 0, {}});
+        it = icons.insert(icons.end(), CachedIcon{name, {}, {}});
     }
-    it->size = found.size;
-    it->date = found.wr_date;
-    it->time = found.wr_time;
+    it->stamp = stamp;
     it->image.clear();
     if (IMGHDR* image = LoadImg(name.c_str())) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(image);
@@ -184,11 +181,12 @@ void DispIcon(int16_t s, int16_t ps) {
     const int x = layout <= 6 && s % 2 == 1 ? kIconX2 : kIconX;
     const int y = ps - kIconAbove;
     for (const std::string& name : IconFiles(s)) {
-        dos::FindData found;
+        // Opened by name as LoadImg opens it: hidden and system files too.
+        dos::FileStamp stamp;
         if (name.find_first_of("?*") != std::string::npos ||
-            dos::FindFirst(name.c_str(), 0, &found) != dos::kOk)
+            dos::GetFileStamp(name.c_str(), &stamp) != dos::kOk)
             continue;
-        const CachedIcon& icon = IconOf(name, found);
+        const CachedIcon& icon = IconOf(name, stamp);
         if (icon.image.empty()) continue;
         // A larger picture is cut to the cell: it never reaches the
         // neighbouring rows, the title line or the key bar.

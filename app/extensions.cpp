@@ -136,6 +136,7 @@ void StartFile(const char* ext) {
     case Lookup::NotFound: MsgBox("Exec", "Extension %s not found", nullptr, "OK", ext); return;
     case Lookup::Found: break;
     }
+    if (SaidMissing(MissingCommand(FileCommand(sel, command), datafile))) return;
     Launch(FileBatch(sel, command));
 }
 

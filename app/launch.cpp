@@ -5,6 +5,7 @@
 #include "app/entries.h"
 #include "app/items.h"
 #include "app/keybuf.h"
+#include "toolkit/misc/msgbox.h"
 #include "toolkit/misc/palinit.h"
 
 #include <cstdlib>
@@ -59,7 +60,14 @@ void ExecItem() {
     if (p[sel][0] == '\0') return OpenList(JoinPath(d[sel], ""));
     UpperCase(p[sel]);
     if (FormOf(sel) == Form::Menu) return OpenList(JoinPath(d[sel], p[sel]));
+    if (SaidMissing(MissingProgram(sel))) return;
     Launch(EntryBatch(sel));
+}
+
+bool SaidMissing(const std::string& word) {
+    if (word.empty()) return false;
+    MsgBox("Exec", "Program %s not found", nullptr, "OK", word.c_str());
+    return true;
 }
 
 void Launch(const std::string& text) {

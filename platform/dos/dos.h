@@ -219,6 +219,26 @@ Error RemoveDir(const char* path);
 Error GetAttributes(const char* path, uint8_t* attrib);
 Error SetAttributes(const char* path, uint8_t attrib);
 
+// What tells one version of a file's contents from another, finer than
+// DOS's size, date and time: the file's identity on the host and the host's
+// change time, which every write and every file put in its place moves on.
+// `settled` is false while the host's coarse clock has not passed that
+// change time yet: a write in the same tick may leave the stamp as it is,
+// so what was read of such a file is to be read again next time.
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t changed_sec = 0;
+    long changed_nsec = 0;
+    bool settled = false;
+    bool SameVersion(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed_sec == o.changed_sec && changed_nsec == o.changed_nsec;
+    }
+};
+// The stamp of the file `path` names, found as Open finds it: hidden and
+// system files too. kFileNotFound for a directory or a device.
+Error GetFileStamp(const char* path, FileStamp* stamp);
+
 // DOS's canonical form of a path: drive, "\", upper case, "." and ".."
 // worked out, existing components by their DOS names ("C:\DOC\NOTES.TXT").
 // The last component need not exist.
@@ -266,6 +286,24 @@ Error SetDateTime(const DateTime& when);
 // behind blanks, ",", ";", "=" and the "@" of a batch line, up to a blank
 // or one of "+/<>|,;="; *rest gets what follows it.
 std::string_view CommandWord(std::string_view line, std::string_view* rest);
+
+// The command interpreter's internal commands, which it runs itself
+// whatever files the drives hold.
+inline constexpr std::string_view kInternalCommands[] = {
+    "BREAK", "CALL",  "CD",    "CHDIR", "CLS",    "COPY", "CTTY",   "DATE", "DEL",
+    "DIR",   "ECHO",  "ERASE", "EXIT",  "FOR",    "GOTO", "IF",     "LH",   "LOADHIGH",
+    "MD",    "MKDIR", "PATH",  "PAUSE", "PROMPT", "RD",   "REM",    "REN",  "RENAME",
+    "RMDIR", "SET",   "SHIFT", "TIME",  "TYPE",   "VER",  "VERIFY", "VOL",
+};
+inline constexpr size_t kInternalCommandCount =
+    sizeof kInternalCommands / sizeof kInternalCommands[0];
+// The internal command a command word names, in any case: its index in
+// kInternalCommands, or -1. As COMMAND.COM reads it, the name may run into
+// its first argument ("CD\DOC", "cd..", "ECHO."); *joined then tells so.
+int InternalCommand(std::string_view word, bool* joined);
+// Whether a command word is a drive letter and a colon ("D:"), which
+// alone on its line makes that drive the current one.
+bool DriveWord(std::string_view word);
 
 enum class ProgramKind { kNone, kProgram, kBatch };
 // The file a command word names, found as the command interpreter finds it:

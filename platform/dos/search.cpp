@@ -1,6 +1,7 @@
 #include "platform/dos/internal.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace dos {
 namespace {
@@ -29,6 +30,23 @@ std::vector<std::string> PathFolders(std::string_view search) {
 }
 
 } // namespace
+
+int InternalCommand(std::string_view word, bool* joined) {
+    const std::string upper = Upper(word);
+    for (size_t i = 0; i < kInternalCommandCount; ++i) {
+        const std::string_view name = kInternalCommands[i];
+        *joined = upper.size() > name.size();
+        if (upper == name) return static_cast<int>(i);
+        if (*joined && upper.starts_with(name) &&
+            (upper[name.size()] == '\\' || upper[name.size()] == '.'))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool DriveWord(std::string_view word) {
+    return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
+}
 
 std::string_view CommandWord(std::string_view line, std::string_view* rest) {
     size_t start = line.find_first_not_of(kLineStart);

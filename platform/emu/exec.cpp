@@ -21,6 +21,8 @@ constexpr size_t kFcbBytes = 12; // the drive, the name and the extension
 // The parameter block of 4Bh AL=00h at ES:BX.
 namespace exec {
 constexpr uint16_t kEnv = 0, kTail = 2, kFcb1 = 6, kFcb2 = 10;
+// AL=01h gives back the child's SS:SP and CS:IP, offset before segment.
+constexpr uint16_t kStack = 0x0E, kEntry = 0x12;
 } // namespace exec
 // ... and of AL=03h.
 namespace overlay {
@@ -61,10 +63,8 @@ std::vector<std::string> Process::Environment(uint16_t seg) const {
 
 void Process::Exec(Cpu& r) {
     const uint8_t how = r.al();
-    if (how != 0x00 && how != 0x03) {
-        Missing(0x21, r.ax); // load without running (01h) is not there
-        return Fail(r, dos::kInvalidFunction);
-    }
+    constexpr uint8_t kRun = 0x00, kLoadOnly = 0x01, kOverlay = 0x03;
+    if (how != kRun && how != kLoadOnly && how != kOverlay) return Fail(r, dos::kInvalidFunction);
     const std::string name = mem_.String(r.ds, r.dx);
     dos::Resolved file;
     dos::Error e = dos::Resolve(image_, name, dos::Use::kProgram, &file);
@@ -74,12 +74,16 @@ void Process::Exec(Cpu& r) {
     const uint32_t block = Linear(r.es, r.bx);
 
     std::string tail;
-    if (how == 0x00) {
+    if (how != kOverlay) {
         const uint16_t off = mem_.Read16(block + exec::kTail);
         const uint16_t seg = mem_.Read16(block + exec::kTail + 2);
         tail.resize(std::min<size_t>(mem_.Read8(Linear(seg, off)), psp::kTailMax));
         mem_.CopyIn(seg, static_cast<uint16_t>(off + 1), tail.data(), tail.size());
-        if (dos::IsHostProgram(file.host)) return ExecHost(r, file.Full(), tail);
+        if (dos::IsHostProgram(file.host)) {
+            // A host program runs whole or not at all: none can be stepped.
+            if (how == kLoadOnly) return Fail(r, dos::kInvalidFormat);
+            return ExecHost(r, file.Full(), tail);
+        }
     }
     // Its bytes go into DOS memory, so from now on it is data: a link that
     // leads out of the drive is not there.
@@ -87,7 +91,7 @@ void Process::Exec(Cpu& r) {
         return Fail(r, dos::kFileNotFound);
     std::string bytes;
     if (!ReadProgram(file.host, &bytes)) return Fail(r, dos::kAccessDenied);
-    if (how == 0x03) {
+    if (how == kOverlay) {
         uint16_t error;
         if (!LoadOverlay(mem_, bytes, mem_.Read16(block + overlay::kSeg),
                          mem_.Read16(block + overlay::kReloc), &error))
@@ -142,6 +146,19 @@ void Process::Exec(Cpu& r) {
     dta_off = psp::kTail;
     searches.clear();
     next_search = 0;
+    current_psp_ = start.psp;
+    if (how == kLoadOnly) {
+        // The caller goes on with its own registers; the child's start is in
+        // the block, its starting AX (the FCB drives' validity) on its stack
+        // at SS:SP, as DOS 5 leaves it for a debugger to pop.
+        const auto sp = static_cast<uint16_t>(start.sp - 2);
+        mem_.Write16(Linear(start.ss, sp), start.ax);
+        mem_.Write16(block + exec::kStack, sp);
+        mem_.Write16(block + exec::kStack + 2, start.ss);
+        mem_.Write16(block + exec::kEntry, start.ip);
+        mem_.Write16(block + exec::kEntry + 2, start.cs);
+        return;
+    }
     StartAt(start);
     switched_ = true;
 }
@@ -172,6 +189,10 @@ void Process::ReturnToParent() {
     uint8_t vectors[12];
     mem_.CopyIn(child, psp::kTerminate, vectors, sizeof vectors);
     mem_.CopyOut(0, 0x22 * 4, vectors, sizeof vectors);
+    // The parent goes on at the child's int 22h: after its 4Bh call, unless
+    // it set another (a debugger's, after AL=01h).
+    const auto go_ip = static_cast<uint16_t>(vectors[0] | vectors[1] << 8);
+    const auto go_cs = static_cast<uint16_t>(vectors[2] | vectors[3] << 8);
     // Its handles go; a file stays open while the parent has a handle on it.
     dos::CloseHandles(JobFileTable(child));
     dos::UseJobFileTable(JobFileTable(parent.start.psp));
@@ -191,9 +212,11 @@ void Process::ReturnToParent() {
     auto& x = cpu_->x86;
     Put(regs);
     x86emu_set_seg_register(cpu_, x.R_SS_SEL, ss);
-    x86emu_set_seg_register(cpu_, x.R_CS_SEL, regs.cs);
+    x86emu_set_seg_register(cpu_, x.R_CS_SEL, go_cs);
     x.R_ESP = regs.sp;
-    x.R_EIP = regs.ip;
+    x.R_EIP = go_ip;
+    current_psp_ = start_.psp;
+    trap_due_ = false;
     x.mode &= ~_MODE_HALTED;
     ended_ = false;
     ending_ = kNormal;

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace emu {
 namespace {
@@ -35,8 +37,100 @@ void Ok(Cpu& r) {
 class Dos {
   public:
     Dos(Process& p, Cpu& r) : p_(p), r_(r), mem_(p.mem()) {}
+    // The function AH names, from the table of them.
     void Call();
     void CheckBreak();
+
+    // The functions, by the names DOS's references give them.
+    void TerminateProgram() { p_.End(0); }
+    void ReadCharacterWithEcho() { r_.set_al(ReadChar(true)); }
+    void WriteCharacter() { p_.Console(std::string(1, static_cast<char>(r_.dl()))); }
+    void DirectConsoleIo();
+    void DirectCharacterInput() { r_.set_al(ReadChar(false, false)); }
+    void CharacterInputWithoutEcho() { r_.set_al(ReadChar(false)); }
+    void WriteString() { p_.Console(mem_.Until(r_.ds, r_.dx, '$')); }
+    void BufferedInput();
+    void GetInputStatus();
+    void FlushBufferAndRead();
+    void DiskReset() {} // nothing is held back: every write is on the drive already
+    void SelectDefaultDrive() {
+        dos::SetDrive(r_.dl());
+        r_.set_al(kLastDrive);
+    }
+    void GetDefaultDrive() { r_.set_al(static_cast<uint8_t>(dos::GetDrive())); }
+    void SetDiskTransferAddress() {
+        p_.dta_seg = r_.ds;
+        p_.dta_off = r_.dx;
+    }
+    void SetInterruptVector() {
+        mem_.Write16(r_.al() * 4u, r_.dx);
+        mem_.Write16(r_.al() * 4u + 2, r_.ds);
+    }
+    void ParseFilenameIntoFcb();
+    void GetSystemDate();
+    void SetSystemDate() { SetClock(true); }
+    void GetSystemTime();
+    void SetSystemTime() { SetClock(false); }
+    void GetDiskTransferAddress() {
+        r_.es = p_.dta_seg;
+        r_.bx = p_.dta_off;
+    }
+    void GetDosVersion();
+    void TerminateAndStayResident() {
+        p_.Fault("Terminate and stay resident is not possible here");
+    }
+    void ExtendedBreakChecking();
+    void GetInterruptVector() {
+        r_.bx = mem_.Read16(r_.al() * 4u);
+        r_.es = mem_.Read16(r_.al() * 4u + 2);
+    }
+    void GetFreeDiskSpace();
+    void SwitchCharacter();
+    void GetCountryInformation();
+    void CreateSubdirectory() {
+        Drive(PathDx(), true, [&] { return dos::MakeDir(PathDx().c_str()); });
+    }
+    void RemoveSubdirectory() {
+        Drive(PathDx(), true, [&] { return dos::RemoveDir(PathDx().c_str()); });
+    }
+    void SetCurrentDirectory() {
+        Drive(PathDx(), false, [&] { return dos::ChangeDir(PathDx().c_str()); });
+    }
+    void CreateFile();
+    void OpenExistingFile();
+    void CloseFile() { Result(dos::Close(r_.bx)); }
+    void ReadFile();
+    void WriteFile();
+    void DeleteFile() {
+        Drive(PathDx(), true, [&] { return dos::Delete(PathDx().c_str()); });
+    }
+    void SetFilePosition();
+    void FileAttributes();
+    void Ioctl();
+    void DuplicateHandle();
+    void ForceDuplicateHandle() { Result(dos::ForceDuplicate(r_.bx, r_.cx)); }
+    void GetCurrentDirectory();
+    void AllocateMemory();
+    void FreeMemory();
+    void ResizeMemoryBlock();
+    void Exec();
+    void TerminateWithReturnCode() { p_.End(r_.al()); }
+    void GetReturnCode() { r_.ax = p_.TakeChildCode(); }
+    void FindFirstMatchingFile();
+    void FindNextMatchingFile();
+    void SetCurrentPsp() { p_.SetCurrentPsp(r_.bx); }
+    void GetCurrentPsp() { r_.bx = p_.psp(); }
+    void RenameFile() {
+        Drive(PathDx(), true,
+              [&] { return dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()); });
+    }
+    void FileDateAndTime();
+    void GetExtendedError();
+    void CreateTemporaryFile();
+    void CreateNewFile();
+    void CanonicalizePath();
+    void CommitFile() { Result(dos::Commit(r_.bx)); }
+    void ExtendedOpenCreate();
 
   private:
     void Fail(uint16_t error) {
@@ -51,7 +145,6 @@ class Dos {
     // `brk`: Ctrl+C breaks, as in the functions DOS checks it for.
     uint8_t ReadChar(bool echo, bool brk = true);
     bool KeyReady();
-    void LineInput(uint16_t seg, uint16_t off);
     // Opens `path` by `open` (a dos:: open giving the handle), then gives
     // a file made new the attributes CX asks for.
     template <typename Opening>
@@ -62,17 +155,8 @@ class Dos {
     // write-protected folder, it is DOS's critical error, with int 24h's
     // choice. Whether it was made.
     template <typename Work> bool Drive(const std::string& path, bool change, Work call);
-    void ReadHandle();
-    void WriteHandle();
-    void Ioctl();
-    void FindFirst();
-    void FindNext();
     void PutFound(const dos::FindData& f, uint16_t slot, uint16_t tag);
-    void Country();
     void SetClock(bool date);
-    void ExtendedOpen();
-    void TempFile();
-    void Duplicate();
 
     Process& p_;
     Cpu& r_;
@@ -151,7 +235,8 @@ class InputKeys : public dos::Terminal {
     Process& p_;
 };
 
-void Dos::LineInput(uint16_t seg, uint16_t off) {
+void Dos::BufferedInput() {
+    const uint16_t seg = r_.ds, off = r_.dx;
     const uint8_t size = mem_.Read8(Linear(seg, off));
     if (size == 0) return;
     InputKeys keys(p_);
@@ -210,7 +295,7 @@ void Dos::Open(const std::string& path, bool creates, uint16_t attrib, Opening o
     Ok(r_);
 }
 
-void Dos::ReadHandle() {
+void Dos::ReadFile() {
     std::string data(r_.cx, '\0');
     size_t done = 0;
     const dos::Error e = dos::Read(r_.bx, data.data(), data.size(), &done);
@@ -222,7 +307,7 @@ void Dos::ReadHandle() {
     Ok(r_);
 }
 
-void Dos::WriteHandle() {
+void Dos::WriteFile() {
     std::string data(r_.cx, '\0');
     mem_.CopyIn(r_.ds, r_.dx, data.data(), data.size());
     size_t done = 0;
@@ -269,7 +354,7 @@ void Dos::PutFound(const dos::FindData& f, uint16_t slot, uint16_t tag) {
     mem_.CopyOut(p_.dta_seg, p_.dta_off, d, sizeof d);
 }
 
-void Dos::FindFirst() {
+void Dos::FindFirstMatchingFile() {
     if (p_.searches.size() < kSearches) p_.searches.resize(kSearches);
     const uint16_t slot = static_cast<uint16_t>(p_.next_search % kSearches);
     const uint16_t tag = ++p_.next_search;
@@ -287,7 +372,7 @@ void Dos::FindFirst() {
     Ok(r_);
 }
 
-void Dos::FindNext() {
+void Dos::FindNextMatchingFile() {
     uint16_t slot = mem_.Read16(Linear(p_.dta_seg, static_cast<uint16_t>(p_.dta_off + dta::kSlot)));
     uint16_t tag = mem_.Read16(Linear(p_.dta_seg, static_cast<uint16_t>(p_.dta_off + dta::kTag)));
     // A search whose slot a later one took has nothing more to give.
@@ -301,7 +386,7 @@ void Dos::FindNext() {
 }
 
 // The United States' conventions: month-day-year, 12-hour clock, "$".
-void Dos::Country() {
+void Dos::GetCountryInformation() {
     if (r_.dx == 0xFFFF) return Fail(dos::kInvalidFunction); // setting it is not possible
     uint8_t c[34] = {};
     c[2] = '$', c[7] = ',', c[9] = '.', c[11] = '-', c[13] = ':';
@@ -332,7 +417,7 @@ void Dos::SetClock(bool date) {
     r_.set_al(dos::SetDateTime(t) == dos::kOk ? 0 : 0xFF);
 }
 
-void Dos::ExtendedOpen() {
+void Dos::ExtendedOpenCreate() {
     const std::string path = Path(r_.ds, r_.si);
     constexpr uint8_t kNoInherit = 0x80;
     const uint8_t access = r_.bx & 7;
@@ -351,7 +436,7 @@ void Dos::ExtendedOpen() {
 
 // A new file of a made-up name in the folder DS:DX names; the name is
 // added to the caller's path.
-void Dos::TempFile() {
+void Dos::CreateTemporaryFile() {
     const std::string dir = PathDx();
     std::string path;
     Open(dir, true, r_.cx, [&](int* handle, bool*) {
@@ -360,278 +445,342 @@ void Dos::TempFile() {
     if (!(r_.flags & pc::kFlagCarry)) mem_.CopyOut(r_.ds, r_.dx, path.c_str(), path.size() + 1);
 }
 
-// 45h gives the lowest free handle for what BX has open, 46h makes CX one.
-void Dos::Duplicate() {
-    if (r_.ah() == 0x45) {
-        int copy;
-        if (dos::Error e = dos::Duplicate(r_.bx, &copy)) return Fail(e);
-        r_.ax = static_cast<uint16_t>(copy);
-        return Ok(r_);
-    }
-    Result(dos::ForceDuplicate(r_.bx, r_.cx));
+// The lowest free handle for what BX has open.
+void Dos::DuplicateHandle() {
+    int copy;
+    if (dos::Error e = dos::Duplicate(r_.bx, &copy)) return Fail(e);
+    r_.ax = static_cast<uint16_t>(copy);
+    Ok(r_);
 }
 
-void Dos::Call() {
-    const uint8_t ah = r_.ah(), al = r_.al();
-    switch (ah) {
-    case 0x00: return p_.End(0);
-    case 0x01: return r_.set_al(ReadChar(true));
-    case 0x02: return p_.Console(std::string(1, static_cast<char>(r_.dl())));
-    case 0x06:
-        if (r_.dl() != 0xFF) return p_.Console(std::string(1, static_cast<char>(r_.dl())));
-        if (!KeyReady()) {
-            r_.flags |= pc::kFlagZero;
-            return r_.set_al(0);
-        }
-        r_.flags &= static_cast<uint16_t>(~pc::kFlagZero);
-        return r_.set_al(ReadChar(false, false));
-    case 0x07: return r_.set_al(ReadChar(false, false));
-    case 0x08: return r_.set_al(ReadChar(false));
-    case 0x09: return p_.Console(mem_.Until(r_.ds, r_.dx, '$'));
-    case 0x0A: return LineInput(r_.ds, r_.dx);
-    case 0x0B: {
-        // A break breaks here (the check before the call saw any that was
-        // there; this one may have come while it waited).
-        const bool ready = KeyReady();
-        CheckBreak();
-        if (p_.Breaking()) return;
-        return r_.set_al(ready ? 0xFF : 0x00);
-    }
-    case 0x0C: {
-        // The keys typed ahead are dropped, then the function in AL runs.
-        uint16_t code;
-        while (machine::TakeKey(mem_.image(), &code))
-            continue;
-        p_.pending_scan = -1;
-        if (al == 0x01 || al == 0x06 || al == 0x07 || al == 0x08 || al == 0x0A) {
-            r_.set_ah(al);
-            Call();
-        }
-        return r_.set_ah(0x0C);
-    }
-    case 0x0D: return; // nothing is held back: every write is on the drive already
-    case 0x0E: dos::SetDrive(r_.dl()); return r_.set_al(kLastDrive);
-    case 0x19: return r_.set_al(static_cast<uint8_t>(dos::GetDrive()));
-    case 0x1A:
-        p_.dta_seg = r_.ds;
-        p_.dta_off = r_.dx;
-        return;
-    case 0x25:
-        mem_.Write16(al * 4u, r_.dx);
-        mem_.Write16(al * 4u + 2, r_.ds);
-        return;
-    case 0x29: {
-        char text[kPathMax];
-        mem_.CopyIn(r_.ds, r_.si, text, sizeof text);
-        size_t len = 0;
-        while (len < sizeof text && text[len] != '\r' && text[len] != 0)
-            ++len;
-        uint8_t fcb[12];
-        mem_.CopyIn(r_.es, r_.di, fcb, sizeof fcb);
-        size_t taken;
-        uint8_t result = ParseFcbName(std::string_view(text, len), al, fcb, &taken);
-        std::string cwd;
-        if (fcb[0] && dos::GetCurrentDir(fcb[0] - 1, &cwd) == dos::kInvalidDrive) result = 0xFF;
-        mem_.CopyOut(r_.es, r_.di, fcb, sizeof fcb);
-        r_.si = static_cast<uint16_t>(r_.si + taken);
-        return r_.set_al(result);
-    }
-    case 0x2A: {
-        const dos::DateTime t = dos::GetDateTime();
-        r_.cx = t.year;
-        r_.dx = pc::Word(t.month, t.day);
-        return r_.set_al(t.weekday);
-    }
-    case 0x2B: return SetClock(true);
-    case 0x2C: {
-        const dos::DateTime t = dos::GetDateTime();
-        r_.cx = pc::Word(t.hour, t.minute);
-        r_.dx = pc::Word(t.second, 0);
-        return;
-    }
-    case 0x2D: return SetClock(false);
-    case 0x2F:
-        r_.es = p_.dta_seg;
-        r_.bx = p_.dta_off;
-        return;
-    case 0x30:
-        r_.ax = 0x0005; // 5.00
-        r_.bx = 0xFF00; // MS-DOS, serial number 0
-        r_.cx = 0;
-        return;
-    case 0x31: return p_.Fault("Terminate and stay resident is not possible here");
-    case 0x33:
-        switch (al) {
-        case 0x00: r_.dx = pc::Word(pc::Hi(r_.dx), p_.break_check); return;
-        case 0x01: p_.break_check = r_.dl() & 1; return;
-        case 0x05: r_.dx = pc::Word(pc::Hi(r_.dx), 3); return; // booted from C:
-        case 0x06: r_.bx = 0x0005, r_.dx = 0; return;
-        default: return r_.set_al(0xFF);
-        }
-    case 0x35:
-        r_.bx = mem_.Read16(al * 4u);
-        r_.es = mem_.Read16(al * 4u + 2);
-        return;
-    case 0x36: {
-        const int drive = r_.dl() ? r_.dl() - 1 : dos::GetDrive();
-        uint64_t free_bytes, total;
-        if (dos::GetDiskFree(drive, &free_bytes, &total)) {
-            r_.ax = 0xFFFF;
-            return;
-        }
-        constexpr uint64_t kCluster = 64 * 512; // the largest clusters FAT16 has
-        r_.ax = 64;
-        r_.cx = 512;
-        r_.bx = static_cast<uint16_t>(std::min<uint64_t>(free_bytes / kCluster, 0xFFFF));
-        r_.dx = static_cast<uint16_t>(std::min<uint64_t>(total / kCluster, 0xFFFF));
-        return;
-    }
-    case 0x37:
-        if (al == 0x00) return r_.dx = pc::Word(pc::Hi(r_.dx), p_.switch_char), r_.set_al(0);
-        if (al == 0x01) return p_.switch_char = r_.dl(), r_.set_al(0);
-        return r_.set_al(0xFF);
-    case 0x38: return Country();
-    case 0x39: Drive(PathDx(), true, [&] { return dos::MakeDir(PathDx().c_str()); }); return;
-    case 0x3A: Drive(PathDx(), true, [&] { return dos::RemoveDir(PathDx().c_str()); }); return;
-    case 0x3B: Drive(PathDx(), false, [&] { return dos::ChangeDir(PathDx().c_str()); }); return;
-    case 0x3C: {
-        const std::string path = PathDx();
-        return Open(path, true, r_.cx, [&](int* handle, bool*) {
-            return dos::Open(path.c_str(), dos::kCreate, handle);
-        });
-    }
-    case 0x3D: {
-        if ((al & 7) > 2) return Fail(dos::kInvalidAccess);
-        const std::string path = PathDx();
-        const unsigned mode =
-            ((al & 7) == 0 ? dos::kRead : dos::kReadWrite) | ((al & 0x80) ? dos::kNoInherit : 0u);
-        return Open(path, false, 0,
-                    [&](int* handle, bool*) { return dos::Open(path.c_str(), mode, handle); });
-    }
-    case 0x3E: return Result(dos::Close(r_.bx));
-    case 0x3F: return ReadHandle();
-    case 0x40: return WriteHandle();
-    case 0x41: Drive(PathDx(), true, [&] { return dos::Delete(PathDx().c_str()); }); return;
-    case 0x42: {
-        int64_t at = 0;
-        const int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(r_.cx) << 16 | r_.dx);
-        if (al > 2) return Fail(dos::kInvalidFunction);
-        if (dos::Error e = dos::Seek(r_.bx, offset, static_cast<dos::Origin>(al), &at))
-            return Fail(e);
-        r_.ax = static_cast<uint16_t>(at);
-        r_.dx = static_cast<uint16_t>(at >> 16);
-        return Ok(r_);
-    }
-    case 0x43: {
-        const std::string path = PathDx();
-        if (al == 0) {
-            uint8_t attrib;
-            if (Drive(path, false, [&] { return dos::GetAttributes(path.c_str(), &attrib); }))
-                r_.cx = attrib;
-            return;
-        }
-        if (al == 1) {
-            const uint8_t attrib = static_cast<uint8_t>(r_.cx);
-            Drive(path, false, [&] { return dos::SetAttributes(path.c_str(), attrib); });
-            return;
-        }
-        return Fail(dos::kInvalidFunction);
-    }
-    case 0x44: return Ioctl();
-    case 0x45:
-    case 0x46: return Duplicate();
-    case 0x47: {
-        std::string cwd;
-        const int drive = r_.dl() ? r_.dl() - 1 : dos::GetDrive();
-        if (dos::Error e = dos::GetCurrentDir(drive, &cwd)) return Fail(e);
-        cwd = cwd.substr(3); // without "C:\"
-        mem_.CopyOut(r_.ds, r_.si, cwd.c_str(), cwd.size() + 1);
-        r_.ax = 0x0100;
-        return Ok(r_);
-    }
-    case 0x48: {
-        uint16_t largest, error;
-        const uint16_t seg = Allocate(mem_, r_.bx, p_.psp(), &largest, &error);
-        if (!seg) {
-            r_.bx = largest;
-            return Fail(error);
-        }
-        r_.ax = seg;
-        return Ok(r_);
-    }
-    case 0x49:
-        if (uint16_t error = Free(mem_, r_.es)) return Fail(error);
-        return Ok(r_);
-    case 0x4A: {
-        uint16_t largest = 0;
-        if (uint16_t error = Resize(mem_, r_.es, r_.bx, &largest)) {
-            if (error == kNoMemory) r_.bx = largest;
-            return Fail(error);
-        }
-        return Ok(r_);
-    }
-    case 0x4B:
-        p_.Exec(r_);
-        if (r_.flags & pc::kFlagCarry) p_.last_error = r_.ax;
-        return;
-    case 0x4C: return p_.End(al);
-    case 0x4D: r_.ax = p_.TakeChildCode(); return;
-    case 0x4E: return FindFirst();
-    case 0x4F: return FindNext();
-    case 0x51:
-    case 0x62: r_.bx = p_.psp(); return;
-    case 0x56:
-        Drive(PathDx(), true,
-              [&] { return dos::Rename(PathDx().c_str(), Path(r_.es, r_.di).c_str()); });
-        return;
-    case 0x57: {
-        uint16_t info;
-        if (dos::Error e = dos::DeviceInfo(r_.bx, &info)) return Fail(e);
-        if (info & 0x0080) return Fail(dos::kInvalidHandle); // a device has no date
-        if (al == 0) {
-            if (dos::Error e = dos::GetFileTime(r_.bx, &r_.dx, &r_.cx)) return Fail(e);
-            return Ok(r_);
-        }
-        if (al == 1) return Result(dos::SetFileTime(r_.bx, r_.dx, r_.cx));
-        return Fail(dos::kInvalidFunction);
-    }
-    case 0x59:
-        r_.ax = p_.last_error;
-        r_.bx = p_.last_error == dos::kFileNotFound || p_.last_error == dos::kPathNotFound
-                    ? 0x0803                                    // not found; ask the user
-                    : 0x0D04;                                   // unknown class; abort
-        r_.cx = pc::Word(p_.last_error ? 2 : 1, pc::Lo(r_.cx)); // locus: block device
-        return;
-    case 0x5A: return TempFile();
-    case 0x5B: {
-        const std::string path = PathDx();
-        return Open(path, true, r_.cx, [&](int* handle, bool*) {
-            return dos::Open(path.c_str(), dos::kCreate | dos::kNew, handle);
-        });
-    }
-    case 0x60: {
-        std::string full;
-        if (dos::Error e = dos::FullPath(Path(r_.ds, r_.si).c_str(), &full)) return Fail(e);
-        full.resize(std::min(full.size(), kPathMax - 1));
-        mem_.CopyOut(r_.es, r_.di, full.c_str(), full.size() + 1);
-        return Ok(r_);
-    }
-    case 0x68: return Result(dos::Commit(r_.bx));
-    case 0x6C: return ExtendedOpen();
-    default:
-        p_.Missing(0x21, ah);
-        // As DOS 5 answers a function it lacks; for the long-name services
-        // (71h) with the carry set, which is how programs probe for them.
-        if (ah == 0x71) {
-            r_.ax = 0x7100;
-            r_.flags |= pc::kFlagCarry;
-            return;
-        }
+void Dos::DirectConsoleIo() {
+    if (r_.dl() != 0xFF) return WriteCharacter();
+    if (!KeyReady()) {
+        r_.flags |= pc::kFlagZero;
         return r_.set_al(0);
     }
+    r_.flags &= static_cast<uint16_t>(~pc::kFlagZero);
+    r_.set_al(ReadChar(false, false));
+}
+
+void Dos::GetInputStatus() {
+    // A break breaks here (the check before the call saw any that was
+    // there; this one may have come while it waited).
+    const bool ready = KeyReady();
+    CheckBreak();
+    if (p_.Breaking()) return;
+    r_.set_al(ready ? 0xFF : 0x00);
+}
+
+// The keys typed ahead are dropped, then the input function in AL runs.
+void Dos::FlushBufferAndRead() {
+    uint16_t code;
+    while (machine::TakeKey(mem_.image(), &code))
+        continue;
+    p_.pending_scan = -1;
+    const uint8_t al = r_.al();
+    if (al == 0x01 || al == 0x06 || al == 0x07 || al == 0x08 || al == 0x0A) {
+        r_.set_ah(al);
+        Call();
+    }
+    r_.set_ah(0x0C);
+}
+
+void Dos::ParseFilenameIntoFcb() {
+    char text[kPathMax];
+    mem_.CopyIn(r_.ds, r_.si, text, sizeof text);
+    size_t len = 0;
+    while (len < sizeof text && text[len] != '\r' && text[len] != 0)
+        ++len;
+    uint8_t fcb[12];
+    mem_.CopyIn(r_.es, r_.di, fcb, sizeof fcb);
+    size_t taken;
+    uint8_t result = ParseFcbName(std::string_view(text, len), r_.al(), fcb, &taken);
+    std::string cwd;
+    if (fcb[0] && dos::GetCurrentDir(fcb[0] - 1, &cwd) == dos::kInvalidDrive) result = 0xFF;
+    mem_.CopyOut(r_.es, r_.di, fcb, sizeof fcb);
+    r_.si = static_cast<uint16_t>(r_.si + taken);
+    r_.set_al(result);
+}
+
+void Dos::GetSystemDate() {
+    const dos::DateTime t = dos::GetDateTime();
+    r_.cx = t.year;
+    r_.dx = pc::Word(t.month, t.day);
+    r_.set_al(t.weekday);
+}
+
+void Dos::GetSystemTime() {
+    const dos::DateTime t = dos::GetDateTime();
+    r_.cx = pc::Word(t.hour, t.minute);
+    r_.dx = pc::Word(t.second, 0);
+}
+
+void Dos::GetDosVersion() {
+    r_.ax = 0x0005; // 5.00
+    r_.bx = 0xFF00; // MS-DOS, serial number 0
+    r_.cx = 0;
+}
+
+void Dos::ExtendedBreakChecking() {
+    switch (r_.al()) {
+    case 0x00: r_.dx = pc::Word(pc::Hi(r_.dx), p_.break_check); return;
+    case 0x01: p_.break_check = r_.dl() & 1; return;
+    case 0x05: r_.dx = pc::Word(pc::Hi(r_.dx), 3); return; // booted from C:
+    case 0x06: r_.bx = 0x0005, r_.dx = 0; return;          // the true version, 5.00
+    default: r_.set_al(0xFF); return;
+    }
+}
+
+void Dos::GetFreeDiskSpace() {
+    const int drive = r_.dl() ? r_.dl() - 1 : dos::GetDrive();
+    uint64_t free_bytes, total;
+    if (dos::GetDiskFree(drive, &free_bytes, &total)) {
+        r_.ax = 0xFFFF;
+        return;
+    }
+    constexpr uint64_t kCluster = 64 * 512; // the largest clusters FAT16 has
+    r_.ax = 64;
+    r_.cx = 512;
+    r_.bx = static_cast<uint16_t>(std::min<uint64_t>(free_bytes / kCluster, 0xFFFF));
+    r_.dx = static_cast<uint16_t>(std::min<uint64_t>(total / kCluster, 0xFFFF));
+}
+
+void Dos::SwitchCharacter() {
+    if (r_.al() == 0x00) {
+        r_.dx = pc::Word(pc::Hi(r_.dx), p_.switch_char);
+        return r_.set_al(0);
+    }
+    if (r_.al() == 0x01) {
+        p_.switch_char = r_.dl();
+        return r_.set_al(0);
+    }
+    r_.set_al(0xFF);
+}
+
+void Dos::CreateFile() {
+    const std::string path = PathDx();
+    Open(path, true, r_.cx,
+         [&](int* handle, bool*) { return dos::Open(path.c_str(), dos::kCreate, handle); });
+}
+
+void Dos::OpenExistingFile() {
+    const uint8_t al = r_.al();
+    if ((al & 7) > 2) return Fail(dos::kInvalidAccess);
+    const std::string path = PathDx();
+    const unsigned mode =
+        ((al & 7) == 0 ? dos::kRead : dos::kReadWrite) | ((al & 0x80) ? dos::kNoInherit : 0u);
+    Open(path, false, 0, [&](int* handle, bool*) { return dos::Open(path.c_str(), mode, handle); });
+}
+
+void Dos::SetFilePosition() {
+    int64_t at = 0;
+    const int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(r_.cx) << 16 | r_.dx);
+    if (r_.al() > 2) return Fail(dos::kInvalidFunction);
+    if (dos::Error e = dos::Seek(r_.bx, offset, static_cast<dos::Origin>(r_.al()), &at))
+        return Fail(e);
+    r_.ax = static_cast<uint16_t>(at);
+    r_.dx = static_cast<uint16_t>(at >> 16);
+    Ok(r_);
+}
+
+void Dos::FileAttributes() {
+    const std::string path = PathDx();
+    if (r_.al() == 0) {
+        uint8_t attrib;
+        if (Drive(path, false, [&] { return dos::GetAttributes(path.c_str(), &attrib); }))
+            r_.cx = attrib;
+        return;
+    }
+    if (r_.al() == 1) {
+        const uint8_t attrib = static_cast<uint8_t>(r_.cx);
+        Drive(path, false, [&] { return dos::SetAttributes(path.c_str(), attrib); });
+        return;
+    }
+    Fail(dos::kInvalidFunction);
+}
+
+void Dos::GetCurrentDirectory() {
+    std::string cwd;
+    const int drive = r_.dl() ? r_.dl() - 1 : dos::GetDrive();
+    if (dos::Error e = dos::GetCurrentDir(drive, &cwd)) return Fail(e);
+    cwd = cwd.substr(3); // without "C:\"
+    mem_.CopyOut(r_.ds, r_.si, cwd.c_str(), cwd.size() + 1);
+    r_.ax = 0x0100;
+    Ok(r_);
+}
+
+void Dos::AllocateMemory() {
+    uint16_t largest, error;
+    const uint16_t seg = Allocate(mem_, r_.bx, p_.psp(), &largest, &error);
+    if (!seg) {
+        r_.bx = largest;
+        return Fail(error);
+    }
+    r_.ax = seg;
+    Ok(r_);
+}
+
+void Dos::FreeMemory() {
+    if (uint16_t error = Free(mem_, r_.es)) return Fail(error);
+    Ok(r_);
+}
+
+void Dos::ResizeMemoryBlock() {
+    uint16_t largest = 0;
+    if (uint16_t error = Resize(mem_, r_.es, r_.bx, &largest)) {
+        if (error == kNoMemory) r_.bx = largest;
+        return Fail(error);
+    }
+    Ok(r_);
+}
+
+void Dos::Exec() {
+    p_.Exec(r_);
+    if (r_.flags & pc::kFlagCarry) p_.last_error = r_.ax;
+}
+
+void Dos::FileDateAndTime() {
+    uint16_t info;
+    if (dos::Error e = dos::DeviceInfo(r_.bx, &info)) return Fail(e);
+    if (info & 0x0080) return Fail(dos::kInvalidHandle); // a device has no date
+    if (r_.al() == 0) {
+        if (dos::Error e = dos::GetFileTime(r_.bx, &r_.dx, &r_.cx)) return Fail(e);
+        return Ok(r_);
+    }
+    if (r_.al() == 1) return Result(dos::SetFileTime(r_.bx, r_.dx, r_.cx));
+    Fail(dos::kInvalidFunction);
+}
+
+void Dos::GetExtendedError() {
+    r_.ax = p_.last_error;
+    r_.bx = p_.last_error == dos::kFileNotFound || p_.last_error == dos::kPathNotFound
+                ? 0x0803                                    // not found; ask the user
+                : 0x0D04;                                   // unknown class; abort
+    r_.cx = pc::Word(p_.last_error ? 2 : 1, pc::Lo(r_.cx)); // locus: block device
+}
+
+void Dos::CreateNewFile() {
+    const std::string path = PathDx();
+    Open(path, true, r_.cx, [&](int* handle, bool*) {
+        return dos::Open(path.c_str(), dos::kCreate | dos::kNew, handle);
+    });
+}
+
+void Dos::CanonicalizePath() {
+    std::string full;
+    if (dos::Error e = dos::FullPath(Path(r_.ds, r_.si).c_str(), &full)) return Fail(e);
+    full.resize(std::min(full.size(), kPathMax - 1));
+    mem_.CopyOut(r_.es, r_.di, full.c_str(), full.size() + 1);
+    Ok(r_);
+}
+
+// The functions of int 21h that the palmtop's DOS gives, by AH, each with
+// its name in the DOS references.
+struct Function {
+    uint8_t ah;
+    const char* name;
+    void (Dos::*run)();
+};
+constexpr Function kFunctions[] = {
+    {0x00, "Terminate program", &Dos::TerminateProgram},
+    {0x01, "Read character with echo", &Dos::ReadCharacterWithEcho},
+    {0x02, "Write character", &Dos::WriteCharacter},
+    {0x06, "Direct console I/O", &Dos::DirectConsoleIo},
+    {0x07, "Direct character input", &Dos::DirectCharacterInput},
+    {0x08, "Character input without echo", &Dos::CharacterInputWithoutEcho},
+    {0x09, "Write string", &Dos::WriteString},
+    {0x0A, "Buffered input", &Dos::BufferedInput},
+    {0x0B, "Get input status", &Dos::GetInputStatus},
+    {0x0C, "Flush buffer and read", &Dos::FlushBufferAndRead},
+    {0x0D, "Disk reset", &Dos::DiskReset},
+    {0x0E, "Select default drive", &Dos::SelectDefaultDrive},
+    {0x19, "Get default drive", &Dos::GetDefaultDrive},
+    {0x1A, "Set disk transfer address", &Dos::SetDiskTransferAddress},
+    {0x25, "Set interrupt vector", &Dos::SetInterruptVector},
+    {0x29, "Parse filename into FCB", &Dos::ParseFilenameIntoFcb},
+    {0x2A, "Get system date", &Dos::GetSystemDate},
+    {0x2B, "Set system date", &Dos::SetSystemDate},
+    {0x2C, "Get system time", &Dos::GetSystemTime},
+    {0x2D, "Set system time", &Dos::SetSystemTime},
+    {0x2F, "Get disk transfer address", &Dos::GetDiskTransferAddress},
+    {0x30, "Get DOS version", &Dos::GetDosVersion},
+    {0x31, "Terminate and stay resident", &Dos::TerminateAndStayResident},
+    {0x33, "Extended break checking", &Dos::ExtendedBreakChecking},
+    {0x35, "Get interrupt vector", &Dos::GetInterruptVector},
+    {0x36, "Get free disk space", &Dos::GetFreeDiskSpace},
+    {0x37, "Switch character", &Dos::SwitchCharacter},
+    {0x38, "Get country information", &Dos::GetCountryInformation},
+    {0x39, "Create subdirectory", &Dos::CreateSubdirectory},
+    {0x3A, "Remove subdirectory", &Dos::RemoveSubdirectory},
+    {0x3B, "Set current directory", &Dos::SetCurrentDirectory},
+    {0x3C, "Create file", &Dos::CreateFile},
+    {0x3D, "Open existing file", &Dos::OpenExistingFile},
+    {0x3E, "Close file", &Dos::CloseFile},
+    {0x3F, "Read file or device", &Dos::ReadFile},
+    {0x40, "Write file or device", &Dos::WriteFile},
+    {0x41, "Delete file", &Dos::DeleteFile},
+    {0x42, "Set file position", &Dos::SetFilePosition},
+    {0x43, "Get or set file attributes", &Dos::FileAttributes},
+    {0x44, "IOCTL", &Dos::Ioctl},
+    {0x45, "Duplicate handle", &Dos::DuplicateHandle},
+    {0x46, "Force duplicate handle", &Dos::ForceDuplicateHandle},
+    {0x47, "Get current directory", &Dos::GetCurrentDirectory},
+    {0x48, "Allocate memory", &Dos::AllocateMemory},
+    {0x49, "Free memory", &Dos::FreeMemory},
+    {0x4A, "Resize memory block", &Dos::ResizeMemoryBlock},
+    {0x4B, "Load and execute program", &Dos::Exec},
+    {0x4C, "Terminate with return code", &Dos::TerminateWithReturnCode},
+    {0x4D, "Get return code", &Dos::GetReturnCode},
+    {0x4E, "Find first matching file", &Dos::FindFirstMatchingFile},
+    {0x4F, "Find next matching file", &Dos::FindNextMatchingFile},
+    {0x50, "Set current PSP", &Dos::SetCurrentPsp},
+    {0x51, "Get current PSP", &Dos::GetCurrentPsp},
+    {0x56, "Rename file", &Dos::RenameFile},
+    {0x57, "Get or set file date and time", &Dos::FileDateAndTime},
+    {0x59, "Get extended error information", &Dos::GetExtendedError},
+    {0x5A, "Create temporary file", &Dos::CreateTemporaryFile},
+    {0x5B, "Create new file", &Dos::CreateNewFile},
+    {0x60, "Canonicalize path", &Dos::CanonicalizePath},
+    {0x62, "Get current PSP", &Dos::GetCurrentPsp},
+    {0x68, "Commit file", &Dos::CommitFile},
+    {0x6C, "Extended open or create", &Dos::ExtendedOpenCreate},
+};
+constexpr bool Ascending(const Function* f, size_t n) {
+    for (size_t i = 1; i < n; ++i)
+        if (f[i - 1].ah >= f[i].ah) return false;
+    return true;
+}
+static_assert(Ascending(kFunctions, std::size(kFunctions)), "one entry per AH, in order");
+
+// Each AH's entry in kFunctions, plus one; 0 for a function not there.
+constexpr std::array<uint8_t, 256> kByAh = [] {
+    std::array<uint8_t, 256> by{};
+    for (size_t i = 0; i < std::size(kFunctions); ++i)
+        by[kFunctions[i].ah] = static_cast<uint8_t>(i + 1);
+    return by;
+}();
+static_assert(std::size(kFunctions) < 256);
+
+void Dos::Call() {
+    const uint8_t ah = r_.ah();
+    if (const uint8_t entry = kByAh[ah]) return (this->*kFunctions[entry - 1].run)();
+    p_.Missing(0x21, ah);
+    // As DOS 5 answers a function it lacks; for the long-name services
+    // (71h) with the carry set, which is how programs probe for them.
+    if (ah == 0x71) {
+        r_.ax = 0x7100;
+        r_.flags |= pc::kFlagCarry;
+        return;
+    }
+    r_.set_al(0);
 }
 
 } // namespace
+
+const char* Int21Name(uint8_t ah) {
+    return kByAh[ah] ? kFunctions[kByAh[ah] - 1].name : nullptr;
+}
 
 void Process::Int21(Cpu& r) {
     Dos dos(*this, r);

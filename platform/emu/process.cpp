@@ -26,7 +26,7 @@ constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
 constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
 constexpr uint64_t kSlice = 20000;  // instructions between looks at the clock
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
-constexpr int kPollsBeforeSleep = 3;
+constexpr int kBusyPollMs = 1;
 constexpr int kTickMs = 55;
 constexpr int64_t kBehindNs = 50'000'000;
 constexpr uint8_t kAam = 0xD4, kGroup3Word = 0xF7, kIdivReg = 7, kOperandSize = 0x66;
@@ -118,6 +118,7 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     InitBlocks(mem_);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
+    current_psp_ = start_.psp;
     dos::MoveJobFileTable(JobFileTable(start_.psp));
     dta_seg = start_.psp;
     dta_off = psp::kTail;
@@ -125,7 +126,18 @@ bool Process::Load(std::string_view file, const std::string& path, std::string_v
     return true;
 }
 
+bool Process::SetCurrentPsp(uint16_t seg) {
+    bool known = seg == start_.psp;
+    for (const Parent& p : parents_)
+        known = known || seg == p.start.psp;
+    if (!known) return false;
+    current_psp_ = seg;
+    dos::UseJobFileTable(JobFileTable(seg));
+    return true;
+}
+
 void Process::StartAt(const Start& start) {
+    trap_due_ = false;
     x86emu_set_seg_register(cpu_, cpu_->x86.R_CS_SEL, start.cs);
     x86emu_set_seg_register(cpu_, cpu_->x86.R_SS_SEL, start.ss);
     x86emu_set_seg_register(cpu_, cpu_->x86.R_DS_SEL, start.psp);
@@ -404,17 +416,21 @@ bool Process::PollKey(uint8_t function, uint16_t* key) {
     k.ax = pc::Word(function, 0);
     pc::Int86(0x16, k);
     if (!(k.flags & pc::kFlagZero)) {
-        empty_polls_ = 0;
         *key = k.ax;
         return true;
     }
+    if (!machine::OnPalmtop()) return false;
+    // An empty look is the program waiting for a key, however much it does
+    // between two: a key script's next key comes to it. With a fixed clock no
+    // time passes while it waits, so it waits for the key itself and the key
+    // comes at the same instruction every run. Otherwise it waits until the
+    // next tick when it does little else but look, and a moment when it is
+    // busy between looks (a game's frame), which keeps its pace.
     const uint64_t now = cpu_->x86.R_TSC;
-    empty_polls_ = now - last_poll_ < kPollGap ? empty_polls_ + 1 : 0;
+    const bool close = now - last_poll_ < kPollGap;
     last_poll_ = now;
-    if (empty_polls_ < kPollsBeforeSleep || !machine::OnPalmtop()) return false;
-    // With a fixed clock no time passes while the program waits, so it waits
-    // for the key itself: what it runs before then is the same every run.
-    if (!machine::AwaitKey(image_, image_.fixed_clock ? -1 : kTickMs)) return false;
+    if (!machine::AwaitKey(image_, image_.fixed_clock ? -1 : close ? kTickMs : kBusyPollMs))
+        return false;
     k = pc::Regs{};
     k.ax = pc::Word(function, 0);
     pc::Int86(0x16, k);
@@ -432,12 +448,13 @@ void Process::ConsoleError(std::string_view bytes) {
 
 void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller) {
     if (streams_.trace < 0) return;
-    char line[256];
+    char line[320];
+    const char* name = intno == 0x21 ? Int21Name(in.ah()) : nullptr;
     std::snprintf(line, sizeof line,
                   "%s int %02Xh AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X DS=%04X "
-                  "ES=%04X -> CF=%d AX=%04X\n",
+                  "ES=%04X -> CF=%d AX=%04X%s%s\n",
                   caller.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
-                  out.flags & pc::kFlagCarry, out.ax);
+                  out.flags & pc::kFlagCarry, out.ax, name ? " " : "", name ? name : "");
     WriteAll(streams_.trace, line);
 }
 
@@ -645,6 +662,19 @@ void Process::DivideOverflow() {
 // with the return address at the instruction, else DOS's.
 int Process::OnCode(x86emu_s* cpu) {
     auto& x = cpu->x86;
+    // The single step: after an instruction begun with the trap flag set,
+    // int 1 (when the program hooked it), as a debugger's tracing wants. The
+    // library is stopped, so the handler's first instruction is looked at
+    // anew when the run goes on.
+    auto* stepped = static_cast<Process*>(cpu->_private);
+    if (stepped->trap_due_) {
+        stepped->trap_due_ = false;
+        if (stepped->Hooked(0x01)) {
+            stepped->Interrupt(0x01);
+            return 1;
+        }
+    }
+    stepped->trap_due_ = (x.R_FLG & kFlagTf) != 0;
     const uint8_t* ram = static_cast<Process*>(cpu->_private)->mem_.ram();
     const uint32_t base = x.R_CS_BASE;
     uint16_t ip = x.R_IP;

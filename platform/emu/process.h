@@ -26,6 +26,10 @@ inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
 // The device errors of DOS's critical errors here, as int 24h's DI has them.
 inline constexpr uint8_t kWriteProtect = 0x00, kDriveNotReady = 0x02;
 
+// The name of the int 21h function AH names, as the DOS references give
+// it; null for one the palmtop's DOS does not have.
+const char* Int21Name(uint8_t ah);
+
 // Reads a program file's bytes, up to what conventional memory holds.
 bool ReadProgram(const std::string& host, std::string* bytes);
 
@@ -116,16 +120,18 @@ class Process : public dos::Terminal, public machine::TimerSource {
     // Whether the service should stop where it is: a break, or the end.
     bool Breaking() const { return break_pending_ || int1b_pending_ || ended_; }
     // The keyboard's status (int 16h 01h or 11h, as AH has it): whether a
-    // key is there, and which. A program that asks again and again with
-    // little else between is waiting for a key: after a few such empty
-    // looks it sleeps until one comes or the next tick, as a reader that
-    // wants a key, so a key script types for it and no host CPU is kept busy.
+    // key is there, and which. A look that finds none is the program
+    // waiting for a key, as a reader that wants one, so a key script types
+    // for it; one that asks again and again with little else between sleeps
+    // until a key comes or the next tick, so no host CPU is kept busy.
     bool PollKey(uint8_t function, uint16_t* key);
     void Console(std::string_view bytes);      // DOS standard output
     void ConsoleError(std::string_view bytes); // DOS standard error: always the console
 
     // int 21h 4Bh: AL=00h starts a child and the parent goes on once it
-    // ends; AL=03h loads an overlay. A real DOS child runs here, in the
+    // ends; AL=01h loads one without starting it, as debuggers ask (its
+    // start in the parameter block, it made the current program, the
+    // caller going on); AL=03h loads an overlay. A real DOS child runs here, in the
     // parent's memory; a host program through the interpreter's program
     // start, the parent waiting.
     void Exec(Cpu& r);
@@ -154,7 +160,14 @@ class Process : public dos::Terminal, public machine::TimerSource {
     // int 7Eh: the System Manager's services, their arguments on the stack.
     void SystemManager(Cpu& r);
 
-    uint16_t psp() const { return start_.psp; }
+    // The current PSP (int 21h 51h and 62h): the running program's, or the
+    // one 50h or a 4Bh AL=01h made current.
+    uint16_t psp() const { return current_psp_; }
+    // int 21h 50h: makes `seg` the current PSP, and its job file table DOS's,
+    // when it is the PSP of a program here (the running one, a child 4Bh
+    // AL=01h loaded, a parent); any other segment is left alone, as it could
+    // point DOS's handles anywhere. Whether it was taken.
+    bool SetCurrentPsp(uint16_t seg);
     // The job file table in the PSP of `psp`: the program's DOS handles.
     uint8_t* JobFileTable(uint16_t psp) { return mem_.ram() + Linear(psp, psp::kHandles); }
     uint16_t dta_seg = 0, dta_off = 0;
@@ -211,7 +224,6 @@ class Process : public dos::Terminal, public machine::TimerSource {
     int64_t next_tick_ns_ = 0;
     int64_t skipped_ns_ = 0; // with a fixed clock: the timer's time HLT skipped
     int speed_ = 0;
-    int empty_polls_ = 0;        // looks at an empty keyboard close together
     uint64_t last_poll_ = 0;     // the instruction count at the last one
     bool break_pending_ = false; // int 23h to call when the service returns
     bool break_armed_ = false;   // its handler ran: look how it returned
@@ -221,6 +233,10 @@ class Process : public dos::Terminal, public machine::TimerSource {
     uint16_t child_code_ = 0;
     Ending ending_ = kNormal;
     bool switched_ = false; // the service put another program's registers in place
+    uint16_t current_psp_ = 0;
+    // The instruction now running began with the trap flag set: int 1
+    // comes before the next one, as the CPU's single step does.
+    bool trap_due_ = false;
     // The program's int 24h handler: to call, then running.
     bool critical_pending_ = false, critical_armed_ = false;
     uint8_t critical_drive_ = 0, critical_area_ = 0, critical_error_ = 0;

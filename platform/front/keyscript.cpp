@@ -1,5 +1,7 @@
 #include "platform/front/keyscript.h"
 
+#include "platform/machine/keyboard.h"
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -153,6 +155,42 @@ uint16_t TokenKey(std::string_view token) {
 // Ctrl+Break types no key: the keyboard handler breaks.
 constexpr const char* kCtrlBreak = "Ctrl+Break";
 
+// The lock keys switch a bit of the shift state and type nothing.
+struct LockKey {
+    const char* name;
+    uint8_t bit;
+};
+constexpr LockKey kLockKeys[] = {
+    {"CapsLock", machine::shift::kCapsLock},
+    {"NumLock", machine::shift::kNumLock},
+    {"ScrollLock", machine::shift::kScrollLock},
+};
+
+// What a PC keyboard holds down to type a character: Shift for capitals
+// and the upper signs of the US keys.
+uint8_t ShiftsForChar(char c) {
+    constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+    return (c >= 'A' && c <= 'Z') || kShifted.find(c) != std::string_view::npos
+               ? machine::shift::kLeftShift
+               : 0;
+}
+
+// The keys a token holds with its key: Shift+, Ctrl+ and Alt+ (the palmtop's
+// Fn is a key of its own), or those of the character it types.
+uint8_t ShiftsOf(std::string_view token) {
+    if (token.size() == 1) return ShiftsForChar(token[0]);
+    if (StartsWith(token, "Shift+")) return machine::shift::kLeftShift;
+    if (StartsWith(token, "Ctrl+")) return machine::shift::kCtrl;
+    if (StartsWith(token, "Alt+")) return machine::shift::kAlt;
+    return 0;
+}
+
+const LockKey* FindLock(std::string_view token) {
+    for (const LockKey& k : kLockKeys)
+        if (SameName(token, k.name)) return &k;
+    return nullptr;
+}
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -229,14 +267,16 @@ bool ParseKeyScript(std::string_view text, const std::string& name, std::vector<
             for (char ch : inner) {
                 uint16_t code = KeyForChar(ch);
                 if (!code) return fail(token, "no key types a character of");
-                out.push_back({ScriptStep::Kind::Key, code, {}});
+                out.push_back({ScriptStep::Kind::Key, code, {}, ShiftsForChar(ch)});
             }
         } else if (SameName(token, "shot")) {
             want_shot_path = true;
         } else if (SameName(token, kCtrlBreak)) {
             out.push_back({ScriptStep::Kind::Break, 0, {}});
+        } else if (const LockKey* lock = FindLock(token)) {
+            out.push_back({ScriptStep::Kind::Lock, 0, {}, lock->bit});
         } else if (uint16_t code = TokenKey(token)) {
-            out.push_back({ScriptStep::Kind::Key, code, {}});
+            out.push_back({ScriptStep::Kind::Key, code, {}, ShiftsOf(token)});
         } else {
             return fail(token, "bad token");
         }

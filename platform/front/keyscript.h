@@ -4,7 +4,7 @@
 //   PgUp PgDn Ins Del F1..F10 Shift+F1.. Ctrl+F1.. Alt+F1.. Ctrl+Enter
 //   Ctrl+Left Ctrl+Right Menu Zoom Cut Copy Paste Alt+X Ctrl+X Fn+X
 //   Filer AppMgr ... (the application keys)   Ctrl+Break   y   0x3B00
-//   "text"   shot FILE.png
+//   CapsLock NumLock ScrollLock   "text"   shot FILE.png
 //
 // Tokens are separated by blanks or line breaks; "#" starts a comment.
 #pragma once
@@ -17,11 +17,15 @@
 namespace front {
 
 struct ScriptStep {
-    // Break: Ctrl+Break, which is no key code (machine::CtrlBreak).
-    enum class Kind { Key, Shot, Break };
+    // Break: Ctrl+Break, which is no key code (machine::CtrlBreak). Lock: a
+    // lock key, switched on or off with the next key.
+    enum class Kind { Key, Shot, Break, Lock };
     Kind kind = Kind::Key;
     uint16_t code = 0; // Key: the code as int 16h returns it
     std::string path;  // Shot: the PNG file to write
+    // Key: the Shift, Ctrl and Alt held with it, as 0040:0017 has them;
+    // Lock: the lock key it switches (CapsLock, NumLock, ScrollLock).
+    uint8_t shifts = 0;
     bool operator==(const ScriptStep&) const = default;
 };
 

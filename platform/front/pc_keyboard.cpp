@@ -1,5 +1,7 @@
 #include "platform/front/pc_keyboard.h"
 
+#include "platform/machine/keyboard.h"
+
 #include "platform/front/cp437.h"
 #include "platform/front/keyscript.h"
 
@@ -132,6 +134,24 @@ uint8_t ModsOf(uint16_t sdl_mods) {
     if ((sdl_mods & KMOD_ALT) && !(sdl_mods & KMOD_MODE)) m |= kAlt;
     return m;
 }
+
+} // namespace
+
+ShiftState ShiftStateOf(uint16_t mods) {
+    namespace shift = machine::shift;
+    ShiftState s{0, 0};
+    if (mods & KMOD_LSHIFT) s.flags |= shift::kLeftShift;
+    if (mods & KMOD_RSHIFT) s.flags |= shift::kRightShift;
+    if (mods & KMOD_CTRL) s.flags |= shift::kCtrl;
+    if ((mods & KMOD_ALT) && !(mods & KMOD_MODE)) s.flags |= shift::kAlt; // AltGr is no Alt
+    if (mods & KMOD_CAPS) s.flags |= shift::kCapsLock;
+    if (mods & KMOD_NUM) s.flags |= shift::kNumLock;
+    if ((mods & KMOD_RCTRL) && !(mods & KMOD_LCTRL)) s.right |= shift::kRightCtrl;
+    if ((mods & KMOD_RALT) && !(mods & (KMOD_LALT | KMOD_MODE))) s.right |= shift::kRightAlt;
+    return s;
+}
+
+namespace {
 
 // A letter A-Z or a digit of the main block, by the layout's key and, for
 // layouts without Latin letters, by the key's place on the keyboard.

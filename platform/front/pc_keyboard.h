@@ -29,6 +29,15 @@ struct HostKey {
 // no such key (a lone Shift, Ctrl+digit).
 HostKey MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mods);
 
+// The shift state 0040:0017 shows for the host's modifiers (SDL_Keymod):
+// Shift, Ctrl, Alt held, Caps Lock and Num Lock on; `right` which of Ctrl and
+// Alt are the right ones (machine::SetShiftState).
+struct ShiftState {
+    uint8_t flags, right;
+    bool operator==(const ShiftState&) const = default;
+};
+ShiftState ShiftStateOf(uint16_t mods);
+
 // The key codes of typed text (UTF-8): ASCII with its US scan code, the
 // code page's other characters with scan code 0; others are dropped.
 std::vector<uint16_t> MapText(std::string_view utf8);

@@ -463,8 +463,16 @@ void Window::Handle(const SDL_Event& event) {
         if (event.button.button == SDL_BUTTON_LEFT) Click(event.button.x, event.button.y);
         break;
     case SDL_CLIPBOARDUPDATE: PasteFromHost(); break;
+    case SDL_KEYUP: {
+        const ShiftState s = ShiftStateOf(event.key.keysym.mod);
+        machine::SetShiftState(image_, s.flags, s.right);
+        break;
+    }
     case SDL_KEYDOWN: {
         const SDL_Keysym& k = event.key.keysym;
+        // Programs see Shift, Ctrl, Alt and the locks as the keys are held.
+        const ShiftState s = ShiftStateOf(k.mod);
+        machine::SetShiftState(image_, s.flags, s.right);
         const HostKey key = MapKeyDown(k.sym, k.scancode, k.mod);
         take_text_ = key.kind == HostKey::Kind::Text;
         if (key.kind == HostKey::Kind::Key) {

@@ -65,6 +65,7 @@ inline constexpr uint16_t kKbdEndPtr = 0x82;
 inline constexpr uint16_t kRowsLess1 = 0x84;
 inline constexpr uint16_t kCharHeight = 0x85; // word: scan lines of a character
 inline constexpr uint16_t kKeyMode = 0x93;
+inline constexpr uint16_t kKbdFlags3 = 0x96; // bits 2-3: right Ctrl and right Alt down
 inline constexpr uint16_t kMainBattery = 0x9A;
 inline constexpr uint16_t kBackupBattery = 0x9B;
 inline constexpr uint16_t kZoom = 0x9F;

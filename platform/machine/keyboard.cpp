@@ -85,6 +85,21 @@ void WakeKeyReaders(Image& img) {
     FutexWake(&img.key_seq);
 }
 
+void SetShiftState(Image& img, uint8_t flags, uint8_t right) {
+    Locked hold(img);
+    uint8_t* bios = &img.low[kBiosSeg * 16];
+    uint8_t& state = bios[bda::kShiftFlags];
+    state = static_cast<uint8_t>((state & shift::kInsert) | (flags & ~shift::kInsert));
+    right &= flags & (shift::kRightCtrl | shift::kRightAlt);
+    constexpr uint8_t kLeftCtrlDown = 0x01, kLeftAltDown = 0x02;
+    uint8_t& held = bios[bda::kShiftFlags2];
+    held = static_cast<uint8_t>(held & ~(kLeftCtrlDown | kLeftAltDown));
+    if ((flags & shift::kCtrl) && !(right & shift::kRightCtrl)) held |= kLeftCtrlDown;
+    if ((flags & shift::kAlt) && !(right & shift::kRightAlt)) held |= kLeftAltDown;
+    uint8_t& sides = bios[bda::kKbdFlags3];
+    sides = static_cast<uint8_t>((sides & ~(shift::kRightCtrl | shift::kRightAlt)) | right);
+}
+
 bool PushKey(Image& img, uint16_t code) {
     {
         Locked hold(img);

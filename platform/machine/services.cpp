@@ -428,8 +428,16 @@ void Int16(Image& img, Regs& r) {
             r.flags |= kFlagZero;
         }
         break;
-    case 0x02:
-    case 0x12: r.ax = Word(Hi(r.ax), 0); break; // no shift key is held
+    case 0x02: r.ax = Word(Hi(r.ax), Bda(img, bda::kShiftFlags)); break;
+    case 0x12: {
+        // The extended state: left Ctrl and Alt (0040:0018 bits 0-1), right
+        // ones (0040:0096 bits 2-3), the lock keys held (bits 4-6), SysReq.
+        const uint8_t held = Bda(img, bda::kShiftFlags2);
+        const auto ah = static_cast<uint8_t>((held & 0x73) | (held & 0x04) << 5 |
+                                             (Bda(img, bda::kKbdFlags3) & 0x0C));
+        r.ax = Word(ah, Bda(img, bda::kShiftFlags));
+        break;
+    }
     case 0x05: r.ax = Word(Hi(r.ax), machine::PushKey(img, r.cx) ? 0 : 1); break;
     default: break;
     }

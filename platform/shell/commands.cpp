@@ -777,8 +777,18 @@ void Interpreter::For(std::string_view args) {
                 line += command[i];
             }
         }
+        // With ECHO ON each command is shown after the prompt before it runs,
+        // at the prompt and in a batch file alike; "@" before it hides it.
+        std::string_view run = TrimLeft(line);
+        if (!run.empty() && run[0] == '@') {
+            run = TrimLeft(run.substr(1));
+        } else if (echo_) {
+            Say("\r\n" + Prompt());
+            Say(run);
+            Say("\r\n");
+        }
         const unsigned starts = batch_starts_;
-        Execute(line);
+        Execute(run);
         if (batch_starts_ == starts) continue;
         // A CALLed batch file runs to its end before the next item; one
         // started without CALL ends the FOR, as it ends its caller.

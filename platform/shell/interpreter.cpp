@@ -24,17 +24,13 @@ constexpr char kCtrlC = '\x03';
 constexpr char kCtrlZ = '\x1a';
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-bool IsDriveSpec(std::string_view word) {
-    return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
-}
-
 std::string Version() {
     return "MS-DOS Version 5.00";
 }
 
 } // namespace
 
-const Interpreter::Command Interpreter::kCommands[] = {
+constexpr Interpreter::Command Interpreter::kCommands[dos::kInternalCommandCount] = {
     {"BREAK", &Interpreter::Break},
     {"CALL", &Interpreter::Call},
     {"CD", &Interpreter::Cd},
@@ -71,6 +67,13 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"VERIFY", &Interpreter::Verify},
     {"VOL", &Interpreter::Vol},
 };
+
+constexpr bool Interpreter::CommandsInOrder() {
+    for (size_t i = 0; i < dos::kInternalCommandCount; ++i)
+        if (kCommands[i].name == nullptr || kCommands[i].name != dos::kInternalCommands[i])
+            return false;
+    return true;
+}
 
 void Interpreter::Say(std::string_view text) {
     out_->Write(text);
@@ -386,16 +389,10 @@ void Interpreter::Restore(Saved* saved) {
 
 // The internal command a word names. "CD\", "CD..", "ECHO.": the name may
 // run into its first argument (*joined).
-const Interpreter::Command* Interpreter::Internal(std::string_view upper, bool* joined) {
-    for (const Command& c : kCommands) {
-        std::string_view name = c.name;
-        *joined = upper.size() > name.size();
-        if (upper == name) return &c;
-        if (*joined && upper.substr(0, name.size()) == name &&
-            (upper[name.size()] == '\\' || upper[name.size()] == '.'))
-            return &c;
-    }
-    return nullptr;
+const Interpreter::Command* Interpreter::Internal(std::string_view word, bool* joined) {
+    static_assert(CommandsInOrder(), "a handler for each internal command, in DOS's order");
+    const int i = dos::InternalCommand(word, joined);
+    return i < 0 ? nullptr : &kCommands[i];
 }
 
 void Interpreter::RunCommand(std::string_view line) {
@@ -403,9 +400,9 @@ void Interpreter::RunCommand(std::string_view line) {
     std::string_view word = dos::CommandWord(line, &args);
     if (word.empty()) return;
     not_found_ = false;
-    if (IsDriveSpec(word) && Trim(args).empty()) return ChangeDrive(word[0]);
+    if (dos::DriveWord(word) && Trim(args).empty()) return ChangeDrive(word[0]);
     bool joined;
-    if (const Command* c = Internal(Upper(word), &joined)) {
+    if (const Command* c = Internal(word, &joined)) {
         const char* from = joined ? word.data() + std::strlen(c->name) : args.data();
         return (this->*c->run)(std::string_view(from, line.data() + line.size() - from));
     }
@@ -565,7 +562,7 @@ void Interpreter::Call(std::string_view args) {
     std::string_view word = dos::CommandWord(args, &rest);
     bool joined;
     std::string path;
-    if (!word.empty() && !Internal(Upper(word), &joined) &&
+    if (!word.empty() && !Internal(word, &joined) &&
         dos::FindProgram(word, env_.Get("PATH"), "", &path) == dos::ProgramKind::kBatch)
         StartBatch(path, word, rest, true);
     else
@@ -721,7 +718,7 @@ void Interpreter::Vol(std::string_view args) {
     std::string_view word = FirstWord(args, &rest);
     int drive = dos::GetDrive();
     if (!word.empty()) {
-        if (!IsDriveSpec(word)) return Say("Invalid parameter\r\n");
+        if (!dos::DriveWord(word)) return Say("Invalid parameter\r\n");
         drive = std::toupper(static_cast<unsigned char>(word[0])) - 'A';
     }
     uint64_t free_bytes, total;

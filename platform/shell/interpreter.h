@@ -60,7 +60,9 @@ class Interpreter {
         const char* name;
         void (Interpreter::*run)(std::string_view args);
     };
-    static const Command kCommands[];
+    // One handler for each of dos::kInternalCommands, in its order.
+    static const Command kCommands[dos::kInternalCommandCount];
+    static constexpr bool CommandsInOrder();
 
     // The standard handles a redirection replaced, to put back after it.
     struct Saved {
@@ -76,7 +78,7 @@ class Interpreter {
         const char* invalid;
     };
 
-    static const Command* Internal(std::string_view upper_word, bool* joined);
+    static const Command* Internal(std::string_view word, bool* joined);
     void Execute(std::string_view line);
     void Redirected(const std::string& command, const Redirection& redirection);
     bool Redirect(const Redirection& redirection, Saved* saved);

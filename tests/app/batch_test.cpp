@@ -115,6 +115,8 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
     MakeFile("DOC/TOOL.COM", "");
     MakeFile("DOC/TOOL.BAT", "");
     MakeFile("BIN/ONPATH.BAT", "");
+    MakeFile("DOC/ECHO.BAT", ""); // the interpreter runs its own ECHO, never this
+    MakeFile("DOC/CD.BAT", "");
     // The launcher's DOS PATH, as every palmtop program gets it.
     setenv("PALMTOP_DOS_PATH", "C:\\NONE;C:\\BIN", 1);
     const struct {
@@ -131,6 +133,7 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
         {"TEST", "", "TEST\n"}, // not in the launcher's own directory
         {"C:\\DOC\\TEST", "", "CALL C:\\DOC\\TEST\n"},
         {"NOTHERE.BAT", "C:\\DOC", "NOTHERE.BAT\n"},
+        {"ECHO hi;ECHO.;CD\\", "C:\\DOC", "ECHO hi\nECHO.\nCD\\\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
@@ -140,6 +143,46 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
             c.directory[0] ? std::string(c.directory[0] == 'C' ? "C:\n" : "") + "cd \\DOC\n" : "";
         EXPECT_EQ(EntryBatch(4), "@echo off\ncls\n" + folder + c.lines +
                                      "C:\ncd \\BIN\nKESTREL.EXE menu.dat 4 1 menu.dat 2\n");
+    }
+    unsetenv("PALMTOP_DOS_PATH");
+}
+
+// The first command's program, looked for as the interpreter will look for
+// it: from the entry's directory, then along the PATH. Internal commands and
+// drive changes are the interpreter's own; only a command line is looked at.
+TEST_F(BatchTest, AMissingProgramIsNamedByItsCommandWord) {
+    MakeFile("DOC/EDIT.COM", "");
+    MakeFile("DOC/NOTES.TXT", "");
+    MakeFile("BIN/TOOL.EXE", "");
+    // The launcher's DOS PATH, as every palmtop program gets it.
+    setenv("PALMTOP_DOS_PATH", "C:\\NONE;C:\\BIN", 1);
+    const struct {
+        const char *program, *directory, *missing;
+    } cases[] = {
+        {"EDIT.COM NOTES.TXT", "C:\\DOC", ""},
+        {"EDIT NOTES.TXT", "C:\\DOC", ""},
+        {"TOOL", "C:\\DOC", ""}, // along the PATH
+        {"C:\\DOC\\EDIT", "", ""},
+        {"NOSUCH.EXE /X", "C:\\DOC", "NOSUCH.EXE"},
+        {"EDIT", "", "EDIT"},                         // not in the launcher's own directory
+        {"NOTES.TXT", "C:\\DOC", "NOTES.TXT"},        // a file, but no program
+        {"D:\\GAMES\\X.EXE", "", "D:\\GAMES\\X.EXE"}, // no drive D:
+        {"X.EXE", "D:\\GAMES", "X.EXE"},
+        {"NOSUCH>OUT.TXT", "", "NOSUCH"},
+        {"EDIT.COM;NOSUCH", "C:\\DOC", ""}, // the first command line only
+        {"CD \\DOC;EDIT", "", ""},          // internal commands are DOS's
+        {"cd..", "", ""},
+        {"ECHO off", "", ""},
+        {"D:", "", ""}, // a drive change too
+        {"#Filer", "", ""},
+        {":LABEL", "", ""},
+        {"SUB.DAT", "", ""},
+        {"", "C:\\DOC", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        SetEntry(0, "t", c.program, c.directory);
+        EXPECT_EQ(MissingProgram(0), c.missing);
     }
     unsetenv("PALMTOP_DOS_PATH");
 }

@@ -7,7 +7,11 @@
 #include "toolkit/lograph/lograph.h"
 #include "toolkit/misc/palinit.h"
 
+#include "platform/dos/dos.h"
+
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace kestrel {
 namespace {
@@ -148,14 +152,19 @@ TEST_F(DisplayTest, IconFoundBesideTheEntrysDirectory) {
     EXPECT_EQ(Icon16Ink(), 256);
 }
 
-// An icon file is read once and drawn from memory while its size, date and
-// time stay; a changed, removed or new icon file shows at the next redraw.
-TEST_F(DisplayTest, IconsReadAgainOnlyWhenTheirFilesChange) {
+// Each redraw shows what the icon file holds now: a rewrite of the same
+// size within the same two-second DOS time, a removed, a new file and one
+// put in the place of another.
+TEST_F(DisplayTest, IconsAreDrawnAsTheirFilesAreNow) {
     WriteIcon("EDIT.ICN", 16, 16);
+    // Past the host clock's tick, so what is kept of the file is trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ShowEditor("");
     ASSERT_EQ(Icon16Ink(), 256);
+    SetDisplay(0);
+    ASSERT_EQ(Icon16Ink(), 256);
 
-    // Other bytes under the same size, date and time: not read again.
+    // Other bytes under the same size, date and time: drawn anew.
     const auto when = std::filesystem::last_write_time(dir_ / "EDIT.ICN");
     const IMGHDR hdr{1, 1, 16, 16};
     std::string clear(reinterpret_cast<const char*>(&hdr), sizeof hdr);
@@ -163,15 +172,14 @@ TEST_F(DisplayTest, IconsReadAgainOnlyWhenTheirFilesChange) {
     WriteFile("EDIT.ICN", clear);
     std::filesystem::last_write_time(dir_ / "EDIT.ICN", when);
     SetDisplay(0);
-    EXPECT_EQ(Icon16Ink(), 256);
-    // A later time: the file is read, and its empty picture drawn.
-    std::filesystem::last_write_time(dir_ / "EDIT.ICN", when + std::chrono::seconds(10));
-    SetDisplay(0);
     EXPECT_EQ(Icon16Ink(), 0);
-    // Written again: drawn; gone: the cell is cleared; back: drawn.
-    WriteIcon("EDIT.ICN", 16, 16);
+    // Another file of the same size and time renamed over it: drawn.
+    WriteIcon("NEW.ICN", 16, 16);
+    std::filesystem::last_write_time(dir_ / "NEW.ICN", when);
+    std::filesystem::rename(dir_ / "NEW.ICN", dir_ / "EDIT.ICN");
     SetDisplay(0);
     EXPECT_EQ(Icon16Ink(), 256);
+    // Gone: the cell is cleared; back: drawn.
     std::filesystem::remove(dir_ / "EDIT.ICN");
     Fill(25, 8, 40, 23);
     SetDisplay(0);
@@ -179,6 +187,23 @@ TEST_F(DisplayTest, IconsReadAgainOnlyWhenTheirFilesChange) {
     WriteIcon("EDIT.ICN", 8, 8);
     SetDisplay(0);
     EXPECT_EQ(Count(25, 8, 32, 15), 64);
+}
+
+// Icon files are opened by name, as DOS opens hidden and system files.
+TEST_F(DisplayTest, HiddenAndSystemIconFilesAreDrawnLikeAnyOther) {
+    std::filesystem::create_directory(dir_ / "DOC");
+    for (const uint8_t attrib :
+         {dos::kHidden, dos::kSystem, uint8_t(dos::kHidden | dos::kSystem)}) {
+        SCOPED_TRACE(int{attrib});
+        WriteIcon("EDIT.ICN", 16, 16);
+        WriteIcon("DOC/EDIT.ICN", 8, 8); // the next file tried
+        if (dos::SetAttributes("EDIT.ICN", attrib) != dos::kOk)
+            GTEST_SKIP() << "no extended attributes here";
+        Fill(25, 8, 40, 23);
+        ShowEditor("C:\\DOC");
+        EXPECT_EQ(Icon16Ink(), 256);
+        std::filesystem::remove(dir_ / "EDIT.ICN");
+    }
 }
 
 // A list laid out and then drawn shows exactly what a list drawn twice

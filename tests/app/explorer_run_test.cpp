@@ -130,6 +130,27 @@ TEST_F(ExplorerRunTest, ABatchFileOpenedThroughTheTableComesBackOnIt) {
     EXPECT_EQ(ListingPointer(Shot("back.png")), 3);
 }
 
+// The demo's table runs programs and batch files from the file list: each
+// is started by its full path and the listing comes back on it.
+TEST_F(ExplorerRunTest, TheDemoTableStartsProgramsAndBatchFilesFromTheList) {
+    ExampleMenu();
+    fs::copy_file(DEMO_EXT, C("KESTREL/KST_EXT.DAT"));
+    for (const char* name : {"hello.com", "tool.exe"})
+        Program(C(std::string("DOC/") + name),
+                "printf '%s\\n' \"" + std::string(name) + " $* in $(pwd)\" >> " + Log() + "\n");
+    File(C("DOC/run.bat"), "@memo from-run %0\r\n");
+    // The listing: ., .., hello.com, notes.txt, run.bat, tool.exe.
+    EXPECT_EQ(Run("End F7 h Enter" + Shoot("hello.png") + "r Enter" + Shoot("run.png") + "t Enter" +
+                  Shoot("tool.png") + "F10"),
+              0);
+    EXPECT_EQ(Slurp(Log()), "hello.com  in " + DocHost() + "\n" +
+                                "MEMO from-run C:\\DOC\\run.bat in " + DocHost() +
+                                "\ntool.exe  in " + DocHost() + "\n");
+    EXPECT_EQ(ListingPointer(Shot("hello.png")), 2);
+    EXPECT_EQ(ListingPointer(Shot("run.png")), 4);
+    EXPECT_EQ(ListingPointer(Shot("tool.png")), 5);
+}
+
 TEST_F(ExplorerRunTest, AFileInARootDirectory) {
     File(C("KESTREL/menu.dat"), Sep("Root^0\r\nX.COM^C:\\^Root^0^0\r\n"));
     File(C("KESTREL/KST_EXT.DAT"), "TXT=memo %\r\n");

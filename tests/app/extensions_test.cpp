@@ -10,6 +10,7 @@
 #include "platform/machine/keyboard.h"
 #include "tests/toolkit/keyscript.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,21 @@ class ExtensionsTest : public RunningLauncherTest {
         WriteFile("DOC/letter.doc", "letter");
         WriteFile("DOC/readme", "");
         WriteFile("top.txt", "");
+        // The programs the tables name, on the PATH: a missing one is not
+        // launched.
+        MakeDir("BIN");
+        for (const char* program : {"MEMO", "WORD", "FIRST", "A", "X", "VIEW"})
+            WriteFile(std::string("BIN/") + program + ".COM", "");
+        // The launcher's DOS PATH, as every palmtop program gets it.
+        setenv("PALMTOP_DOS_PATH", "C:\\BIN", 1);
         CopyText(exefile, "C:\\KESTREL\\KESTREL.EXE");
         CopyText(old_file, "MENU.DAT");
         old_mode = 8;
         old_sel = 3;
+    }
+    void TearDown() override {
+        unsetenv("PALMTOP_DOS_PATH");
+        RunningLauncherTest::TearDown();
     }
     void List(const char* path, const char* select = nullptr) {
         dispmode = -2;
@@ -134,11 +146,13 @@ TEST_F(ExtensionsTest, WhatCannotBeOpenedIsReported) {
         const char* table; // null: no table file
         const char* file;
     } cases[] = {
-        {nullptr, "notes.txt"},          // "Error opening KST_EXT.DAT"
-        {"DOC=word %\r\n", "notes.txt"}, // "Extension TXT not found"
-        {"TXT=memo %\r\n", "readme"},    // "readme has no extension."
-        {"TXT=memo %\r\n", "notes."},    // a dot at the end is none
-        {"TEXT=long %\r\n", "a.text"},   // an extension of four letters is never found
+        {nullptr, "notes.txt"},            // "Error opening KST_EXT.DAT"
+        {"DOC=word %\r\n", "notes.txt"},   // "Extension TXT not found"
+        {"TXT=memo %\r\n", "readme"},      // "readme has no extension."
+        {"TXT=memo %\r\n", "notes."},      // a dot at the end is none
+        {"TEXT=long %\r\n", "a.text"},     // an extension of four letters is never found
+        {"TXT=nosuch %\r\n", "notes.txt"}, // "Program NOSUCH not found"
+        {"TXT=%\r\n", "notes.txt"},        // "Program C:\DOC\notes.txt not found"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -76,6 +76,31 @@ TEST_F(LauncherRunTest, ApplicationEntryPushesItsKeyForTheCommand100) {
     EXPECT_NE(Out().find("Built-in applications: Filer"), std::string::npos) << Out();
 }
 
+// An entry whose program is not there, or lies on a drive this run has
+// not, gets a message box and the launcher stays on it: nothing is started,
+// and DOS's message never flashes by.
+TEST_F(LauncherRunTest, AMissingProgramIsReportedAndTheLauncherStaysOnTheEntry) {
+    File(C("KESTREL/menu.dat"), Sep("Main^0\r\nNOSUCH.EXE^C:\\DOC^Gone^0^0\r\n"
+                                    "D:\\GAMES\\X.EXE^^Elsewhere^0^0\r\n"));
+    for (const char* keys : {"", "Down "}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(Run(std::string(keys) + "Enter shot " + base_ + "/box.png Enter shot " + base_ +
+                      "/after.png F10"),
+                  0);
+        EXPECT_FALSE(fs::exists(C("KESTREL/ksexe.bat")));
+        EXPECT_EQ(Out().find("Bad command"), std::string::npos) << Out();
+        // The box stands below the two rows; once closed the list is as
+        // before, the pointer on the same row.
+        const int row_y = keys[0] ? 21 : 10;
+        const std::vector<uint8_t> box = Shot("box.png"), after = Shot("after.png");
+        ASSERT_FALSE(box.empty());
+        ASSERT_FALSE(after.empty());
+        EXPECT_GT(Ink(box, 160, 70, 480, 130), 0);
+        EXPECT_EQ(Ink(after, 0, 40, 639, 189), 0);
+        EXPECT_GT(Ink(after, 12, row_y, 21, row_y + 10), 0);
+    }
+}
+
 TEST_F(LauncherRunTest, MissingMenuIsReportedAndALaterSaveCreatesIt) {
     EXPECT_EQ(Run("shot " + base_ + "/missing.png Enter F10"), 0);
     // The message box stands in the middle of the empty list.

@@ -12,8 +12,10 @@
 #include "launcher_fixture.h"
 #include "platform/machine/keyboard.h"
 #include "tests/toolkit/keyscript.h"
+#include "toolkit/misc/msgbox.h"
 #include "toolkit/misc/palinit.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -257,6 +259,8 @@ TEST_F(MainLoopTest, ANegativeSelectionSelectsNothingAndEnterLaunchesNothing) {
 
 TEST_F(MainLoopTest, LaunchWritesTheBatchFileAndLeavesItsName) {
     Open("Main^203\r\nA^^Apps^0^0\r\nEDIT.COM NOTES.TXT^C:\\DOC^Notes^0^242\r\n");
+    MakeDir("DOC");
+    WriteFile("DOC/EDIT.COM", "");
     sel = 1;
     EXPECT_EXIT(ExecItem(), testing::ExitedWithCode(1), "");
     EXPECT_EQ(ReadFile("ksexe.bat"), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\ncd \\DOC\r\n"
@@ -265,8 +269,39 @@ TEST_F(MainLoopTest, LaunchWritesTheBatchFileAndLeavesItsName) {
     EXPECT_EQ(Buffered(), Typed("ksexe.bat\r"));
 }
 
+// A program that is not there is reported before anything is written: the
+// launcher stays on the entry, and the message box names the command word.
+TEST_F(MainLoopTest, AMissingProgramIsReportedAndNothingIsLaunched) {
+    Open("Main^0\r\nA.COM^^A^0^0\r\nNOSUCH.EXE X^C:\\DOC^Missing^0^0\r\n");
+    sel = 1;
+    SetDisplay(0);
+    const gfx::Plane before = Plane();
+    gfx::Plane shown;
+    {
+        KeyScript script(*img_, {key::Enter});
+        ExecItem();
+        ASSERT_EQ(script.Left(), 0u) << "no message was shown";
+        shown = script.Screen(0);
+    }
+    EXPECT_EQ(sel, 1);
+    EXPECT_FALSE(Exists("ksexe.bat"));
+    EXPECT_TRUE(SameScreen(before));
+    Plane() = before;
+    {
+        KeyScript script(*img_, {key::Enter});
+        MsgBox("Exec", "Program %s not found", nullptr, "OK", "NOSUCH.EXE");
+        EXPECT_TRUE(std::memcmp(&shown, &script.Screen(0), sizeof shown) == 0);
+    }
+    // The same entry, once its program is there, is launched.
+    MakeDir("DOC");
+    WriteFile("DOC/NOSUCH.EXE", "");
+    EXPECT_EXIT(ExecItem(), testing::ExitedWithCode(1), "");
+    EXPECT_TRUE(Exists("ksexe.bat"));
+}
+
 TEST_F(MainLoopTest, LaunchSavesAChangedMenuFirst) {
     Open("Main^0\r\nx.com^^X^0^0\r\n");
+    WriteFile("X.COM", "");
     CopyText(t[0], "Renamed");
     modified = 1;
     sel = 0;
@@ -288,6 +323,7 @@ TEST_F(MainLoopTest, NoLaunchWhenTheChangedMenuCannotBeSaved) {
 
 TEST_F(MainLoopTest, BatchFileThatCannotBeCreatedEndsTheLauncher) {
     Open("Main^0\r\nX.COM^^X^0^0\r\n");
+    WriteFile("X.COM", "");
     CopyText(batchfile, "NOFOLDER\\ksexe.bat");
     sel = 0;
     EXPECT_EXIT(ExecItem(), testing::ExitedWithCode(1), "Fatal error: Error creating batch file\n");

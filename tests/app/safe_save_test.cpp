@@ -106,6 +106,9 @@ class SafeSaveTest : public LauncherTest {
         LauncherTest::SetUp();
         ASSERT_EQ(PalInit(1), 1);
         std::filesystem::create_directories(dir_ / "kestrel");
+        // The program the menu starts; a missing one would not be launched.
+        MakeDir("DOC");
+        WriteFile("DOC/EDIT.COM", "");
         const char* argv[] = {"C:\\KESTREL\\KESTREL.EXE"};
         GoHome(argv[0]);
         TakeArguments(1, argv);

@@ -12,7 +12,7 @@
 uint16_t c_service_asm(uint16_t Service, std::initializer_list<uintptr_t> Args);
 
 // A far entry to the service routine that takes the arguments as a C
-// caller pushes them: pCsvc(0x4709, s, strlen(s)).
+// caller pushes them: pCsvc(sysmgr::kClipWrite, s, strlen(s)).
 struct PCSVC {
     uint16_t (*entry)(uint16_t, std::initializer_list<uintptr_t>);
 

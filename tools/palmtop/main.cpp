@@ -12,8 +12,10 @@
 #include "platform/front/screenshot.h"
 #include "platform/machine/host_streams.h"
 #include "platform/machine/image.h"
+#include "tools/palmtop/config_file.h"
 #include "tools/palmtop/drive_links.h"
 #include "tools/palmtop/drive_lock.h"
+#include "tools/palmtop/options.h"
 #include "tools/palmtop/run_list.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
@@ -48,7 +50,7 @@ constexpr const char* kUsage =
     "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
     "               [--shot FILE.png] [--shot-look bw|lcd] [--timeout SECONDS]\n"
     "               [--scale N] [--no-hints] [--trace-dos FILE] [--cpu-speed N]\n"
-    "               [--host-programs DIR]... [-- COMMAND LINE]\n"
+    "               [--host-programs DIR]... [--remember] [-- COMMAND LINE]\n"
     "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
     "\n"
     "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
@@ -66,12 +68,17 @@ constexpr const char* kUsage =
     "  --scale N        the window's first size: N times 640 x 200 (default: the\n"
     "                   largest that fits, or the size of the last run)\n"
     "  --no-hints       no line of host-key hints under the palmtop's screen\n"
+    "                   (--hints: the line, where the configuration says none)\n"
     "  --trace-dos FILE writes every interrupt call of DOS programs to FILE\n"
     "  --cpu-speed N    DOS programs run at N times the real palmtop (1: a 7.9 MHz\n"
     "                   80186, 1 to 1000; default: as fast as the host goes)\n"
     "  --host-programs DIR\n"
     "                   host programs in DIR may run from the drives (by default\n"
     "                   only the palmtop's own do, through the drive's links)\n"
+    "  --remember       also writes the settings given (--root, --drive, --model,\n"
+    "                   --shot-look, --scale, --hints, --no-hints, --cpu-speed,\n"
+    "                   --host-programs) into the configuration file, for every\n"
+    "                   later start\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
     "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
@@ -83,40 +90,16 @@ constexpr const char* kUsage =
     "  (Filer, AppMgr, Appt, Phone, Memo, 123, Calc, cc:Mail, ...), a character\n"
     "  (y), a raw code (0x3B00), \"quoted text\", shot FILE.png.\n"
     "\n"
+    "Configuration: $PALMTOP_CONFIG, else $XDG_CONFIG_HOME/palmtop/palmtop.conf or\n"
+    "  ~/.config/palmtop/palmtop.conf, read at every start: key = value lines, the\n"
+    "  keys those of --remember without the dashes (drive = D=~/dos, scale = 2,\n"
+    "  no-hints = yes); # starts a comment line. The command line wins.\n"
+    "\n"
     "Exit status: headless, the last ERRORLEVEL; 127 when the last command named\n"
     "no program the interpreter could find; 124 when the keys ran out while a\n"
     "program waited for one or the time-out ended the run. With the window, 0 once\n"
     "the palmtop is switched off (window closed, or EXIT at the first prompt).\n"
     "2 for a bad command line or a machine that cannot start.\n";
-
-struct Options {
-    std::string root;
-    std::map<int, std::string> drives;
-    std::optional<machine::Model> model;
-    bool headless = false;
-    std::string keys;
-    std::optional<std::time_t> clock;
-    std::string shot;
-    const front::Colours* shot_look = &front::kBlackOnWhite;
-    int timeout = 0;
-    int scale = 0;
-    bool hints = true;
-    std::string trace;
-    int cpu_speed = 0;
-    std::vector<std::string> host_programs;
-    std::optional<std::string> command;
-};
-
-constexpr int kMostCpuSpeed = 1000;
-
-// A whole number from 1 to `most`, or 0.
-int Count(const std::string& text, int most) {
-    if (text.empty() || text.size() > 6 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    const int n = std::atoi(text.c_str());
-    return n <= most ? n : 0;
-}
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "palmtop: %s\n", message.c_str());
@@ -150,135 +133,60 @@ fs::path Tree() {
     std::exit(2);
 }
 
-std::optional<std::time_t> ParseClock(const std::string& text) {
-    std::tm tm{};
-    char tail;
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-        text[13] != ':' || text[16] != ':' ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) != 6)
-        return std::nullopt;
-    std::tm wanted = tm;
-    // DOS dates run from 1980 to 2107.
-    if (tm.tm_year < 1980 || tm.tm_year > 2107) return std::nullopt;
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    // mktime moves a day or hour that does not exist; such a time is refused.
-    if (t == -1 || tm.tm_year + 1900 != wanted.tm_year || tm.tm_mon + 1 != wanted.tm_mon ||
-        tm.tm_mday != wanted.tm_mday || tm.tm_hour != wanted.tm_hour ||
-        tm.tm_min != wanted.tm_min || tm.tm_sec != wanted.tm_sec)
-        return std::nullopt;
-    return t;
+// This start's options: the configuration file's settings, then the
+// command line's over them. Help, the version and the keyboard map end the
+// run here.
+palmtop::Options OptionsOfThisStart(int argc, char** argv, palmtop::CommandLine* line) {
+    std::string error;
+    if (!palmtop::ParseCommandLine(argc, argv, line, &error)) Fail(error);
+    if (line->help) {
+        std::fputs(kUsage, stdout);
+        std::exit(0);
+    }
+    if (line->version) {
+        std::printf("palmtop %s\n", PALMTOP_VERSION);
+        std::exit(0);
+    }
+    if (line->keys_help) {
+#ifdef PALMTOP_WINDOW
+        std::fputs(front::KeysHelp().c_str(), stdout);
+        std::exit(0);
+#else
+        RunWindowProgram(argv);
+#endif
+    }
+    std::vector<palmtop::Setting> settings;
+    if (!palmtop::ReadConfig(palmtop::ConfigPath(), &settings, &error)) Fail(error);
+    settings.insert(settings.end(), line->settings.begin(), line->settings.end());
+    palmtop::Options o;
+    for (const palmtop::Setting& setting : settings)
+        if (!palmtop::Apply(setting, &o, &error)) Fail(error);
+    return o;
 }
 
-Options ParseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--") {
-            std::string line;
-            for (int j = i + 1; j < argc; ++j)
-                line += (j > i + 1 ? " " : "") + std::string(argv[j]);
-            o.command = line;
-            break;
-        }
-        if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        }
-        if (arg == "--keys-help") {
-#ifdef PALMTOP_WINDOW
-            std::fputs(front::KeysHelp().c_str(), stdout);
-            std::exit(0);
-#else
-            RunWindowProgram(argv);
-#endif
-        }
-        if (arg == "--version") {
-            std::printf("palmtop %s\n", PALMTOP_VERSION);
-            std::exit(0);
-        }
-        if (arg == "--headless") {
-            o.headless = true;
-            continue;
-        }
-        if (arg == "--no-hints") {
-            o.hints = false;
-            continue;
-        }
-        std::string name = arg, value;
-        bool has_value = false;
-        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            has_value = true;
-        }
-        static const char* const kWithValue[] = {
-            "--root",  "--drive",     "--model",   "--keys",      "--clock",     "--shot",
-            "--scale", "--shot-look", "--timeout", "--trace-dos", "--cpu-speed", "--host-programs"};
-        if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue))
-            Fail(arg.rfind("-", 0) == 0
-                     ? "unknown option '" + arg + "' (see --help)"
-                     : "unexpected argument '" + arg + "' (a DOS command line goes after --)");
-        if (!has_value) {
-            if (i + 1 == argc) Fail(name + " needs a value (see --help)");
-            value = argv[++i];
-        }
-        if (name == "--root") {
-            if (value.empty()) Fail("--root needs a folder");
-            o.root = value;
-        } else if (name == "--drive") {
-            if (value.size() < 3 || value[1] != '=' ||
-                !std::isalpha(static_cast<unsigned char>(value[0])))
-                Fail("bad --drive '" + value + "' (a letter, =, a folder: C=DIR)");
-            o.drives[std::toupper(static_cast<unsigned char>(value[0])) - 'A'] = value.substr(2);
-        } else if (name == "--model") {
-            if (value == "200")
-                o.model = machine::Model::Hp200;
-            else if (value == "100")
-                o.model = machine::Model::Hp100;
-            else if (value == "95")
-                o.model = machine::Model::Hp95;
-            else if (value == "none")
-                o.model = machine::Model::None;
-            else
-                Fail("bad --model '" + value + "' (200, 100, 95 or none)");
-        } else if (name == "--keys") {
-            if (value.empty()) Fail("--keys needs a file or -");
-            o.keys = value;
-        } else if (name == "--clock") {
-            o.clock = ParseClock(value);
-            if (!o.clock) Fail("bad --clock '" + value + "' (YYYY-MM-DDTHH:MM:SS, 1980 to 2107)");
-        } else if (name == "--shot") {
-            if (value.empty()) Fail("--shot needs a file");
-            o.shot = value;
-        } else if (name == "--trace-dos") {
-            if (value.empty()) Fail("--trace-dos needs a file");
-            o.trace = value;
-        } else if (name == "--shot-look") {
-            o.shot_look = front::ShotLook(value);
-            if (!o.shot_look) Fail("bad --shot-look '" + value + "' (bw or lcd)");
-        } else if (name == "--timeout") {
-            o.timeout = Count(value, 999999);
-            if (!o.timeout) Fail("bad --timeout '" + value + "' (seconds, 1 or more)");
-        } else if (name == "--cpu-speed") {
-            o.cpu_speed = Count(value, kMostCpuSpeed);
-            if (!o.cpu_speed) Fail("bad --cpu-speed '" + value + "' (1 to 1000)");
-        } else if (name == "--host-programs") {
-            std::error_code ec;
-            const fs::path folder = fs::canonical(value, ec);
-            if (ec || !fs::is_directory(folder, ec) ||
-                folder.string().find('\n') != std::string::npos)
-                Fail("--host-programs '" + value + "': not a folder");
-            o.host_programs.push_back(folder.string());
-        } else if (name == "--scale") {
-            o.scale = Count(value, 16);
-            if (!o.scale) Fail("bad --scale '" + value + "' (1 to 16)");
-        }
+// --remember: the command line's settings of how this palmtop is set up go
+// into the configuration file, its folders made absolute, once the drives
+// of this start are mounted.
+void RememberSettings(const palmtop::CommandLine& line) {
+    std::vector<palmtop::Setting> kept;
+    std::string said;
+    for (palmtop::Setting s : line.settings) {
+        if (!palmtop::InFile(s.name)) continue;
+        if (s.name == "root" || s.name == "host-programs")
+            s.value = fs::absolute(s.value).lexically_normal().string();
+        if (s.name == "drive")
+            s.value =
+                s.value.substr(0, 2) + fs::absolute(s.value.substr(2)).lexically_normal().string();
+        said += (said.empty() ? "" : ", ") + s.name + " = " + s.value;
+        kept.push_back(s);
     }
-    return o;
+    if (kept.empty())
+        Fail("--remember keeps the settings given with it (--drive, --scale, ...), and none was "
+             "given");
+    std::string error;
+    const std::string path = palmtop::ConfigPath();
+    if (!palmtop::Remember(path, kept, &error)) Fail(error);
+    std::fprintf(stderr, "palmtop: remembered in %s: %s\n", path.c_str(), said.c_str());
 }
 
 std::string DefaultRoot() {
@@ -349,13 +257,8 @@ machine::Config ConfigFor(machine::Model model) {
     return config;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Options o = ParseOptions(argc, argv);
-#ifndef PALMTOP_WINDOW
-    if (!o.headless) RunWindowProgram(argv);
-#endif
+// What the run does: its keys, its clock, its command line, its shots.
+front::HeadlessRun RunOf(const palmtop::Options& o, const palmtop::CommandLine& line) {
     front::HeadlessRun run;
     if (!o.keys.empty()) {
         std::string error;
@@ -363,19 +266,27 @@ int main(int argc, char** argv) {
         if (!front::ParseKeyScript(ReadKeys(o.keys), name, &run.keys, &error)) Fail(error);
     }
     run.advance_clock = o.clock.has_value();
-    run.command_line = o.command;
+    run.command_line = line.command;
     run.final_shot = o.shot;
     run.shot_colours = *o.shot_look;
     run.timeout_seconds = o.timeout;
+    return run;
+}
 
+// The palmtop's root folder, made when missing.
+fs::path RootFolder(const palmtop::Options& o) {
     fs::path root = o.root.empty() ? fs::path(DefaultRoot()) : fs::path(o.root);
     std::error_code ec;
     fs::create_directories(root, ec);
     if (ec) Fail(root.string() + ": " + ec.message());
-    root = fs::absolute(root);
-    std::string image_path = (root / "machine.img").string();
+    return fs::absolute(root);
+}
 
+// The machine image of the root folder, made when missing, held by this run
+// alone (`hold` keeps the lock).
+machine::Image* OpenMachine(const std::string& image_path, const palmtop::Options& o, int* hold) {
     std::string error;
+    std::error_code ec;
     if (!fs::exists(image_path, ec) &&
         !machine::CreateFile(image_path, ConfigFor(o.model.value_or(machine::Model::Hp200)),
                              &error))
@@ -384,55 +295,51 @@ int main(int argc, char** argv) {
     // first, and is refused before it opens the image, which puts back
     // values it finds impossible (a program of the first run may have put
     // them there).
-    int hold = open(image_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (hold >= 0 && flock(hold, LOCK_EX | LOCK_NB) != 0)
+    *hold = open(image_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (*hold >= 0 && flock(*hold, LOCK_EX | LOCK_NB) != 0)
         Fail(image_path + ": in use by another run of palmtop");
     machine::Image* img = machine::OpenFile(image_path, &error);
     if (!img) Refused(error);
-    if (hold < 0) Fail(image_path + ": in use by another run of palmtop");
+    if (*hold < 0) Fail(image_path + ": in use by another run of palmtop");
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-    const bool own_c = !o.drives.count(2);
-    if (own_c) o.drives[2] = DriveC(root).string();
-    for (auto& [drive, folder] : o.drives)
-        folder = fs::absolute(folder).string();
-    {
-        // The real folders, as each run enters them in the list of runs.
-        std::map<int, std::string> real;
-        for (const auto& [drive, folder] : o.drives)
-            if (fs::path path = fs::canonical(folder, ec); !ec) real[drive] = path.string();
-        // (a folder that is not there is named when it is mounted)
-        if (!palmtop::EnterRun(fs::canonical(root, ec).string(), real, &error)) Fail(error);
-    }
-    if (!palmtop::HoldDriveC(o.drives, &error)) Fail(error);
-    if (own_c) FollowThisProduct(root, o.drives[2]);
+    return img;
+}
 
-    // Every start is a boot: what the palmtop holds only while it runs starts
-    // afresh, then the time programs see and the drives of this run.
-    machine::PowerOn(*img, ConfigFor(o.model.value_or(img->model)));
-    img->fixed_clock = o.clock.value_or(0);
-    machine::Use(img);
-#ifdef PALMTOP_WINDOW
-    std::unique_ptr<front::Window> window;
-    if (!o.headless) {
-        front::WindowOptions options;
-        options.shot_folder = root.string();
-        options.advance_clock = run.advance_clock;
-        options.scale = o.scale;
-        options.hints = o.hints;
-        options.cpu_speed = o.cpu_speed;
-        options.shot_colours = *o.shot_look;
-        options.geometry_file = (root / "window.txt").string();
-        window = front::Window::Open(*img, options, &error);
-        if (!window) Fail(error);
-        run.display = window.get();
-    }
-#endif
+// The drives of this run: drive C of the root folder unless one is given,
+// every folder absolute, none reaching a root folder or another run's
+// drive C, drive C held by this run.
+void CheckDrives(palmtop::Options* o, const fs::path& root) {
+    std::string error;
+    const bool own_c = !o->drives.count(2);
+    if (own_c) o->drives[2] = DriveC(root).string();
+    for (auto& [drive, folder] : o->drives)
+        folder = fs::absolute(folder).string();
+    // The real folders, as each run enters them in the list of runs (a
+    // folder that is not there is named when it is mounted).
+    std::map<int, std::string> real;
+    std::error_code ec;
+    for (const auto& [drive, folder] : o->drives)
+        if (fs::path path = fs::canonical(folder, ec); !ec) real[drive] = path.string();
+    if (!palmtop::EnterRun(fs::canonical(root, ec).string(), real, &error)) Fail(error);
+    if (!palmtop::HoldDriveC(o->drives, &error)) Fail(error);
+    if (own_c) FollowThisProduct(root, o->drives[2]);
+}
+
+void MountDrives(machine::Image* img, const palmtop::Options& o) {
+    std::string error;
     for (const auto& [drive, folder] : o.drives)
         if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
+}
+
+// What every program of the run inherits: the machine, the pace of DOS
+// programs and the trace, at its fixed number; each line of the trace is
+// one append, so the programs' lines never mix.
+void SetUpPrograms(const std::string& image_path, const machine::Image& img,
+                   const palmtop::Options& o) {
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
-    // Each program of the run checks the drives the image names against
-    // the drives it was started with.
-    setenv(dos::kDriveTable, dos::DriveTable(*img).c_str(), 1);
+    // Each program checks the drives the shared image names against the
+    // drives its run was started with.
+    setenv(dos::kDriveTable, dos::DriveTable(img).c_str(), 1);
     std::string host_programs;
     for (const std::string& folder : o.host_programs)
         host_programs += folder + "\n";
@@ -444,15 +351,60 @@ int main(int argc, char** argv) {
         setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
     else
         unsetenv("PALMTOP_CPU_SPEED"); // none from a palmtop this one was started in
-
-    // Every program of the run inherits the trace at its fixed number; each
-    // line is one append, so the programs' lines never mix.
     if (!o.trace.empty()) {
         int trace = open(o.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
         if (trace < 0 || dup2(trace, machine::kTraceFd) < 0)
             Fail(o.trace + ": " + std::strerror(errno));
         close(trace);
     }
+}
+
+#ifdef PALMTOP_WINDOW
+std::unique_ptr<front::Window> OpenWindow(machine::Image* img, const palmtop::Options& o,
+                                          const fs::path& root, front::HeadlessRun* run) {
+    front::WindowOptions options;
+    options.shot_folder = root.string();
+    options.advance_clock = run->advance_clock;
+    options.scale = o.scale;
+    options.hints = o.hints;
+    options.cpu_speed = o.cpu_speed;
+    options.shot_colours = *o.shot_look;
+    options.geometry_file = (root / "window.txt").string();
+    std::string error;
+    std::unique_ptr<front::Window> window = front::Window::Open(*img, options, &error);
+    if (!window) Fail(error);
+    run->display = window.get();
+    return window;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    palmtop::CommandLine line;
+    palmtop::Options o = OptionsOfThisStart(argc, argv, &line);
+#ifndef PALMTOP_WINDOW
+    if (!o.headless) RunWindowProgram(argv);
+#endif
+    front::HeadlessRun run = RunOf(o, line);
+    const fs::path root = RootFolder(o);
+    const std::string image_path = (root / "machine.img").string();
+    int hold = -1;
+    machine::Image* img = OpenMachine(image_path, o, &hold);
+    CheckDrives(&o, root);
+
+    // Every start is a boot: what the palmtop holds only while it runs starts
+    // afresh, then the time programs see and the drives of this run.
+    machine::PowerOn(*img, ConfigFor(o.model.value_or(img->model)));
+    img->fixed_clock = o.clock.value_or(0);
+    machine::Use(img);
+#ifdef PALMTOP_WINDOW
+    std::unique_ptr<front::Window> window;
+    if (!o.headless) window = OpenWindow(img, o, root, &run);
+#endif
+    MountDrives(img, o);
+    if (line.remember) RememberSettings(line);
+    SetUpPrograms(image_path, *img, o);
 
     int status = front::RunHeadless(run);
 #ifdef PALMTOP_WINDOW

@@ -2,8 +2,10 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -188,6 +190,62 @@ TEST_F(DirsTest, HiddenSystemArchiveInTheExtendedAttribute) {
     ASSERT_EQ(setxattr(Host("file.txt").c_str(), "user.DOSATTRIB", "0x22\0\3\0", 7, 0), 0);
     ASSERT_EQ(dos::GetAttributes("FILE.TXT", &attrib), dos::kOk);
     EXPECT_EQ(attrib, dos::kHidden | dos::kArchive);
+}
+
+// A file's stamp tells a rewrite apart where DOS's size, date and time
+// cannot: the same size written again within the same second, or another
+// file renamed over it. It is found by name as a file is opened.
+TEST_F(DirsTest, AFileStampTellsEveryVersionApart) {
+    MakeFile("icon.icn", "abcd");
+    SetMtime("icon.icn", 1'000'000'000);
+    dos::FileStamp first, again;
+    ASSERT_EQ(dos::GetFileStamp("ICON.ICN", &first), dos::kOk);
+    EXPECT_EQ(first.size, 4u);
+    ASSERT_EQ(dos::GetFileStamp("c:\\icon.icn", &again), dos::kOk);
+    EXPECT_TRUE(again.SameVersion(first));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the same size written again", [&] { MakeFile("icon.icn", "wxyz"); }},
+        {"another file renamed over it",
+         [&] {
+             MakeFile("new.icn", "abcd");
+             std::filesystem::rename(Host("new.icn"), Host("icon.icn"));
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        dos::FileStamp before, after;
+        ASSERT_EQ(dos::GetFileStamp("ICON.ICN", &before), dos::kOk);
+        // Past the host clock's tick: the stamp is settled, and the change
+        // after it must show.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(dos::GetFileStamp("ICON.ICN", &before), dos::kOk);
+        EXPECT_TRUE(before.settled);
+        c.change();
+        SetMtime("icon.icn", 1'000'000'000);
+        ASSERT_EQ(dos::GetFileStamp("ICON.ICN", &after), dos::kOk);
+        EXPECT_FALSE(after.SameVersion(before));
+        EXPECT_EQ(after.size, before.size);
+    }
+    if (HasUserXattrs()) {
+        ASSERT_EQ(dos::SetAttributes("ICON.ICN", dos::kHidden | dos::kSystem), dos::kOk);
+        EXPECT_EQ(dos::GetFileStamp("ICON.ICN", &again), dos::kOk);
+    }
+    MakeFolder("DIR");
+    const struct {
+        const char* path;
+        dos::Error error;
+    } refused[] = {
+        {"NOSUCH.ICN", dos::kFileNotFound}, {"DIR", dos::kFileNotFound},
+        {"NUL.ICN", dos::kFileNotFound},    {"NOSUCH\\X.ICN", dos::kPathNotFound},
+        {"Q:\\X.ICN", dos::kInvalidDrive},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(dos::GetFileStamp(r.path, &again), r.error);
+    }
 }
 
 TEST_F(DirsTest, CurrentDriveAndDirectoryOutlastTheProgram) {

@@ -91,6 +91,46 @@ class Int21Test : public testing::Test {
     uint16_t psp_ = 0;
 };
 
+// 4B01h loads a child without starting it: its SS:SP (its starting AX on
+// top) and CS:IP in the parameter block, the caller's registers as they
+// were, the child the current PSP of 51h and 62h; 50h sets the current PSP
+// and takes only a PSP of a program here.
+TEST_F(Int21Test, LoadWithoutRunningMakesTheChildCurrent) {
+    File("child.com", "\xB8\x07\x4C\xCD\x21");      // mov ax,4C07h; int 21h
+    ASSERT_FALSE(Carry(Call(Regs(0x4A00, 0x100)))); // room for the child
+    Name("CHILD.COM");
+    constexpr uint16_t kBlock = kText + 0x40, kTail = kText + 0x80;
+    process_->mem().CopyOut(psp_, kTail, "\x00\x0D", 2);
+    const uint16_t block[11] = {0, kTail, psp_, kTail, psp_, kTail, psp_, 0, 0, 0, 0};
+    process_->mem().CopyOut(psp_, kBlock, block, sizeof block);
+    emu::Cpu in = Regs(0x4B01, kBlock, 0x1234, kText);
+    in.si = 0x5678;
+    const emu::Cpu out = Call(in);
+    ASSERT_FALSE(Carry(out)) << out.ax;
+    EXPECT_EQ(out.cx, 0x1234);
+    EXPECT_EQ(out.si, 0x5678);
+    auto word = [&](uint16_t off) {
+        return process_->mem().Read16(emu::Linear(psp_, static_cast<uint16_t>(kBlock + off)));
+    };
+    const uint16_t child = word(0x14);
+    EXPECT_GT(child, psp_);
+    EXPECT_EQ(word(0x12), 0x100);  // a .COM starts at PSP:0100h
+    EXPECT_EQ(word(0x10), child);  // its stack in its own segment,
+    EXPECT_EQ(word(0x0E), 0xFFFC); // the starting AX below the 0 of its RET
+    EXPECT_EQ(process_->mem().Read16(emu::Linear(child, 0xFFFC)), 0x0000);
+    EXPECT_EQ(process_->mem().Read16(emu::Linear(child, 0x100)), 0x07B8); // loaded
+    EXPECT_EQ(Call(Regs(0x6200)).bx, child);
+    EXPECT_EQ(Call(Regs(0x5100)).bx, child);
+    const struct {
+        uint16_t set, current;
+    } steps[] = {{psp_, psp_}, {0x1234, psp_}, {0xFFFF, psp_}, {child, child}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.set);
+        Call(Regs(0x5000, step.set));
+        EXPECT_EQ(Call(Regs(0x6200)).bx, step.current);
+    }
+}
+
 // 5Bh and 6Ch open once each way: an existing file is refused, opened or
 // cut as DL asks and never cut by a create; CX says what was done; a bad
 // access code is error 0Ch.

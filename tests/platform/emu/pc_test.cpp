@@ -68,3 +68,99 @@ TEST_F(PcTest, TheTickCountAndTheTimerCounterMoveOnTogether) {
 }
 
 } // namespace
+
+namespace {
+
+// int 16h AH=02h and 12h give the Shift, Ctrl and Alt held with each key of
+// a key script and the lock keys it switched: left Shift 02h, Ctrl 04h
+// (left Ctrl in 12h's AH, 01h), Alt 08h (left Alt, 02h), Caps Lock 40h.
+TEST_F(PcTest, TheShiftStateIsWhatTheKeyScriptHolds) {
+    EXPECT_EQ(RunKeys("SHIFTS", "Shift+F1 Ctrl+F1 Alt+F1 a A CapsLock b Esc"), 0) << Err();
+    EXPECT_EQ(Out(), "5400 0002 0002\r\n"
+                     "5E00 0004 0104\r\n"
+                     "6800 0008 0208\r\n"
+                     "1E61 0000 0000\r\n"
+                     "1E41 0002 0002\r\n"
+                     "3062 0040 0040\r\n"
+                     "011B 0040 0040\r\n");
+}
+
+// A program that looks at the keyboard once per 50,000 instructions gets
+// every key of its script; under --clock each at the same tick every run.
+TEST_F(PcTest, AProgramPollingOncePerFrameGetsEveryKey) {
+    auto keys = [](const std::string& out) {
+        std::string typed;
+        for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1)
+            typed += out[at];
+        return typed;
+    };
+    EXPECT_EQ(RunKeys("POLL", "\"hello\" Esc"), 0) << Err();
+    EXPECT_EQ(keys(Out()), "hello");
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        File(base_ + "/keys", "\"hello\" Esc");
+        EXPECT_EQ(Run("POLL", "--keys=" + base_ + "/keys --clock=2026-12-23T09:30:00"), 0);
+        EXPECT_EQ(keys(Out()), "hello");
+        if (run == 0) first = Out();
+        EXPECT_EQ(Out(), first);
+    }
+}
+
+// The grey of each pixel of a screenshot, 0 (black) to 255 (white).
+std::vector<std::vector<int>> Greys(const std::string& shot) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, shot.c_str())) return {};
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    std::vector<std::vector<int>> rows(image.height, std::vector<int>(image.width));
+    for (size_t y = 0; y < image.height; ++y)
+        for (size_t x = 0; x < image.width; ++x)
+            rows[y][x] = pixels[y * image.width + x];
+    return rows;
+}
+
+// Mode 4's colours 0 to 3 are the display's four greys from the light
+// background to the darkest ink, whatever the palette register says; each
+// of the 320 pixels is two of the display's 640.
+TEST_F(PcTest, ModeFourShowsItsFourColoursAsGreys) {
+    const std::string shot = base_ + "/cga4.png";
+    ASSERT_EQ(Run("CGA4", "--shot=" + shot), 0) << Err();
+    const auto rows = Greys(shot);
+    ASSERT_EQ(rows.size(), 200u);
+    const int want[4] = {255, 170, 85, 0};
+    for (int band = 0; band < 4; ++band)
+        for (int y = band * 50 + (band == 0 ? 1 : 0); y < band * 50 + 50; ++y)
+            for (int x = 0; x < 640; ++x)
+                ASSERT_NEAR(rows[y][x], want[band], 2) << "(" << x << "," << y << ")";
+    // Pixel 1 of row 0 is the display's pixels 2 and 3.
+    for (const auto& [x, grey] : {std::pair{1, 255}, {2, 0}, {3, 0}, {4, 255}})
+        EXPECT_NEAR(rows[0][x], grey, 2) << x;
+}
+
+// Mode 13h (VGA) ends the program at its call with one line naming it and
+// what the palmtop shows, errorlevel 255 and a note; asked first, the BIOS
+// says no VGA (1Ah leaves AL) and no EGA (12h leaves BL), as a CGA's does.
+TEST_F(PcTest, AModeThePalmtopLacksEndsTheProgramWithItsName) {
+    EXPECT_EQ(Run("VGA"), 255);
+    EXPECT_EQ(Out(), "0000 0010\r\nC:\\VGA.COM needs video mode 13h (VGA 320x200); the palmtop "
+                     "shows CGA modes 0-6\r\n");
+    EXPECT_NE(Err().find("C:\\VGA.COM needs video mode 13h"), std::string::npos) << Err();
+}
+
+} // namespace
+
+namespace {
+
+// A debugger's road: 4B01h, the child current until 50h takes the
+// debugger's PSP back, its SP in the block with its starting AX on top;
+// then single steps with the trap flag through the child's five
+// instructions, int 1 after each; its end comes to the int 22h address the
+// debugger put in its PSP, and 4Dh gives its code.
+TEST_F(PcTest, ADebuggerLoadsAChildAndStepsThroughIt) {
+    EXPECT_EQ(Run("TRACER"), 0) << Err();
+    EXPECT_EQ(Out(), "0001 FFFC 0000 0001 0005 0007\r\n");
+}
+
+} // namespace

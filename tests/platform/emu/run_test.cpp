@@ -394,6 +394,9 @@ TEST_F(RunTest, TraceNamesEveryInterruptCall) {
     EXPECT_NE(trace.find("C:\\IDENT.COM int 15h AX=4DD4"), std::string::npos) << trace;
     EXPECT_NE(trace.find("C:\\IDENT.COM int 21h AX=09"), std::string::npos) << trace;
     EXPECT_NE(trace.find("int 21h AX=4C00"), std::string::npos) << trace;
+    // int 21h's calls name their function.
+    EXPECT_NE(trace.find(" Write string\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" Terminate with return code\n"), std::string::npos) << trace;
 }
 
 // Typed in a host shell, outside any palmtop, palmtop-dos finds no drive to

@@ -63,7 +63,7 @@ Rect InsideOf(unsigned long window) {
 }
 
 // Where the window comes to rest: the same for a quarter of a second.
-Rect Settled(unsigned long window) {
+Rect RestingPlace(unsigned long window) {
     Rect last = InsideOf(window);
     for (int same = 0, i = 0; same < 5 && i < 100; ++i) {
         Pause(50);
@@ -202,7 +202,7 @@ class WindowPlaceTest : public ::testing::TestWithParam<Manager> {
 
 TEST_P(WindowPlaceTest, OpensWhereTheLastRunLeftItToThePixel) {
     Start({"--scale=2"});
-    const Rect first = Settled(window_);
+    const Rect first = RestingPlace(window_);
     ExpectWholeScaleInside(first);
     if (GetParam() == Manager::Bare) {
         EXPECT_EQ(first, (Rect{320, 330, 1280, 420}));
@@ -210,13 +210,13 @@ TEST_P(WindowPlaceTest, OpensWhereTheLastRunLeftItToThePixel) {
     // Moved by hand.
     ASSERT_EQ(std::system(("xdotool windowmove " + std::to_string(window_) + " 101 70").c_str()),
               0);
-    const Rect moved = Settled(window_);
+    const Rect moved = RestingPlace(window_);
     EXPECT_NE(moved, first);
     Stop();
     for (int start = 2; start <= 6; ++start) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
         Start();
-        EXPECT_EQ(Settled(window_), moved);
+        EXPECT_EQ(RestingPlace(window_), moved);
         Stop();
         EXPECT_EQ(StderrLines(), std::vector<std::string>{});
     }
@@ -240,7 +240,7 @@ TEST_P(WindowPlaceTest, WhatDoesNotFitIsBroughtInsideWithOneLine) {
         else
             fs::remove(base_ / "root" / "window.txt");
         Start(c.args);
-        const Rect now = Settled(window_);
+        const Rect now = RestingPlace(window_);
         ExpectWholeScaleInside(now);
         Stop();
         const std::vector<std::string> lines = StderrLines();
@@ -248,7 +248,7 @@ TEST_P(WindowPlaceTest, WhatDoesNotFitIsBroughtInsideWithOneLine) {
         EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
         // It was kept as it opened: the next start opens there, silently.
         Start();
-        EXPECT_EQ(Settled(window_), now);
+        EXPECT_EQ(RestingPlace(window_), now);
         Stop();
         EXPECT_EQ(StderrLines(), std::vector<std::string>{});
     }

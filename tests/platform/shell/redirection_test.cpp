@@ -154,7 +154,15 @@ TEST_F(BatchLinesTest, ForRunsItsCommandForEachItemAndFile) {
         {"FOR %v IN a DO ECHO", "Syntax error\r\n", nullptr, nullptr},
         {"FOR %v IN (a) ECHO %v", "Syntax error\r\n", nullptr, nullptr},
     };
+    // With ECHO OFF the commands' own output alone, as in a batch file.
+    Run("ECHO OFF");
     Check(cases);
+    // With ECHO ON, at the prompt as in a batch file, each command is shown
+    // after the prompt before it runs, unless "@" hides it.
+    Run("ECHO ON");
+    EXPECT_EQ(Run("FOR %v IN (x y) DO ECHO %v"),
+              "\r\nC:\\>ECHO x\r\nx\r\n\r\nC:\\>ECHO y\r\ny\r\n");
+    EXPECT_EQ(Run("FOR %v IN (x y) DO @ECHO %v"), "x\r\ny\r\n");
 }
 
 TEST_F(BatchLinesTest, CopyJoinsFilesAsText) {
