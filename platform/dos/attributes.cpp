@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace dos {
 namespace {
@@ -59,26 +58,6 @@ Error GetAttributes(const char* path, uint8_t* attrib) {
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0) return FromErrno(errno);
     *attrib = HostAttributes(r.host, st);
-    return kOk;
-}
-
-Error GetFileStamp(const char* path, FileStamp* stamp) {
-    const machine::Image& image = machine::Current();
-    if (DeviceAt(image, path, nullptr) != Device::kNone) return kFileNotFound;
-    Resolved r;
-    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
-    if (!r.exists || r.is_dir) return kFileNotFound;
-    struct stat st;
-    if (stat(r.host.c_str(), &st) != 0) return FromErrno(errno);
-    if (!S_ISREG(st.st_mode)) return kFileNotFound;
-    timespec now;
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    stamp->device = st.st_dev;
-    stamp->inode = st.st_ino;
-    stamp->size = static_cast<uint64_t>(st.st_size);
-    stamp->changed_sec = st.st_ctim.tv_sec;
-    stamp->changed_nsec = st.st_ctim.tv_nsec;
-    stamp->settled = CoarseClockPassed(st.st_ctim, now);
     return kOk;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/dos/internal.h"
+#include "platform/machine/host_streams.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,20 +12,49 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <string>
 
 namespace dos {
 // The host's own variables of a run, which reach every program of it: the
 // only variables of the host environment a palmtop program is started with.
 constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED", kDriveTable,
-                                          "PALMTOP_HOST_PROGRAMS"};
+                                          "PALMTOP_HOST_PROGRAMS", kMemoryBaseVariable};
 
 // The DOS variables travel under this prefix, in names no host loader or C
 // library reads (LD_PRELOAD, GCONV_PATH, TZ, ... set by a batch file must
 // never reach them).
 constexpr std::string_view kDosPrefix = "PALMTOP_DOS_";
+
+namespace {
+uint16_t child_base = 0; // where a DOS program's blocks end, once it set it
+} // namespace
+
+uint16_t MemoryBase() {
+    const char* value = std::getenv(kMemoryBaseVariable);
+    char* end = nullptr;
+    const unsigned long seg = value ? std::strtoul(value, &end, 16) : 0;
+    if (!value || end == value || *end || seg < kFirstFreeParagraph) return kFirstFreeParagraph;
+    return static_cast<uint16_t>(std::min<unsigned long>(seg, machine::kConventionalTop));
+}
+
+void SetChildMemoryBase(uint16_t seg) {
+    child_base = seg;
+}
+
+uint16_t ChildMemoryBase() {
+    if (child_base) return child_base;
+    // The first host program of a run holds nothing of it: the nest starts
+    // with the first DOS program that starts another.
+    const uint16_t base = MemoryBase();
+    if (base == kFirstFreeParagraph) return base;
+    return static_cast<uint16_t>(
+        std::min<uint32_t>(base + kHostProgramParagraphs, machine::kConventionalTop));
+}
 
 bool IsHostProgram(const std::string& host) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -136,11 +166,17 @@ std::vector<std::string> Arguments(const std::string& program, std::string_view 
 }
 
 // The host environment of a program: the host's own variables, as this
-// program has them, and the DOS environment under its prefix.
-std::vector<std::string> HostEnvironment(const char* const* env) {
+// program has them but the memory left to it, and the DOS environment under
+// its prefix.
+std::vector<std::string> HostEnvironment(const char* const* env, uint16_t base) {
     std::vector<std::string> vars;
     for (const char* name : kHostVariables)
-        if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
+        if (const char* value = std::getenv(name);
+            value && std::string_view(name) != kMemoryBaseVariable)
+            vars.push_back(std::string(name) + "=" + value);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", base);
+    vars.push_back(std::string(kMemoryBaseVariable) + "=" + hex);
     if (!env) {
         for (const std::string& var : Environment())
             vars.push_back(std::string(kDosPrefix) + var);
@@ -219,6 +255,25 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
+// The DOS path of each program Spawn started and Wait has not yet seen end.
+std::map<int, std::string>& Started() {
+    static std::map<int, std::string> started;
+    return started;
+}
+
+// A program that died of a signal other than the palmtop's own end of it
+// (SIGKILL) crashed: one line for the user on the runner's standard error,
+// past the console, naming it.
+void NoteCrash(int pid, int signo) {
+    if (signo == SIGKILL) return;
+    const auto it = Started().find(pid);
+    const std::string line = "palmtop: " + (it == Started().end() ? "a program" : it->second) +
+                             " died of signal " + std::to_string(signo) + " (" + strsignal(signo) +
+                             ")\n";
+    const int fd = fcntl(machine::kHostErrFd, F_GETFD) >= 0 ? machine::kHostErrFd : STDERR_FILENO;
+    (void)!write(fd, line.data(), line.size());
+}
+
 } // namespace
 
 Error Spawn(const char* program, const char* tail, const char* const* env, int* pid) {
@@ -237,6 +292,10 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     // DOS never is); DOS's own files need no such mark.
     if (!emulated && (!(st.st_mode & 0111) || !MayRunOnHost(RealPath(file.host))))
         return kAccessDenied;
+    // A DOS program finds out itself whether it fits in what is left.
+    const uint16_t base = ChildMemoryBase();
+    if (!emulated && base + kHostProgramParagraphs > machine::kConventionalTop)
+        return kInsufficientMemory;
 
     const char drive[] = {static_cast<char>('A' + image.dos.current_drive), ':', 0};
     if (Error e = Resolve(image, drive, Use::kData, &cwd)) return e;
@@ -246,10 +305,13 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     std::vector<std::string> args = emulated
                                         ? std::vector<std::string>{file.Full(), tail ? tail : ""}
                                         : Arguments(file.Full(), tail ? tail : "");
-    std::vector<std::string> vars = HostEnvironment(env);
+    std::vector<std::string> vars = HostEnvironment(env, base);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 
-    return StartProgram(emulated ? Emulator() : file.host, cwd.host, argv.data(), envp.data(), pid);
+    const Error e =
+        StartProgram(emulated ? Emulator() : file.host, cwd.host, argv.data(), envp.data(), pid);
+    if (e == kOk) Started()[*pid] = file.Full();
+    return e;
 }
 
 Error Wait(int pid, int* errorlevel) {
@@ -259,6 +321,8 @@ Error Wait(int pid, int* errorlevel) {
         done = waitpid(pid, &status, 0);
     while (done < 0 && errno == EINTR);
     if (done < 0) return kInvalidHandle;
+    if (WIFSIGNALED(status)) NoteCrash(pid, WTERMSIG(status));
+    Started().erase(pid);
     *errorlevel = WIFEXITED(status) ? WEXITSTATUS(status) : (128 + WTERMSIG(status)) & 0xFF;
     return kOk;
 }

@@ -288,7 +288,56 @@ std::string KeyOf(const machine::Image& image, std::string_view text, uint8_t at
     return key;
 }
 
+// The stamp of the file a one-name search found: of where it leads, for a
+// link (the last stamp taken of its host path).
+Error StampOfFound(const KeptResult& result, bool settled, FileStamp* stamp) {
+    if (result.error) return result.error;
+    if (result.found.empty() || (result.found.back().attrib & kDirectory)) return kFileNotFound;
+    const std::string& host = result.found.back().host;
+    auto seen = std::find_if(result.stamps.rbegin(), result.stamps.rend(),
+                             [&host](const Stamp& s) { return s.host == host; });
+    if (seen == result.stamps.rend()) return kFileNotFound;
+    stamp->device = seen->dev;
+    stamp->inode = seen->ino;
+    stamp->size = static_cast<uint64_t>(seen->size);
+    stamp->changed_sec = seen->ctime.tv_sec;
+    stamp->changed_nsec = seen->ctime.tv_nsec;
+    stamp->settled = settled;
+    return kOk;
+}
+
 } // namespace
+
+// The one-name search FindFirst keeps, with hidden and system files: a
+// name looked at again costs the stats that tell its entry unchanged, and
+// those stats are the stamp.
+Error GetFileStamp(const char* path, FileStamp* stamp) {
+    const machine::Image& image = machine::Current();
+    if (DeviceAt(image, path, nullptr) != Device::kNone) return kFileNotFound;
+    constexpr uint8_t kAnyFile = kHidden | kSystem;
+    auto& kept = KeptResults();
+    std::string key = KeyOf(image, path, kAnyFile);
+    auto it = key.empty() ? kept.end() : kept.find(key);
+    // A result is kept only once the clock has passed what it saw.
+    if (it != kept.end() && StillHolds(it->second)) return StampOfFound(it->second, true, stamp);
+    if (it != kept.end()) kept.erase(it);
+    timespec start;
+    clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    Pattern p;
+    Resolved dir;
+    struct stat dir_st;
+    if (Error e = ParsePattern(image, path, &p)) return e;
+    if (!OneName(p.wanted) || !Keepable(p.wanted)) return kFileNotFound; // no one file
+    if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
+    KeptResult result;
+    Depends depends;
+    result.error = Search(image, dir, dir_st, p, kAnyFile, &result.found, &depends);
+    const bool settled = !key.empty() && AllPastCoarseClock(depends, start);
+    result.stamps = std::move(depends.stamps);
+    if (!settled) return StampOfFound(result, false, stamp);
+    if (kept.size() >= kKeptResults) kept.clear();
+    return StampOfFound(kept.emplace(std::move(key), std::move(result)).first->second, true, stamp);
+}
 
 Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     const machine::Image& image = machine::Current();

@@ -42,6 +42,25 @@ enum class Use {
 // script with "#!". A real DOS .COM or .EXE is neither.
 bool IsHostProgram(const std::string& host);
 
+// The palmtop's 640 KiB are one for a nest of programs, as in DOS: a
+// program started while others wait for it gets what they leave, so
+// programs that start themselves run out of memory at the depth the
+// palmtop could hold. Each program is told the first paragraph left to it
+// (in hexadecimal) by the host variable below.
+inline constexpr const char* kMemoryBaseVariable = "PALMTOP_MEMORY_BASE";
+// The lowest DOS leaves to programs.
+inline constexpr uint16_t kFirstFreeParagraph = 0x00C0;
+// What a host program holds of it while the programs it started run: its
+// PSP, environment and resident part, as COMMAND.COM's.
+inline constexpr uint16_t kHostProgramParagraphs = 0x140;
+// The first paragraph left to this program.
+uint16_t MemoryBase();
+// The first paragraph left to the programs it starts: what a DOS program
+// said its blocks leave, else what this one, a host program, leaves.
+uint16_t ChildMemoryBase();
+// For a DOS program on the CPU emulator, before it starts a host program.
+void SetChildMemoryBase(uint16_t seg);
+
 // Whether every change to a host file or folder after `now` is bound to
 // give it a later time than `changed`, its present change time (the kernel
 // stamps changes with a coarse clock; whole-second stamps may be two

@@ -81,8 +81,27 @@ bool FindBlock(const Memory& mem, uint16_t seg, Mcb* found, uint16_t* error) {
 
 } // namespace
 
-void InitBlocks(Memory& mem) {
-    WriteMcb(mem, {kFirstMcb, kMcbLast, kMcbFree, static_cast<uint16_t>(kMemTop - kFirstMcb - 1)});
+void InitBlocks(Memory& mem, uint16_t first) {
+    // The free block needs its header and a paragraph at least.
+    if (first + 2 > kMemTop) {
+        WriteMcb(mem,
+                 {kFirstMcb, kMcbLast, kMcbSystem, static_cast<uint16_t>(kMemTop - kFirstMcb - 1)});
+        return;
+    }
+    if (first < kFirstMcb + 2) first = kFirstMcb;
+    if (first > kFirstMcb)
+        WriteMcb(mem,
+                 {kFirstMcb, kMcbMiddle, kMcbSystem, static_cast<uint16_t>(first - kFirstMcb - 1)});
+    WriteMcb(mem, {first, kMcbLast, kMcbFree, static_cast<uint16_t>(kMemTop - first - 1)});
+}
+
+uint16_t FirstFreeAbove(const Memory& mem) {
+    uint16_t above = kFirstMcb;
+    const bool intact = Walk(mem, [&](const Mcb& m) {
+        if (m.owner != kMcbFree) above = m.Next();
+        return true;
+    });
+    return intact ? above : kMemTop; // a broken chain leaves a child nothing
 }
 
 uint16_t Allocate(Memory& mem, uint16_t paras, uint16_t owner, uint16_t* largest, uint16_t* error) {

@@ -20,8 +20,16 @@ inline constexpr uint16_t kMcbDestroyed = 7;
 inline constexpr uint16_t kNoMemory = 8;
 inline constexpr uint16_t kBadBlock = 9;
 
-// One free block from kFirstMcb to the top of conventional memory.
-void InitBlocks(Memory& mem);
+// The owner DOS's own blocks have: never freed.
+inline constexpr uint16_t kMcbSystem = 0x0008;
+
+// One free block from `first` (a paragraph, kFirstMcb or above) to the top
+// of conventional memory; below it, one block the system holds: what the
+// programs waiting for this one hold.
+void InitBlocks(Memory& mem, uint16_t first = kFirstMcb);
+// The first paragraph above every block that is not free: where what a
+// child of the program could have starts.
+uint16_t FirstFreeAbove(const Memory& mem);
 
 // Allocates `paras` paragraphs for `owner` (first fit, as DOS does by
 // default); returns the segment of the block's memory, or 0 with *error,

@@ -16,6 +16,8 @@
 namespace emu {
 namespace {
 
+static_assert(dos::kFirstFreeParagraph == kFirstMcb, "DOS's programs start where its blocks do");
+
 constexpr size_t kFcbBytes = 12; // the drive, the name and the extension
 
 // The parameter block of 4Bh AL=00h at ES:BX.
@@ -172,6 +174,9 @@ void Process::ExecHost(Cpu& r, const std::string& path, std::string_view tail) {
         vars.push_back(var.c_str());
     vars.push_back(nullptr);
     int code = 0;
+    // The host program and what it starts get the memory this program's
+    // blocks leave.
+    dos::SetChildMemoryBase(FirstFreeAbove(mem_));
     const dos::Error e = dos::Exec(path.c_str(), std::string(tail).c_str(), vars.data(), &code);
     // What it wrote went to the console's stream: on the screen before the
     // parent writes more.

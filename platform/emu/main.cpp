@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     // console before it started must be there first.
     if (streams.console) process.AwaitConsole();
     std::string error;
-    if (!process.Load(bytes, file.Full(), tail, env, &error)) {
+    if (!process.Load(bytes, file.Full(), tail, env, &error, dos::MemoryBase())) {
         process.ConsoleError(file.Full() + ": " + error + "\r\n");
         return kRefused;
     }

@@ -114,8 +114,8 @@ Process::~Process() {
 }
 
 bool Process::Load(std::string_view file, const std::string& path, std::string_view tail,
-                   const std::vector<std::string>& env, std::string* error) {
-    InitBlocks(mem_);
+                   const std::vector<std::string>& env, std::string* error, uint16_t first) {
+    InitBlocks(mem_, first);
     if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
     path_ = path;
     current_psp_ = start_.psp;
@@ -359,15 +359,16 @@ Process::Critical Process::CriticalError(uint8_t drive, uint8_t area, uint8_t er
         critical_error_ = error;
         return kHandler;
     }
-    Console(std::string("\r\n") + CriticalErrorText(error) +
-            ((area & 1) ? " writing" : " reading") + " drive " + static_cast<char>('A' + drive) +
-            "\r\nAbort, Retry, Fail?");
+    // DOS asks on the console itself, wherever standard output goes.
+    ConsoleError(std::string("\r\n") + CriticalErrorText(error) +
+                 ((area & 1) ? " writing" : " reading") + " drive " +
+                 static_cast<char>('A' + drive) + "\r\nAbort, Retry, Fail?");
     for (;;) {
         pc::Regs k;
         pc::Int86(0x16, k); // AH=00h: waits for a key
         const char key = static_cast<char>(std::toupper(pc::Lo(k.ax)));
         if (key != 'A' && key != 'R' && key != 'F') continue;
-        Console(std::string(1, key) + "\r\n");
+        ConsoleError(std::string(1, key) + "\r\n");
         if (key == 'R') return kRetry;
         if (key == 'F') return kFail;
         End(0, kByCriticalError);
@@ -501,7 +502,8 @@ void Process::Service(uint8_t intno, Cpu& r) {
     case 0x5F: return Graphics(r);
     case 0x7E: return SystemManager(r);
     case 0x27: return Fault("Terminate and stay resident is not possible here");
-    case 0x29: return Console(std::string(1, static_cast<char>(r.al())));
+    // Fast console output: the console device, not standard output.
+    case 0x29: return ConsoleError(std::string(1, static_cast<char>(r.al())));
     // What the system calls on its own (break, timer, critical error, idle)
     // does nothing until a program hooks it.
     case 0x08:

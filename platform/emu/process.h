@@ -74,8 +74,10 @@ class Process : public dos::Terminal, public machine::TimerSource {
     Process& operator=(const Process&) = delete;
 
     // Loads the program; false with DOS's message when it cannot be.
+    // Its memory starts at `first`: below it is what the programs waiting
+    // for it hold.
     bool Load(std::string_view file, const std::string& path, std::string_view tail,
-              const std::vector<std::string>& env, std::string* error);
+              const std::vector<std::string>& env, std::string* error, uint16_t first = kFirstMcb);
     // Runs it to its end; the errorlevel. While it runs it is the timer's
     // source and moves the tick count on.
     int Run();

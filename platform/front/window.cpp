@@ -15,7 +15,6 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cassert>
@@ -221,30 +220,6 @@ Frame FrameOf(SDL_Window* window) {
     return frame;
 }
 
-// Maps the window with its inside at the place it was given. A window
-// manager puts the top left corner of its frame where a new window asks to
-// be (ICCCM's NorthWest gravity), so the inside would open a frame's width
-// and title bar lower than where the last run kept it, and walk down the
-// desktop from start to start; static gravity asks for the inside itself
-// to stay put. Once mapped, the window goes back to NorthWest gravity,
-// which SDL's own moves reckon with.
-void ShowInsideAtItsPlace(SDL_Window* window) {
-    const XWindow x = XWindowOf(window);
-    auto gravity = [&](int to) {
-        XSizeHints* hints = XAllocSizeHints();
-        if (!hints) return;
-        long supplied = 0;
-        XGetWMNormalHints(x.display, x.window, hints, &supplied);
-        hints->flags |= PWinGravity;
-        hints->win_gravity = to;
-        XSetWMNormalHints(x.display, x.window, hints);
-        XFree(hints);
-    };
-    if (x.display) gravity(StaticGravity);
-    SDL_ShowWindow(window);
-    if (x.display) gravity(NorthWestGravity);
-}
-
 std::string Size(const SDL_Rect& r) {
     return std::to_string(r.w) + " x " + std::to_string(r.h);
 }
@@ -305,15 +280,20 @@ bool OpenSdl(const WindowOptions& options, SDL_Window** window, SDL_Renderer** r
         SDL_Quit();
         return false;
     }
-    // The size and place of the last run, unless a scale is asked for.
+    // The size and place of the last run, unless a scale is asked for. A
+    // window manager puts the top left corner of its frame where a new
+    // window asks to be (ICCCM's NorthWest gravity): the window asks for the
+    // place of its frame, so that its inside opens where the last run kept
+    // it, and does not walk down the desktop by a title bar at every start.
+    const Frame frame = FrameOf(*window);
     const Placement place =
         PlaceWindow(options.scale > 0 ? std::nullopt : ReadGeometry(options.geometry_file),
-                    options.scale, options.hints, desktops, FrameOf(*window));
+                    options.scale, options.hints, desktops, frame);
     if (!place.note.empty()) std::fprintf(stderr, "palmtop: %s\n", place.note.c_str());
     SDL_SetWindowSize(*window, place.rect.w, place.rect.h);
-    SDL_SetWindowPosition(*window, place.rect.x, place.rect.y);
+    SDL_SetWindowPosition(*window, place.rect.x - frame.left, place.rect.y - frame.top);
     SDL_SetWindowMinimumSize(*window, gfx::kWidth, gfx::kHeight);
-    ShowInsideAtItsPlace(*window);
+    SDL_ShowWindow(*window);
     DrawHints(*hints);
     SDL_StartTextInput();
     // The graphics driver sets itself up at the first frame.

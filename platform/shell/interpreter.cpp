@@ -555,18 +555,40 @@ void Interpreter::If(std::string_view args) {
     if (truth != negate) Execute(rest);
 }
 
+namespace {
+
+// The block of DOS's memory a batch file holds while the one it CALLed
+// runs: its header, name and arguments, as COMMAND.COM keeps them.
+uint32_t BatchParagraphs(const BatchFile& batch) {
+    constexpr uint32_t kHeader = 32;
+    uint32_t bytes = kHeader + static_cast<uint32_t>(batch.path.size()) + 1;
+    for (const std::string& arg : batch.args)
+        bytes += static_cast<uint32_t>(arg.size()) + 1;
+    return 1 + (bytes + 15) / 16; // with its block's header
+}
+
+} // namespace
+
 // CALL runs a batch file and comes back; any other command runs as it
-// would without CALL, an internal one before a file of the same name.
+// would without CALL, an internal one before a file of the same name. The
+// batch files waiting hold memory, so a batch file that CALLs itself runs
+// out of it at the depth the palmtop could hold, as in DOS.
 void Interpreter::Call(std::string_view args) {
     std::string_view rest;
     std::string_view word = dos::CommandWord(args, &rest);
     bool joined;
     std::string path;
-    if (!word.empty() && !Internal(word, &joined) &&
-        dos::FindProgram(word, env_.Get("PATH"), "", &path) == dos::ProgramKind::kBatch)
-        StartBatch(path, word, rest, true);
-    else
-        RunCommand(args);
+    if (word.empty() || Internal(word, &joined) ||
+        dos::FindProgram(word, env_.Get("PATH"), "", &path) != dos::ProgramKind::kBatch)
+        return RunCommand(args);
+    uint32_t held = 0;
+    for (const BatchFile& batch : batches_)
+        held += BatchParagraphs(batch);
+    if (held > static_cast<uint32_t>(machine::kConventionalTop - dos::ChildMemoryBase())) {
+        Say(std::string(dos::ErrorText(dos::kInsufficientMemory)) + "\r\n");
+        return;
+    }
+    StartBatch(path, word, rest, true);
 }
 
 void Interpreter::Shift(std::string_view) {

@@ -7,8 +7,8 @@
 // run in a window to palmtop-window (in libexec/palmtop), so that a
 // headless run starts without loading them.
 #include "platform/dos/host.h"
-#include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
+#include "platform/front/palmtop_run.h"
 #include "platform/front/screenshot.h"
 #include "platform/machine/host_streams.h"
 #include "platform/machine/image.h"
@@ -23,19 +23,14 @@
 #endif
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -258,8 +253,8 @@ machine::Config ConfigFor(machine::Model model) {
 }
 
 // What the run does: its keys, its clock, its command line, its shots.
-front::HeadlessRun RunOf(const palmtop::Options& o, const palmtop::CommandLine& line) {
-    front::HeadlessRun run;
+front::PalmtopRun RunOf(const palmtop::Options& o, const palmtop::CommandLine& line) {
+    front::PalmtopRun run;
     if (!o.keys.empty()) {
         std::string error;
         std::string name = o.keys == "-" ? "<stdin>" : o.keys;
@@ -350,7 +345,8 @@ void SetUpPrograms(const std::string& image_path, const machine::Image& img,
     if (o.cpu_speed)
         setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
     else
-        unsetenv("PALMTOP_CPU_SPEED"); // none from a palmtop this one was started in
+        unsetenv("PALMTOP_CPU_SPEED");  // none from a palmtop this one was started in
+    unsetenv(dos::kMemoryBaseVariable); // a run's memory is its own
     if (!o.trace.empty()) {
         int trace = open(o.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
         if (trace < 0 || dup2(trace, machine::kTraceFd) < 0)
@@ -361,7 +357,7 @@ void SetUpPrograms(const std::string& image_path, const machine::Image& img,
 
 #ifdef PALMTOP_WINDOW
 std::unique_ptr<front::Window> OpenWindow(machine::Image* img, const palmtop::Options& o,
-                                          const fs::path& root, front::HeadlessRun* run) {
+                                          const fs::path& root, front::PalmtopRun* run) {
     front::WindowOptions options;
     options.shot_folder = root.string();
     options.advance_clock = run->advance_clock;
@@ -386,7 +382,7 @@ int main(int argc, char** argv) {
 #ifndef PALMTOP_WINDOW
     if (!o.headless) RunWindowProgram(argv);
 #endif
-    front::HeadlessRun run = RunOf(o, line);
+    front::PalmtopRun run = RunOf(o, line);
     const fs::path root = RootFolder(o);
     const std::string image_path = (root / "machine.img").string();
     int hold = -1;
@@ -403,10 +399,10 @@ int main(int argc, char** argv) {
     if (!o.headless) window = OpenWindow(img, o, root, &run);
 #endif
     MountDrives(img, o);
-    if (line.remember) RememberSettings(line);
     SetUpPrograms(image_path, *img, o);
+    if (line.remember) RememberSettings(line);
 
-    int status = front::RunHeadless(run);
+    int status = front::RunPalmtop(run);
 #ifdef PALMTOP_WINDOW
     // Switched off: the window goes, keeping its size and place, and the
     // machine image is written out to the disk.

@@ -4,8 +4,8 @@
 // a finding: its number, what was found and its folder are reported, and
 // `soak --run NUMBER` runs it again exactly.
 #include "platform/dos/host.h"
-#include "platform/front/headless.h"
 #include "platform/front/keyscript.h"
+#include "platform/front/palmtop_run.h"
 #include "platform/machine/image.h"
 #include "tools/soak/monkey.h"
 #include "tools/soak/scratch.h"
@@ -147,14 +147,14 @@ soak::Programs Beside() {
     size_t taken = 0;
     int status = 0;
     while (taken < keys.size()) {
-        front::HeadlessRun run;
+        front::PalmtopRun run;
         run.keys.assign(keys.begin() + static_cast<long>(taken), keys.end());
         run.advance_clock = true;
         run.command_line = "C:\\KESTREL\\KESTREL.EXE";
         run.end_at_prompt = true;
         size_t delivered = 0;
         run.keys_delivered = &delivered;
-        status = front::RunHeadless(run);
+        status = front::RunPalmtop(run);
         taken += delivered;
         if (status == front::kKeysRanOut || delivered == 0) break;
     }

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 class ChildTest : public DosRunTest {};
@@ -68,6 +70,38 @@ TEST_F(ChildTest, AProgramRunsCommandOnABatchFile) {
     File(C("TEST.BAT"), "@ECHO OFF\r\nECHO in the batch %1\r\nRELOC\r\n");
     EXPECT_EQ(Run("SHELL TEST.BAT one"), 0);
     EXPECT_EQ(Out(), "in the batch one\r\nrelocated data\r\nfar pointer too\r\n0009\r\n");
+}
+
+// A program that starts itself through COMMAND.COM nests only as deep as
+// the palmtop's 640 KiB hold (each level keeps 4 KiB, and the interpreter
+// between holds its part): then 4Bh fails with DOS's error 8. The time-out
+// ends every program of the nest, and the run with status 124.
+TEST_F(ChildTest, ANestOfProgramsRunsOutOfMemoryAndEndsAtTheTimeOut) {
+    std::filesystem::create_directories(C("BIN"));
+    std::filesystem::create_symlink(COMMAND, C("BIN/COMMAND.COM"));
+    EXPECT_EQ(Run("NEST", "--timeout=60"), 1);
+    const std::string out = Out();
+    const size_t levels = std::count(out.begin(), out.end(), '+');
+    EXPECT_GT(levels, 30u) << out;
+    EXPECT_LT(levels, 100u) << out;
+    EXPECT_NE(out.find("+ error 0008"), std::string::npos) << out;
+    // The deepest spins: all of them end at the time-out.
+    EXPECT_EQ(Run("NEST s", "--timeout=2"), 124);
+    EXPECT_NE(Out().find('+'), std::string::npos);
+    const std::string drive = C("");
+    auto on_the_drive = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::error_code ec;
+            const auto cwd = std::filesystem::read_symlink(e.path() / "cwd", ec);
+            n += !ec && (cwd.string() + "/").starts_with(drive);
+        }
+        return n;
+    };
+    int left = on_the_drive();
+    for (int i = 0; i < 100 && left; ++i, left = on_the_drive())
+        usleep(10000);
+    EXPECT_EQ(left, 0) << "programs of the run still running";
 }
 
 // Ctrl+C or Ctrl+Break ends a program waiting on the keyboard's status:
@@ -152,6 +186,11 @@ TEST_F(ChildTest, CriticalErrorsOfAWriteProtectedFolderAndADriveWhoseFolderIsGon
         EXPECT_EQ(Out(), c.out);
         if (std::filesystem::exists(d + ".out")) std::filesystem::rename(d + ".out", d);
     }
+    // DOS asks on the console even when standard output goes to a file.
+    File(base_ + "/keys", "F");
+    EXPECT_EQ(Run("CRIT > REPORT.TXT", "--keys=" + base_ + "/keys"), 1);
+    EXPECT_EQ(Out(), wp + "F\r\n");
+    EXPECT_EQ(Slurp(C("report.txt")), "0053 0000 0000 0000\r\n");
     EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
     EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
 }

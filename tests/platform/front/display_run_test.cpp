@@ -2,7 +2,7 @@
 // until the display is closed, whatever the interpreter does meanwhile;
 // the key script's keys come first; closing ends every program of the run.
 #include "platform/dos/host.h"
-#include "platform/front/headless.h"
+#include "platform/front/palmtop_run.h"
 #include "platform/machine/image.h"
 
 #include <gtest/gtest.h>
@@ -97,14 +97,14 @@ class DisplayRunTest : public ::testing::Test {
 };
 
 TEST_F(DisplayRunTest, TheRunLastsUntilTheDisplayIsClosed) {
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     std::string error;
     ASSERT_TRUE(front::ParseKeyScript("\"echo typed\" Enter", "keys", &run.keys, &error));
     run.command_line = "echo first";
     // The interpreter has long run out of keys at its prompt by step 40.
     FakeDisplay display([&] { return display.steps == 40; });
     run.display = &display;
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     EXPECT_EQ(display.steps, 40);
     const std::string screen = Screen();
     EXPECT_NE(screen.find("first"), std::string::npos) << screen;
@@ -115,11 +115,11 @@ TEST_F(DisplayRunTest, ClosingEndsEveryProgramOfTheRun) {
     const fs::path sleeper = base_ / "c" / "SLEEPER.COM", pid_file = base_ / "sleeper.pid";
     std::ofstream(sleeper) << "#!/bin/sh\necho $$ > " << pid_file << "\nexec /bin/sleep 30\n";
     chmod(sleeper.c_str(), 0755);
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     run.command_line = "SLEEPER";
     FakeDisplay display([&] { return !Slurp(pid_file).empty(); });
     run.display = &display;
-    front::RunHeadless(run);
+    front::RunPalmtop(run);
     const std::string pid = Slurp(pid_file);
     ASSERT_FALSE(pid.empty());
     // Ended: gone, or dead and waiting for whoever inherited it to reap it.
@@ -139,19 +139,19 @@ namespace {
 // Without a display, ending at the prompt: the keys a program did not take
 // are never typed at the prompt.
 TEST_F(DisplayRunTest, EndingAtThePromptLeavesTheRestOfTheKeysUntyped) {
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     std::string error;
     ASSERT_TRUE(front::ParseKeyScript("Space \"echo typed\" Enter", "keys", &run.keys, &error));
     run.command_line = "pause";
     run.end_at_prompt = true;
     size_t delivered = 0;
     run.keys_delivered = &delivered;
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     EXPECT_EQ(delivered, 1u);
     EXPECT_EQ(Screen().find("typed"), std::string::npos) << Screen();
     // Without it, the same keys go on at the prompt.
     run.end_at_prompt = false;
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     EXPECT_EQ(delivered, 12u);
     EXPECT_NE(Screen().find("typed"), std::string::npos) << Screen();
 }
@@ -180,33 +180,33 @@ class SwitchOffTest : public DisplayRunTest {
 };
 
 TEST_F(SwitchOffTest, AtTheFirstPromptTheDisplayClosesAtOnce) {
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     run.command_line = "echo ready";
     FakeDisplay display(CloseWhen([] { return true; }));
     run.display = &display;
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     EXPECT_TRUE(display.asked.empty());
     EXPECT_EQ(display.running, "COMMAND.COM");
 }
 
 TEST_F(SwitchOffTest, AProgramThatTakesNoticesSavesFirst) {
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     run.command_line = "STUFF notice saved";
     FakeDisplay display(CloseWhen([] { return true; }));
     run.display = &display;
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     EXPECT_TRUE(display.asked.empty());
     EXPECT_NE(Screen().find("key ff00"), std::string::npos) << Screen();
 }
 
 TEST_F(SwitchOffTest, ATakerThatCannotSaveKeepsThePalmtopOn) {
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     run.command_line = "STUFF notice unsaved";
     FakeDisplay display(nullptr);
     display =
         FakeDisplay(CloseWhen([] { return true; }, [&] { return !display.stays_on.empty(); }));
     run.display = &display;
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     ASSERT_EQ(display.stays_on.size(), 1u);
     EXPECT_NE(display.stays_on[0].find("could not save"), std::string::npos);
     // The second close asks, and the user switched off all the same.
@@ -214,25 +214,25 @@ TEST_F(SwitchOffTest, ATakerThatCannotSaveKeepsThePalmtopOn) {
 }
 
 TEST_F(SwitchOffTest, AnyOtherProgramIsAskedAbout) {
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     run.command_line = "STUFF keys";
     FakeDisplay display(nullptr);
     display = FakeDisplay(CloseWhen([] { return true; }, [&] { return display.steps > 10; }));
     display.refusals = 1;
     run.display = &display;
     // Kept on at the first question, switched off at the second.
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     EXPECT_EQ(display.asked, (std::vector<std::string>{"STUFF.COM", "STUFF.COM"}));
     EXPECT_EQ(display.running, "STUFF.COM");
 }
 
 TEST_F(SwitchOffTest, TheFirstInterpreterEndingSwitchesOff) {
-    front::HeadlessRun run;
+    front::PalmtopRun run;
     std::string error;
     ASSERT_TRUE(front::ParseKeyScript("\"exit\" Enter", "keys", &run.keys, &error));
     FakeDisplay display([&] { return display.steps == 500; });
     run.display = &display;
-    EXPECT_EQ(front::RunHeadless(run), 0);
+    EXPECT_EQ(front::RunPalmtop(run), 0);
     EXPECT_LT(display.steps, 500);
 }
 

@@ -634,6 +634,18 @@ TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
 
 // While a DOS program runs on the CPU emulator: it ends with the message
 // too, and so does the run, never by the signal.
+// A program that crashes (dies of a signal) is named on the runner's
+// standard error, so no crash of a palmtop program passes unseen; its
+// errorlevel is 128 plus the signal's number.
+TEST_F(HeadlessTest, AProgramThatDiesOfASignalIsNamed) {
+    Program(C("BIN/CRASH.COM"), "kill -SEGV $$\n");
+    File(C("T.BAT"), "@crash\r\n@echo next %1\r\n");
+    Result r = Palmtop({"--headless", "--", "T"});
+    EXPECT_EQ(r.err, "palmtop: C:\\BIN\\CRASH.COM died of signal 11 (Segmentation fault)\n");
+    EXPECT_NE(r.out.find("next"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 128 + SIGSEGV);
+}
+
 TEST_F(HeadlessTest, AnImageCutShortUnderADosProgramEndsTheRunByName) {
     Program(C("BIN/LATER.COM"),
             "(sleep 0.3; /usr/bin/truncate -s 64 \"$PALMTOP_MACHINE\") >/dev/null 2>&1 &\n");

@@ -217,6 +217,15 @@ TEST_P(WindowPlaceTest, OpensWhereTheLastRunLeftItToThePixel) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
         Start();
         EXPECT_EQ(RestingPlace(window_), moved);
+        if (start == 2) {
+            // Full screen and back: the place it had.
+            const std::string key =
+                "xdotool key --window " + std::to_string(window_) + " alt+Return";
+            ASSERT_EQ(std::system(key.c_str()), 0);
+            EXPECT_EQ(RestingPlace(window_), (Rect{0, 0, kDesktopW, kDesktopH}));
+            ASSERT_EQ(std::system(key.c_str()), 0);
+            EXPECT_EQ(RestingPlace(window_), moved);
+        }
         Stop();
         EXPECT_EQ(StderrLines(), std::vector<std::string>{});
     }

@@ -313,6 +313,22 @@ TEST_F(InterpreterTest, CallReturnsAndAPlainBatchReplacesItsCaller) {
     EXPECT_TRUE(shell_.exited());
 }
 
+// Each batch file that waits for the one it CALLed holds memory: one that
+// CALLs itself fails with DOS's out-of-memory message once the palmtop's
+// 640 KiB are full (some 8,000 levels of five paragraphs), and each level
+// then goes on after its CALL.
+TEST_F(InterpreterTest, ABatchFileCallingItselfRunsOutOfMemory) {
+    File("SELF.BAT", "@echo off\r\ncall self\r\necho back\r\n");
+    const std::string out = Run("SELF");
+    EXPECT_EQ(out.find("Insufficient memory\r\n"), 0u) << out.substr(0, 200);
+    size_t backs = 0;
+    for (size_t at = 0; (at = out.find("back\r\n", at)) != std::string::npos; at += 4)
+        ++backs;
+    EXPECT_GT(backs, 5000u);
+    EXPECT_LT(backs, 10000u);
+    EXPECT_EQ(Run("CALL SELF").find("Insufficient memory"), 0u) << "the memory is free again";
+}
+
 TEST_F(InterpreterTest, ABatchFileRewrittenWhileItRunsIsReadOnFromItsOldOffset) {
     // "@echo off\r\n" (11 bytes), then "rewrite\r\n" (9): the next line
     // starts at byte 20, which the rewritten file has inside a longer line.

@@ -1,11 +1,11 @@
-// A headless run of the palmtop: the command interpreter runs as a child
-// process of the runner (forked, so it needs no program file of its own);
-// what it and its programs write to stdout and stderr goes on to the
-// runner's stdout and stderr byte for byte and onto the text screen; keys
-// come from a key script; every program also gets the runner's own
-// streams and the console's at the numbers of host_streams.h. The run ends
-// by itself: when the interpreter waits at its prompt and no key is left,
-// or when the keys ran out while a program waits (that program is ended).
+// One run of the palmtop, headless or with a display (the window): the
+// command interpreter runs as a child process of the runner (forked, so it
+// needs no program file of its own). Headless, what it and its programs
+// write to stdout and stderr goes on to the runner's stdout and stderr byte
+// for byte and onto the text screen; keys come from a key script; every program also gets the
+// runner's own streams and the console's at the numbers of host_streams.h. The run ends by itself:
+// when the interpreter waits at its prompt and no key is left, or when the keys ran out while a
+// program waits (that program is ended).
 //
 // With a display (the window) the same run lasts until the palmtop is
 // switched off: the display closed (front/power_switch.h) or the first
@@ -28,7 +28,7 @@ namespace front {
 inline constexpr int kKeysRanOut = 124;
 inline constexpr int kTimedOut = 124; // as timeout(1) ends
 
-struct HeadlessRun {
+struct PalmtopRun {
     std::vector<ScriptStep> keys;
     bool advance_clock = false;              // one second per key delivered
     std::optional<std::string> command_line; // instead of C:\AUTOEXEC.BAT
@@ -47,6 +47,6 @@ struct HeadlessRun {
 // Runs the palmtop on machine::Current(), which must be the image every
 // program finds through PALMTOP_MACHINE. Returns the last ERRORLEVEL,
 // kKeysRanOut or kTimedOut; 0 with a display, once it is switched off.
-int RunHeadless(const HeadlessRun& run);
+int RunPalmtop(const PalmtopRun& run);
 
 } // namespace front

@@ -1,4 +1,4 @@
-#include "platform/front/headless.h"
+#include "platform/front/palmtop_run.h"
 
 #include "platform/front/keyfeed.h"
 #include "platform/front/power_switch.h"
@@ -357,164 +357,314 @@ bool StartKeyWatch(KeyWatch* watch, pthread_t* thread) {
     return started;
 }
 
+// The run's resources, each owned by an object that lets it go.
+
+// The pipe the programs' console comes through: the interpreter's session
+// writes into one end, the runner reads the other without blocking.
+class ConsolePipe {
+  public:
+    ConsolePipe() {
+        if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~ConsolePipe() {
+        CloseWriteEnd();
+        if (fds_[0] >= 0) close(fds_[0]);
+    }
+    ConsolePipe(const ConsolePipe&) = delete;
+    ConsolePipe& operator=(const ConsolePipe&) = delete;
+    bool ok() const { return fds_[0] >= 0; }
+    int read_end() const { return fds_[0]; }
+    int write_end() const { return fds_[1]; }
+    // Once the interpreter holds the write end, the runner lets go of its
+    // own, so the pipe ends when the session's last writer does.
+    void CloseWriteEnd() {
+        if (fds_[1] >= 0) close(fds_[1]);
+        fds_[1] = -1;
+    }
+
+  private:
+    int fds_[2];
+};
+
+// The page the interpreter tells the runner its state in.
+class SharedPromptState {
+  public:
+    SharedPromptState()
+        : state_(
+              static_cast<PromptState*>(mmap(nullptr, sizeof(PromptState), PROT_READ | PROT_WRITE,
+                                             MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {}
+    ~SharedPromptState() {
+        if (ok()) munmap(state_, sizeof(PromptState));
+    }
+    SharedPromptState(const SharedPromptState&) = delete;
+    SharedPromptState& operator=(const SharedPromptState&) = delete;
+    bool ok() const { return state_ != MAP_FAILED; }
+    PromptState* get() const { return state_; }
+    bool at_prompt() const { return __atomic_load_n(&state_->at_prompt, __ATOMIC_SEQ_CST); }
+    int errorlevel() const { return __atomic_load_n(&state_->errorlevel, __ATOMIC_SEQ_CST); }
+
+  private:
+    PromptState* state_;
+};
+
+// The signals that stop a run and the interpreter's end, taken for as long
+// as the run lasts: blocked but while the loop waits (`waiting()`, the mask
+// to wait with), so none is lost. The mask before is put back at the end.
+class RunSignals {
+  public:
+    RunSignals() {
+        sigset_t taken;
+        sigemptyset(&taken);
+        struct sigaction act = {};
+        act.sa_handler = OnStop;
+        for (int signo : kStopSignals) {
+            sigaddset(&taken, signo);
+            sigaction(signo, &act, nullptr);
+        }
+        act.sa_handler = OnChild;
+        sigaddset(&taken, SIGCHLD);
+        sigaction(SIGCHLD, &act, nullptr);
+        signal(SIGPIPE, SIG_IGN);
+        sigprocmask(SIG_BLOCK, &taken, &waiting_);
+    }
+    ~RunSignals() { sigprocmask(SIG_SETMASK, &waiting_, nullptr); }
+    RunSignals(const RunSignals&) = delete;
+    RunSignals& operator=(const RunSignals&) = delete;
+    const sigset_t* waiting() const { return &waiting_; }
+
+  private:
+    sigset_t waiting_;
+};
+
+// The interpreter and everything it starts, in a session of its own. Ended
+// by End() at the run's end, or by the owner's end on any way out before.
+class InterpreterSession {
+  public:
+    // Forks the interpreter, which writes the console into `console`.
+    bool Start(const PalmtopRun& run, ConsolePipe& console, PromptState* state) {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        std::fflush(nullptr);
+        const pid_t runner = getpid();
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            close(console.read_end());
+            RunInterpreter(console.write_end(), run.command_line, state, runner, !run.display);
+        }
+        running_session = pid_;
+        static const bool ends_at_exit = std::atexit(EndRunningSession) == 0;
+        (void)ends_at_exit;
+        console.CloseWriteEnd();
+        return true;
+    }
+    ~InterpreterSession() { End(); }
+    InterpreterSession() = default;
+    InterpreterSession(const InterpreterSession&) = delete;
+    InterpreterSession& operator=(const InterpreterSession&) = delete;
+    pid_t pid() const { return pid_; }
+    void End() {
+        if (pid_ <= 0) return;
+        EndRun(pid_);
+        running_session = 0;
+        pid_ = 0;
+    }
+
+  private:
+    pid_t pid_ = 0;
+};
+
+// The thread that turns key waits into an event (`event()`) the loop waits
+// for beside the console.
+class KeyWatcher {
+  public:
+    explicit KeyWatcher(machine::Image& img)
+        : event_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), watch_{&img, event_, {false}} {}
+    ~KeyWatcher() {
+        AskToStop();
+        Join();
+        close(event_);
+    }
+    KeyWatcher(const KeyWatcher&) = delete;
+    KeyWatcher& operator=(const KeyWatcher&) = delete;
+    bool Start() { return started_ = StartKeyWatch(&watch_, &thread_); }
+    int event() const { return event_; }
+    // Wakes the thread to see it is to end; Join then waits for it.
+    void AskToStop() {
+        watch_.stop = true;
+        machine::WakeKeyWanted(*watch_.img);
+    }
+    void Join() {
+        if (started_) pthread_join(thread_, nullptr);
+        started_ = false;
+    }
+
+  private:
+    int event_;
+    KeyWatch watch_;
+    pthread_t thread_{};
+    bool started_ = false;
+};
+
+// The run from its start to its end: the console passed on, keys fed to
+// the programs that wait, the display shown and asked, until an end comes.
+class RunLoop {
+  public:
+    RunLoop(machine::Image& img, const PalmtopRun& run, int console_fd,
+            const SharedPromptState& state, const InterpreterSession& session, KeyWatcher& keys)
+        : img_(img), run_(run), console_fd_(console_fd), state_(state), session_(session),
+          keys_(keys), console_(img),
+          feed_(img, run.keys, run.advance_clock,
+                [this](const std::string& path, std::string* error) {
+                    Drain();
+                    return SaveScreen(img_, path, error, run_.shot_colours);
+                }) {
+        if (run.display) power_.emplace(img, *run.display);
+    }
+
+    // Runs until the run ends; its status, or -1 when the wait failed.
+    int Run(const sigset_t* waiting) {
+        const long long deadline = run_.timeout_seconds > 0 && !run_.display
+                                       ? Monotonic() + run_.timeout_seconds * kSecondNs
+                                       : 0;
+        const timespec display_step{0, kDisplayStepNs};
+        int status = -1;
+        while (status < 0) {
+            pollfd fds[] = {{out_open_ ? console_fd_ : -1, POLLIN, 0}, {keys_.event(), POLLIN, 0}};
+            timespec left{};
+            if (deadline) {
+                const long long ns = std::max(0LL, deadline - Monotonic());
+                left = timespec{static_cast<time_t>(ns / kSecondNs),
+                                static_cast<long>(ns % kSecondNs)};
+            }
+            int n = ppoll(fds, 2,
+                          run_.display ? &display_step
+                          : deadline   ? &left
+                                       : nullptr,
+                          waiting);
+            if (n < 0 && errno != EINTR) break;
+            if (n > 0 && fds[0].revents) Drain(true);
+            if (stop_signal) return 128 + stop_signal;
+            if (deadline && Monotonic() >= deadline) {
+                timed_out_ = true;
+                return kTimedOut;
+            }
+            // The first interpreter's end switches the palmtop off.
+            int ended_status;
+            if (child_ended && Ended(session_.pid(), &ended_status))
+                return run_.display ? 0 : ended_status;
+            if (fds[1].revents) status = KeyWanted();
+            if (run_.display && status < 0) status = ShowDisplay();
+        }
+        return status;
+    }
+
+    // What the programs wrote and has not been passed on yet.
+    void Drain(bool ready = false) {
+        // With a display the text screen is the console's only place.
+        const int to_out = run_.display ? -1 : STDOUT_FILENO;
+        if (out_open_) out_open_ = Pump(img_, console_fd_, to_out, console_, ready);
+    }
+
+    // After the run: the last screenshot and what the run has to say.
+    void Report() const {
+        if (!run_.final_shot.empty()) {
+            std::string error;
+            if (!SaveScreen(img_, run_.final_shot, &error, run_.shot_colours))
+                std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+        }
+        for (const std::string& error : feed_.errors())
+            std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+        if (timed_out_)
+            std::fprintf(stderr, "palmtop: the run was ended at its time-out of %d s\n",
+                         run_.timeout_seconds);
+    }
+
+    size_t keys_delivered() const { return feed_.delivered(); }
+
+  private:
+    // A program waits for a key: the next of the script, or the run's end
+    // when it has none left (or the interpreter is at its prompt and the
+    // run ends there). The run's status then, else -1.
+    int KeyWanted() {
+        uint64_t count;
+        (void)!read(keys_.event(), &count, sizeof count);
+        // Everything the waiting program wrote is on the screen by now.
+        Drain();
+        const bool at_prompt = state_.at_prompt();
+        if (run_.end_at_prompt && at_prompt && !run_.display) return state_.errorlevel();
+        if (feed_.Step() == KeyFeed::Result::kOut && !run_.display)
+            return at_prompt ? state_.errorlevel() : kKeysRanOut;
+        return -1;
+    }
+
+    // The display's turn: its title told the program in front now and
+    // then, its events taken; 0 once the palmtop is switched off, else -1.
+    int ShowDisplay() {
+        const long long now = Monotonic();
+        if (now >= next_look_) {
+            run_.display->Running(ProgramInFront(session_.pid()));
+            next_look_ = now + kProgramLookNs;
+        }
+        if (power_->Answered() ||
+            (!run_.display->Step(0) &&
+             power_->Asked(state_.at_prompt(), ProgramInFront(session_.pid()))))
+            return 0;
+        return -1;
+    }
+
+    machine::Image& img_;
+    const PalmtopRun& run_;
+    const int console_fd_;
+    const SharedPromptState& state_;
+    const InterpreterSession& session_;
+    KeyWatcher& keys_;
+    machine::Console console_;
+    KeyFeed feed_;
+    std::optional<PowerSwitch> power_;
+    bool out_open_ = true;
+    bool timed_out_ = false;
+    long long next_look_ = 0;
+};
+
 } // namespace
 
-int RunHeadless(const HeadlessRun& run) {
+int RunPalmtop(const PalmtopRun& run) {
     machine::Image& img = machine::Current();
     const OneCpu one_cpu;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
+    ConsolePipe console;
+    if (!console.ok()) {
         std::perror("palmtop: pipe");
         return 2;
     }
-    auto* state = static_cast<PromptState*>(mmap(
-        nullptr, sizeof(PromptState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    if (state == MAP_FAILED) {
+    SharedPromptState state;
+    if (!state.ok()) {
         std::perror("palmtop: mmap");
         return 2;
     }
-    sigset_t taken, waiting;
-    sigemptyset(&taken);
-    struct sigaction act = {};
-    act.sa_handler = OnStop;
-    for (int signo : kStopSignals) {
-        sigaddset(&taken, signo);
-        sigaction(signo, &act, nullptr);
-    }
-    act.sa_handler = OnChild;
-    sigaddset(&taken, SIGCHLD);
-    sigaction(SIGCHLD, &act, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    sigprocmask(SIG_BLOCK, &taken, &waiting);
-
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    std::fflush(nullptr);
-    const pid_t runner = getpid();
-    pid_t pid = fork();
-    if (pid < 0) {
+    const RunSignals signals;
+    InterpreterSession session;
+    if (!session.Start(run, console, state.get())) {
         std::perror("palmtop: fork");
         return 2;
     }
-    if (pid == 0) {
-        close(out[0]);
-        RunInterpreter(out[1], run.command_line, state, runner, !run.display);
-    }
-    running_session = pid;
-    static const bool ends_at_exit = std::atexit(EndRunningSession) == 0;
-    (void)ends_at_exit;
-    close(out[1]);
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    int wanted = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-
-    // What the run holds, let go at its end.
-    auto release = [&] {
-        close(out[0]);
-        close(wanted);
-        munmap(state, sizeof(PromptState));
-        sigprocmask(SIG_SETMASK, &waiting, nullptr);
-    };
-    KeyWatch watch{&img, wanted, {false}};
-    pthread_t watcher;
-    if (!StartKeyWatch(&watch, &watcher)) {
+    fcntl(console.read_end(), F_SETFL, O_NONBLOCK);
+    KeyWatcher keys(img);
+    if (!keys.Start()) {
         std::fputs("palmtop: no thread for the keyboard\n", stderr);
-        EndRun(pid);
-        running_session = 0;
-        release();
         return 2;
     }
 
-    machine::Console console(img);
-    bool out_open = true;
-    // With a display the text screen is the console's only place.
-    const int to_out = run.display ? -1 : STDOUT_FILENO;
-    auto drain = [&](bool ready = false) {
-        if (out_open) out_open = Pump(img, out[0], to_out, console, ready);
-    };
-    KeyFeed feed(img, run.keys, run.advance_clock,
-                 [&](const std::string& path, std::string* error) {
-                     drain();
-                     return SaveScreen(img, path, error, run.shot_colours);
-                 });
-
-    int status = -1;
-    bool timed_out = false;
-    const long long deadline =
-        run.timeout_seconds > 0 && !run.display ? Monotonic() + run.timeout_seconds * kSecondNs : 0;
-    std::optional<PowerSwitch> power;
-    if (run.display) power.emplace(img, *run.display);
-    long long next_look = 0;
-    const timespec display_step{0, kDisplayStepNs};
-    while (status < 0) {
-        pollfd fds[] = {{out_open ? out[0] : -1, POLLIN, 0}, {wanted, POLLIN, 0}};
-        timespec left{};
-        if (deadline) {
-            const long long ns = std::max(0LL, deadline - Monotonic());
-            left = timespec{static_cast<time_t>(ns / kSecondNs), static_cast<long>(ns % kSecondNs)};
-        }
-        int n = ppoll(fds, 2, run.display ? &display_step : deadline ? &left : nullptr, &waiting);
-        if (n < 0 && errno != EINTR) break;
-        if (n > 0 && fds[0].revents) drain(true);
-        if (stop_signal) {
-            status = 128 + stop_signal;
-            break;
-        }
-        if (deadline && Monotonic() >= deadline) {
-            timed_out = true;
-            status = kTimedOut;
-            break;
-        }
-        // The first interpreter's end switches the palmtop off.
-        int ended_status;
-        if (child_ended && Ended(pid, &ended_status)) {
-            status = run.display ? 0 : ended_status;
-            break;
-        }
-        if (fds[1].revents) {
-            uint64_t count;
-            (void)!read(wanted, &count, sizeof count);
-            // Everything the waiting program wrote is on the screen by now.
-            drain();
-            const bool at_prompt = __atomic_load_n(&state->at_prompt, __ATOMIC_SEQ_CST);
-            if (run.end_at_prompt && at_prompt && !run.display)
-                status = __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST);
-            else if (feed.Step() == KeyFeed::Result::kOut && !run.display)
-                status =
-                    at_prompt ? __atomic_load_n(&state->errorlevel, __ATOMIC_SEQ_CST) : kKeysRanOut;
-        }
-        if (run.display) {
-            const long long now = Monotonic();
-            if (now >= next_look) {
-                run.display->Running(ProgramInFront(pid));
-                next_look = now + kProgramLookNs;
-            }
-            const bool at_prompt = __atomic_load_n(&state->at_prompt, __ATOMIC_SEQ_CST);
-            if (power->Answered() ||
-                (!run.display->Step(0) && power->Asked(at_prompt, ProgramInFront(pid))))
-                status = 0;
-        }
-    }
-    if (run.keys_delivered) *run.keys_delivered = feed.delivered();
+    RunLoop loop(img, run, console.read_end(), state, session, keys);
+    const int status = loop.Run(signals.waiting());
+    if (run.keys_delivered) *run.keys_delivered = loop.keys_delivered();
     // Whatever still runs of the palmtop ends with the run: the waiting
     // program, the interpreter at its prompt, anything they left behind;
     // the watcher ends meanwhile.
-    watch.stop = true;
-    machine::WakeKeyWanted(img);
-    EndRun(pid);
-    running_session = 0;
-    pthread_join(watcher, nullptr);
-    drain();
-
-    if (!run.final_shot.empty()) {
-        std::string error;
-        if (!SaveScreen(img, run.final_shot, &error, run.shot_colours))
-            std::fprintf(stderr, "palmtop: %s\n", error.c_str());
-    }
-    for (const std::string& error : feed.errors())
-        std::fprintf(stderr, "palmtop: %s\n", error.c_str());
-    if (timed_out)
-        std::fprintf(stderr, "palmtop: the run was ended at its time-out of %d s\n",
-                     run.timeout_seconds);
-    release();
+    keys.AskToStop();
+    session.End();
+    keys.Join();
+    loop.Drain();
+    loop.Report();
     return status < 0 ? 2 : status;
 }
 
