@@ -64,6 +64,7 @@ TEST_F(ExecTest, InstalledProgramGetsDosPathTailEnvironmentAndFolder) {
                                  "env PALMTOP_MACHINE=/run/palmtop/machine.img",
                                  "env PALMTOP_HOST_PROGRAMS=" + Host(""), // two folders, one a line
                                  DOS_PROBE_DIR,
+                  "env PALMTOP_MEMORY_BASE=00C0", // all the memory DOS leaves to programs
                                  "env PALMTOP_DOS_PATH=C:\\BIN",
                                  "env PALMTOP_DOS_" + out,
                                  "env PALMTOP_DOS_PROBE_STATUS=3",
