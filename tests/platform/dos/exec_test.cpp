@@ -54,23 +54,24 @@ TEST_F(ExecTest, InstalledProgramGetsDosPathTailEnvironmentAndFolder) {
     EXPECT_EQ(errorlevel, 3);
     // The DOS variables under their prefix only, where no loader or C
     // library looks; a DOS variable of a host variable's name is just that.
-    EXPECT_EQ(OutputLines(), (std::vector<std::string>{
-                                 "C:\\KESTREL\\KESTREL.EXE",
-                                 "menu.dat",
-                                 "4",
-                                 "1",
-                                 "cwd=" + Host("Docs/Sub"),
-                                 "machine=/run/palmtop/machine.img", // this program's machine
-                                 "env PALMTOP_MACHINE=/run/palmtop/machine.img",
-                                 "env PALMTOP_HOST_PROGRAMS=" + Host(""), // two folders, one a line
-                                 DOS_PROBE_DIR,
+    EXPECT_EQ(OutputLines(),
+              (std::vector<std::string>{
+                  "C:\\KESTREL\\KESTREL.EXE",
+                  "menu.dat",
+                  "4",
+                  "1",
+                  "cwd=" + Host("Docs/Sub"),
+                  "machine=/run/palmtop/machine.img", // this program's machine
+                  "env PALMTOP_MACHINE=/run/palmtop/machine.img",
+                  "env PALMTOP_HOST_PROGRAMS=" + Host(""), // two folders, one a line
+                  DOS_PROBE_DIR,
                   "env PALMTOP_MEMORY_BASE=00C0", // all the memory DOS leaves to programs
-                                 "env PALMTOP_DOS_PATH=C:\\BIN",
-                                 "env PALMTOP_DOS_" + out,
-                                 "env PALMTOP_DOS_PROBE_STATUS=3",
-                                 "env PALMTOP_DOS_PALMTOP_MACHINE=/elsewhere",
-                                 "env PALMTOP_DOS_LD_PRELOAD=./EVIL.SO",
-                             }));
+                  "env PALMTOP_DOS_PATH=C:\\BIN",
+                  "env PALMTOP_DOS_" + out,
+                  "env PALMTOP_DOS_PROBE_STATUS=3",
+                  "env PALMTOP_DOS_PALMTOP_MACHINE=/elsewhere",
+                  "env PALMTOP_DOS_LD_PRELOAD=./EVIL.SO",
+              }));
 }
 
 TEST_F(ExecTest, ScriptSeesTailEnvironmentAndFolderAndGivesItsStatus) {
