@@ -78,7 +78,8 @@ void Restart(int argc, const char* const* argv) {
         f[i] = static_cast<int16_t>(0x200 | i * 0x41);
     }
     TakeLateArguments(argc, argv);
-    Check(items < 0 ? sel == -1 : sel >= 0 && sel <= items);
+    // A negative selection selects nothing; none beyond the last entry.
+    Check(items < 0 ? sel == -1 : sel <= items);
     Check(Terminated(old_file, sizeof old_file));
     if (sel >= 0) CheckBatch(EntryBatch(sel));
     f_def = static_cast<int16_t>(argc << 6 | 0x200);

@@ -326,7 +326,9 @@ ProgramKind FindProgram(std::string_view name, std::string_view search, std::str
 // A file that is no host program fails with kInvalidFormat.
 Error Spawn(const char* program, const char* tail, const char* const* env, int* pid);
 // Waits for a program Spawn started; its exit status is the errorlevel (a
-// program ended by a signal gives 128 plus the signal number).
+// program ended by a signal gives 128 plus the signal number, and one that
+// crashed, by any signal but SIGKILL, is named on the runner's standard
+// error).
 Error Wait(int pid, int* errorlevel);
 // Ends a program Spawn started, with its whole process group.
 Error End(int pid);

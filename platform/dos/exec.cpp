@@ -1,4 +1,5 @@
 #include "platform/dos/internal.h"
+#include "platform/machine/host_streams.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <string>
 
 namespace dos {
 // The host's own variables of a run, which reach every program of it.
@@ -183,6 +186,25 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
+// The DOS path of each program Spawn started and Wait has not yet seen end.
+std::map<int, std::string>& Started() {
+    static std::map<int, std::string> started;
+    return started;
+}
+
+// A program that died of a signal other than the palmtop's own end of it
+// (SIGKILL) crashed: one line for the user on the runner's standard error,
+// past the console, naming it.
+void NoteCrash(int pid, int signo) {
+    if (signo == SIGKILL) return;
+    const auto it = Started().find(pid);
+    const std::string line = "palmtop: " + (it == Started().end() ? "a program" : it->second) +
+                             " died of signal " + std::to_string(signo) + " (" + strsignal(signo) +
+                             ")\n";
+    const int fd = fcntl(machine::kHostErrFd, F_GETFD) >= 0 ? machine::kHostErrFd : STDERR_FILENO;
+    (void)!write(fd, line.data(), line.size());
+}
+
 } // namespace
 
 Error Spawn(const char* program, const char* tail, const char* const* env, int* pid) {
@@ -214,7 +236,10 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     std::vector<std::string> vars = Environment(env, base);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 
-    return StartProgram(emulated ? Emulator() : file.host, cwd.host, argv.data(), envp.data(), pid);
+    const Error e =
+        StartProgram(emulated ? Emulator() : file.host, cwd.host, argv.data(), envp.data(), pid);
+    if (e == kOk) Started()[*pid] = file.Full();
+    return e;
 }
 
 Error Wait(int pid, int* errorlevel) {
@@ -224,6 +249,8 @@ Error Wait(int pid, int* errorlevel) {
         done = waitpid(pid, &status, 0);
     while (done < 0 && errno == EINTR);
     if (done < 0) return kInvalidHandle;
+    if (WIFSIGNALED(status)) NoteCrash(pid, WTERMSIG(status));
+    Started().erase(pid);
     *errorlevel = WIFEXITED(status) ? WEXITSTATUS(status) : (128 + WTERMSIG(status)) & 0xFF;
     return kOk;
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace dos {
 namespace {
@@ -96,7 +97,7 @@ OpenFile* Lookup(int handle) {
 }
 
 // The console's screen, when this program shows it itself.
-machine::Console* screen = nullptr;
+std::optional<machine::Console> screen;
 int screen_copy = -1;
 
 void WriteFd(int fd, std::string_view bytes) {
@@ -796,8 +797,7 @@ void StandardDescriptors(int fds[3], std::vector<int>* made) {
 // ---- The console ----
 
 void ShowConsoleOnScreen(int console_fd, int copy_fd) {
-    static machine::Console on_screen(machine::Current());
-    screen = &on_screen;
+    screen.emplace(machine::Current());
     screen_copy = copy_fd;
     struct stat console;
     if (fstat(console_fd, &console) != 0) return;

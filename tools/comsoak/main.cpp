@@ -1,6 +1,6 @@
 // com-soak: random bytes run as .COM programs on scratch palmtops, each
-// run bounded in time. The runner must never crash, a run must end when its
-// bound is reached, and nothing beside the drive may change. A finding
+// run bounded in time. The runner and the emulator must never crash, a run
+// must end when its bound is reached, and nothing beside the drive may change. A finding
 // names its run; `com-soak --run NUMBER` runs it again.
 #include "tools/soak/scratch.h"
 
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,26 +29,64 @@ constexpr const char* kUsage =
     "Usage: com-soak [--runs COUNT] [--from NUMBER] [--jobs COUNT] [--run NUMBER]\n"
     "Runs COUNT (200) programs of random bytes as .COM files, numbered from NUMBER\n"
     "(1), each on a fresh palmtop for at most half a second, --jobs at a time. A\n"
-    "runner that crashes or does not end at the bound, a sanitizer's report, or a\n"
-    "change beside the drive is a finding: exit status 1.\n";
+    "runner that crashes or does not end at the bound, a program of the palmtop\n"
+    "that dies of a signal, a sanitizer's report, or a change beside the drive is\n"
+    "a finding: exit status 1.\n";
 
 constexpr auto kBound = std::chrono::milliseconds(500);
 constexpr auto kGrace = std::chrono::seconds(5); // for the runner to end once told
 const std::string kOutsideNote = "nothing may touch this\r\n";
 
-// A program of random bytes, with calls of DOS functions mixed in so that
-// the services are reached as often as the CPU.
+// A program of random bytes, with valid instructions mixed in where random
+// bytes seldom reach (divisions of chosen operands, string moves, 32-bit
+// addresses, far calls through random vectors) and calls of DOS functions,
+// some with every register random, so that the services are reached as
+// often as the CPU.
 std::string Program(uint32_t number) {
     std::mt19937 rng(number);
-    std::uniform_int_distribution<int> byte(0, 255), length(1, 2048), pick(0, 7);
+    std::uniform_int_distribution<int> byte(0, 255), length(1, 2048), pick(0, 11);
+    auto b = [&] { return static_cast<char>(byte(rng)); };
     std::string code;
+    auto put = [&](std::initializer_list<int> bytes) {
+        for (int v : bytes)
+            code += v < 0 ? b() : static_cast<char>(v); // -1: a random byte
+    };
     const int n = length(rng);
     while (static_cast<int>(code.size()) < n) {
-        if (pick(rng) == 0) {
-            const char call[] = {'\xB4', static_cast<char>(byte(rng)), '\xCD', '\x21'};
-            code.append(call, sizeof call);
-        } else {
-            code += static_cast<char>(byte(rng));
+        switch (pick(rng)) {
+        case 0: put({0xB4, -1, 0xCD, 0x21}); break; // mov ah,N; int 21h
+        case 1:
+            // Every register random, DS and ES too: mov ax/bx/cx/dx/si/di,
+            // push and pop the segments, int 21h.
+            put({0xB8, -1,   -1, 0xBB, -1,   -1, 0xB9, -1,   -1,   0xBA, -1, -1,   0xBE, -1,
+                 -1,   0xBF, -1, -1,   0x68, -1, -1,   0x1F, 0x68, -1,   -1, 0x07, 0xCD, 0x21});
+            break;
+        case 2:
+            // mov edx,N; mov eax,N; mov ecx,N, each often a value at an edge
+            // of the division (0, 1, -1, the most negative); then one of
+            // DIV/IDIV CX or CL, with or without the operand-size prefix,
+            // or AAM/AAD N.
+            for (int reg : {0xBA, 0xB8, 0xB9}) {
+                static constexpr uint32_t kEdges[] = {0, 1, 0xFFFFFFFF, 0x80000000, 0x8000};
+                uint32_t v = static_cast<uint32_t>(rng());
+                if (byte(rng) < 160) v = kEdges[byte(rng) % std::size(kEdges)];
+                put({0x66, reg});
+                for (int i = 0; i < 4; ++i)
+                    put({static_cast<int>(v >> (8 * i) & 0xFF)});
+            }
+            switch (byte(rng) % 6) {
+            case 0: put({0xF7, 0xF1}); break;                     // div cx
+            case 1: put({0xF7, 0xF9}); break;                     // idiv cx
+            case 2: put({0xF6, 0xF9}); break;                     // idiv cl
+            case 3: put({0x66, 0xF7, 0xF9}); break;               // idiv ecx
+            case 4: put({0xD4, byte(rng) < 128 ? 0 : -1}); break; // aam N
+            default: put({0xD5, -1}); break;                      // aad N
+            }
+            break;
+        case 3: put({0x66, 0xBB, -1, -1, -1, -1, 0x66, 0x67, 0x8B, 0x07}); break; // mov eax,[ebx]
+        case 4: put({0xB9, -1, -1, 0xF3, byte(rng) % 2 ? 0xA4 : 0xAB}); break;    // rep movsb/stosw
+        case 5: put({0xCD, -1}); break;                                           // int N
+        default: code += b();
         }
     }
     return code;

@@ -374,8 +374,8 @@ int main(int argc, char** argv) {
     if (!o.headless) window = OpenWindow(img, o, root, &run);
 #endif
     MountDrives(img, o);
-    if (line.remember) RememberSettings(line);
     SetUpPrograms(image_path, o);
+    if (line.remember) RememberSettings(line);
 
     int status = front::RunPalmtop(run);
 #ifdef PALMTOP_WINDOW

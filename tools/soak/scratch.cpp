@@ -299,8 +299,11 @@ std::vector<std::string> JudgeFiles(const Snapshot& before, const Snapshot& afte
 }
 
 std::vector<std::string> JudgeOutput(const std::string& output) {
-    static constexpr std::string_view kSigns[] = {"Sanitizer", "runtime error:", "Assertion",
-                                                  "terminate called", "Fatal error: Program"};
+    // (A program of the palmtop that dies of a signal is named with
+    // "died of signal": a crash, never the palmtop's own end of it.)
+    static constexpr std::string_view kSigns[] = {
+        "Sanitizer",        "runtime error:",       "Assertion",
+        "terminate called", "Fatal error: Program", "died of signal"};
     std::vector<std::string> found;
     size_t start = 0;
     while (start < output.size() && found.size() < 8) {

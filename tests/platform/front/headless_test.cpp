@@ -252,6 +252,18 @@ TEST_F(HeadlessTest, KeysAreTypedAtThePromptAndIntoPrograms) {
     EXPECT_EQ(r.status, 0);
 }
 
+// FOR typed at the prompt with ECHO ON shows each command after the
+// prompt before its output, as DOS does; "@" before the command hides it.
+TEST_F(HeadlessTest, ForTypedAtThePromptShowsEachCommand) {
+    Result r = Palmtop({"--headless", Keys("\"for %v in (a b) do echo %v\" Enter\n"
+                                           "\"for %v in (c) do @echo %v\" Enter\n")});
+    EXPECT_EQ(r.out, "C:\\>for %v in (a b) do echo %v\r\n"
+                     "\r\nC:\\>echo a\r\na\r\n"
+                     "\r\nC:\\>echo b\r\nb\r\n\r\n"
+                     "C:\\>for %v in (c) do @echo %v\r\nc\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(HeadlessTest, KeysRunningOutWhileAProgramWaitsEndIt) {
     Result r = Palmtop({"--headless", Keys("a"), "--", "STUFF keys"});
     EXPECT_EQ(r.out, "1e61\n");
@@ -545,6 +557,18 @@ TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
 
 // While a DOS program runs on the CPU emulator: it ends with the message
 // too, and so does the run, never by the signal.
+// A program that crashes (dies of a signal) is named on the runner's
+// standard error, so no crash of a palmtop program passes unseen; its
+// errorlevel is 128 plus the signal's number.
+TEST_F(HeadlessTest, AProgramThatDiesOfASignalIsNamed) {
+    Program(C("BIN/CRASH.COM"), "kill -SEGV $$\n");
+    File(C("T.BAT"), "@crash\r\n@echo next %1\r\n");
+    Result r = Palmtop({"--headless", "--", "T"});
+    EXPECT_EQ(r.err, "palmtop: C:\\BIN\\CRASH.COM died of signal 11 (Segmentation fault)\n");
+    EXPECT_NE(r.out.find("next"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 128 + SIGSEGV);
+}
+
 TEST_F(HeadlessTest, AnImageCutShortUnderADosProgramEndsTheRunByName) {
     Program(C("BIN/LATER.COM"),
             "(sleep 0.3; /usr/bin/truncate -s 64 \"$PALMTOP_MACHINE\") >/dev/null 2>&1 &\n");
