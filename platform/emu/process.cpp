@@ -108,7 +108,10 @@ Process::~Process() {
         start_ = parents_.back().start;
         parents_.pop_back();
     }
-    if (start_.psp) dos::MoveJobFileTable(nullptr);
+    if (start_.psp) {
+        dos::UseJobFileTable(JobFileTable(start_.psp));
+        dos::MoveJobFileTable(nullptr);
+    }
     dos::UseTerminal(nullptr);
     x86emu_done(cpu_);
 }

@@ -435,6 +435,24 @@ TEST_F(HeadlessTest, TheTimeOutEndsARunThatGoesOnForEver) {
     EXPECT_EQ(r.err, "");
 }
 
+// Every process the run started ends with it, those a program left behind
+// on purpose too: 200 forked away from their parent as fast as the shell
+// goes, then the program waits.
+TEST_F(HeadlessTest, TheTimeOutEndsEveryProcessOfTheRun) {
+    Program(C("BIN/SCATTER.COM"),
+            "i=0; while [ $i -lt 200 ]; do (/bin/sleep 60 &); i=$((i+1)); done; /bin/sleep 60\n");
+    Result r = Palmtop({"--headless", "--timeout=2", "--", "SCATTER"});
+    EXPECT_EQ(r.status, 124);
+    const std::string drive = C("");
+    int left = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
+        left += !ec && (cwd.string() + "/").starts_with(drive);
+    }
+    EXPECT_EQ(left, 0) << "processes of the run still running";
+}
+
 TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {
     Result r = Palmtop({"--help"}, false);
     EXPECT_EQ(r.out.rfind("Usage: palmtop [--root DIR]", 0), 0u) << r.out;
