@@ -239,9 +239,14 @@ void Dos::BufferedInput() {
     const uint16_t seg = r_.ds, off = r_.dx;
     const uint8_t size = mem_.Read8(Linear(seg, off));
     if (size == 0) return;
+    // What the buffer holds from the last read is the template, as DOS
+    // keeps it, when its count fits.
+    std::string last(mem_.Read8(Linear(seg, static_cast<uint16_t>(off + 1))), '\0');
+    if (last.size() >= size) last.clear();
+    mem_.CopyIn(seg, static_cast<uint16_t>(off + 2), last.data(), last.size());
     InputKeys keys(p_);
     std::string line;
-    const dos::LineEnd end = dos::EditLine(keys, size - 1u, &line);
+    const dos::LineEnd end = dos::EditLine(keys, size - 1u, &line, last);
     if (end == dos::LineEnd::kBreak || end == dos::LineEnd::kGivenUp) return;
     p_.Console("\r");
     mem_.Write8(Linear(seg, static_cast<uint16_t>(off + 1)), static_cast<uint8_t>(line.size()));

@@ -256,6 +256,18 @@ TEST_F(HeadlessTest, KeysAreTypedAtThePromptAndIntoPrograms) {
     EXPECT_EQ(r.status, 0);
 }
 
+// FOR typed at the prompt with ECHO ON shows each command after the
+// prompt before its output, as DOS does; "@" before the command hides it.
+TEST_F(HeadlessTest, ForTypedAtThePromptShowsEachCommand) {
+    Result r = Palmtop({"--headless", Keys("\"for %v in (a b) do echo %v\" Enter\n"
+                                           "\"for %v in (c) do @echo %v\" Enter\n")});
+    EXPECT_EQ(r.out, "C:\\>for %v in (a b) do echo %v\r\n"
+                     "\r\nC:\\>echo a\r\na\r\n"
+                     "\r\nC:\\>echo b\r\nb\r\n\r\n"
+                     "C:\\>for %v in (c) do @echo %v\r\nc\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(HeadlessTest, KeysRunningOutWhileAProgramWaitsEndIt) {
     Result r = Palmtop({"--headless", Keys("a"), "--", "STUFF keys"});
     EXPECT_EQ(r.out, "1e61\n");
@@ -425,6 +437,24 @@ TEST_F(HeadlessTest, TheTimeOutEndsARunThatGoesOnForEver) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("run word\n", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
+}
+
+// Every process the run started ends with it, those a program left behind
+// on purpose too: 200 forked away from their parent as fast as the shell
+// goes, then the program waits.
+TEST_F(HeadlessTest, TheTimeOutEndsEveryProcessOfTheRun) {
+    Program(C("BIN/SCATTER.COM"),
+            "i=0; while [ $i -lt 200 ]; do (/bin/sleep 60 &); i=$((i+1)); done; /bin/sleep 60\n");
+    Result r = Palmtop({"--headless", "--timeout=2", "--", "SCATTER"});
+    EXPECT_EQ(r.status, 124);
+    const std::string drive = C("");
+    int left = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
+        left += !ec && (cwd.string() + "/").starts_with(drive);
+    }
+    EXPECT_EQ(left, 0) << "processes of the run still running";
 }
 
 TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {
