@@ -707,6 +707,23 @@ TEST_F(HeadlessTest, AnImageThatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_TRUE(fs::is_fifo(base_ + "/root/machine.img"));
 }
 
+// A FIFO on a drive is no file DOS could have: opening, copying or
+// starting it is refused at once, never waited on.
+TEST_F(HeadlessTest, AFifoOnADriveIsRefusedWithoutWaiting) {
+    fs::create_directories(C(""));
+    ASSERT_EQ(mkfifo(C("PIPE.TXT").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(C("PIPE.COM").c_str(), 0644), 0);
+    File(C("T.BAT"), "@type pipe.txt\r\n@copy pipe.txt x.txt\r\n@pipe\r\n@echo done\r\n");
+    Result r = Palmtop({"--headless", "--timeout", "20", "--", "T"});
+    EXPECT_EQ(r.out.rfind("Access denied\r\nFile not found\r\n        0 file(s) copied\r\n"
+                          "Bad command or file name\r\ndone\r\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(C("x.txt")));
+}
+
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
     File(base_ + "/root/machine.img", "my precious notes");
     Result r = Palmtop({"--headless", "--", "VER"});
