@@ -675,11 +675,12 @@ TEST_F(HeadlessTest, AProgramThatDiesOfASignalIsNamed) {
     EXPECT_EQ(r.err, "palmtop: C:\\BIN\\CRASH.COM died of signal 11 (Segmentation fault)\n");
     EXPECT_NE(r.out.find("next"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 128 + SIGSEGV);
-    // The interpreter itself, by a program that sends its parent the signal.
-    Program(C("BIN/KILLER.COM"), "kill -SEGV $PPID\n/bin/sleep 10\n");
+    // The interpreter itself, by a program that sends its parent the signal
+    // (one the sanitizers leave to the kernel).
+    Program(C("BIN/KILLER.COM"), "kill -ILL $PPID\n/bin/sleep 10\n");
     r = Palmtop({"--headless", "--", "KILLER"});
-    EXPECT_EQ(r.err, "palmtop: the command interpreter died of signal 11 (Segmentation fault)\n");
-    EXPECT_EQ(r.status, 128 + SIGSEGV);
+    EXPECT_EQ(r.err, "palmtop: the command interpreter died of signal 4 (Illegal instruction)\n");
+    EXPECT_EQ(r.status, 128 + SIGILL);
 }
 
 TEST_F(HeadlessTest, AnImageCutShortUnderADosProgramEndsTheRunByName) {
