@@ -561,7 +561,8 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     const uint32_t entry = kTrapStart + num * kTrapSize;
     const bool hooked = target != entry && Memory::Executable(target);
     if ((type & 0xFF) == INTR_TYPE_FAULT) {
-        if (hooked) return 0; // the program handles its own faults
+        self->trap_due_ = false; // a faulting instruction is not stepped past
+        if (hooked) return 0;    // the program handles its own faults
         self->Fault(std::string(FaultName(num)) + " at " +
                     Hex("%04X:%04X", cpu->x86.saved_cs, cpu->x86.saved_eip & 0xFFFF));
         return 1;
@@ -671,16 +672,16 @@ int Process::OnCode(x86emu_s* cpu) {
     // int 1 (when the program hooked it), as a debugger's tracing wants. The
     // library is stopped, so the handler's first instruction is looked at
     // anew when the run goes on.
-    auto* stepped = static_cast<Process*>(cpu->_private);
-    if (stepped->trap_due_) {
-        stepped->trap_due_ = false;
-        if (stepped->Hooked(0x01)) {
-            stepped->Interrupt(0x01);
+    auto* self = static_cast<Process*>(cpu->_private);
+    if (self->trap_due_) {
+        self->trap_due_ = false;
+        if (self->Hooked(0x01)) {
+            self->Interrupt(0x01);
             return 1;
         }
     }
-    stepped->trap_due_ = (x.R_FLG & kFlagTf) != 0;
-    const uint8_t* ram = static_cast<Process*>(cpu->_private)->mem_.ram();
+    self->trap_due_ = (x.R_FLG & kFlagTf) != 0;
+    const uint8_t* ram = self->mem_.ram();
     const uint32_t base = x.R_CS_BASE;
     uint16_t ip = x.R_IP;
     uint8_t op = ram[(base + ip) & (kMemSize - 1)];
@@ -699,7 +700,7 @@ int Process::OnCode(x86emu_s* cpu) {
     if (!divide) return 0;
     // The library is stopped either way, so the handler's first instruction
     // is looked at too when the run goes on.
-    auto* self = static_cast<Process*>(cpu->_private);
+    self->trap_due_ = false; // a faulting instruction is not stepped past
     if (self->Hooked(0x00))
         self->Interrupt(0x00);
     else
