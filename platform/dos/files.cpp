@@ -329,6 +329,16 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
         if (spec.truncate) flags |= O_TRUNC;
         if (Error again = open_file()) return again;
     }
+    // What DOS writes is data: a file opened to be written loses its
+    // execute bits, so nothing a DOS program writes is ever started as a
+    // host program.
+    struct stat st;
+    if (writing && fstat(fd, &st) == 0 && (st.st_mode & 0111) &&
+        fchmod(fd, st.st_mode & 0666) != 0) {
+        const int error = errno;
+        close(fd);
+        return FromErrno(error);
+    }
     OpenFile f;
     f.fd = fd;
     f.text = spec.text;

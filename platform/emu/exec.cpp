@@ -87,6 +87,10 @@ void Process::Exec(Cpu& r) {
             return ExecHost(r, file.Full(), tail);
         }
     }
+    // Its bytes go into DOS memory, so from now on it is data: a link that
+    // leads out of the drive is not there.
+    if (dos::Resolve(image_, name, dos::Use::kData, &file) != dos::kOk || !file.exists)
+        return Fail(r, dos::kFileNotFound);
     std::string bytes;
     if (!ReadProgram(file.host, &bytes)) return Fail(r, dos::kAccessDenied);
     if (how == kOverlay) {
