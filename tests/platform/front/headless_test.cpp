@@ -666,13 +666,19 @@ TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
 // too, and so does the run, never by the signal.
 // A program that crashes (dies of a signal) is named on the runner's
 // standard error, so no crash of a palmtop program passes unseen; its
-// errorlevel is 128 plus the signal's number.
+// errorlevel is 128 plus the signal's number. So is a crash of the
+// interpreter, which ends the run.
 TEST_F(HeadlessTest, AProgramThatDiesOfASignalIsNamed) {
     Program(C("BIN/CRASH.COM"), "kill -SEGV $$\n");
     File(C("T.BAT"), "@crash\r\n@echo next %1\r\n");
     Result r = Palmtop({"--headless", "--", "T"});
     EXPECT_EQ(r.err, "palmtop: C:\\BIN\\CRASH.COM died of signal 11 (Segmentation fault)\n");
     EXPECT_NE(r.out.find("next"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 128 + SIGSEGV);
+    // The interpreter itself, by a program that sends its parent the signal.
+    Program(C("BIN/KILLER.COM"), "kill -SEGV $PPID\n/bin/sleep 10\n");
+    r = Palmtop({"--headless", "--", "KILLER"});
+    EXPECT_EQ(r.err, "palmtop: the command interpreter died of signal 11 (Segmentation fault)\n");
     EXPECT_EQ(r.status, 128 + SIGSEGV);
 }
 
