@@ -57,8 +57,14 @@ uint16_t ChildMemoryBase() {
 }
 
 bool IsHostProgram(const std::string& host) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in a program's place is no program: never waited on.
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
     char magic[4] = {};
     ssize_t n = read(fd, magic, sizeof magic);
     close(fd);

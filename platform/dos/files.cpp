@@ -305,7 +305,9 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     Resolved r;
     if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.is_dir) return kAccessDenied;
-    int flags = O_CLOEXEC | (writing ? O_RDWR : O_RDONLY);
+    // Without blocking: a FIFO on the drive would hold the open until a
+    // writer came; it is refused below, as no file DOS could have.
+    int flags = O_CLOEXEC | O_NONBLOCK | (writing ? O_RDWR : O_RDONLY);
     if (!r.exists) {
         if (!spec.create) return kFileNotFound;
         if (!InWritableFolder(r)) return kAccessDenied;
@@ -333,12 +335,18 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     // execute bits, so nothing a DOS program writes is ever started as a
     // host program.
     struct stat st;
-    if (writing && fstat(fd, &st) == 0 && (st.st_mode & 0111) &&
-        fchmod(fd, st.st_mode & 0666) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return kAccessDenied;
+    }
+    if (writing && (st.st_mode & 0111) && fchmod(fd, st.st_mode & 0666) != 0) {
         const int error = errno;
         close(fd);
         return FromErrno(error);
     }
+    // Reads and writes of a regular file never block anyway; the flag goes
+    // so that a handle duplicated to a child is as DOS opened it.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     OpenFile f;
     f.fd = fd;
     f.text = spec.text;

@@ -8,6 +8,7 @@
 #include <x86emu.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,8 +40,14 @@ void Fail(Cpu& r, uint16_t error) {
 } // namespace
 
 bool ReadProgram(const std::string& host, std::string* bytes) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in a program's place is no program: never waited on.
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
     char buffer[65536];
     ssize_t n;
     // The load image is at most what fits in conventional memory; anything

@@ -675,11 +675,12 @@ TEST_F(HeadlessTest, AProgramThatDiesOfASignalIsNamed) {
     EXPECT_EQ(r.err, "palmtop: C:\\BIN\\CRASH.COM died of signal 11 (Segmentation fault)\n");
     EXPECT_NE(r.out.find("next"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 128 + SIGSEGV);
-    // The interpreter itself, by a program that sends its parent the signal.
-    Program(C("BIN/KILLER.COM"), "kill -SEGV $PPID\n/bin/sleep 10\n");
+    // The interpreter itself, by a program that sends its parent the signal
+    // (one the sanitizers leave to the kernel).
+    Program(C("BIN/KILLER.COM"), "kill -ILL $PPID\n/bin/sleep 10\n");
     r = Palmtop({"--headless", "--", "KILLER"});
-    EXPECT_EQ(r.err, "palmtop: the command interpreter died of signal 11 (Segmentation fault)\n");
-    EXPECT_EQ(r.status, 128 + SIGSEGV);
+    EXPECT_EQ(r.err, "palmtop: the command interpreter died of signal 4 (Illegal instruction)\n");
+    EXPECT_EQ(r.status, 128 + SIGILL);
 }
 
 TEST_F(HeadlessTest, AnImageCutShortUnderADosProgramEndsTheRunByName) {
@@ -705,6 +706,23 @@ TEST_F(HeadlessTest, AnImageThatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: not a regular file\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(fs::is_fifo(base_ + "/root/machine.img"));
+}
+
+// A FIFO on a drive is no file DOS could have: opening, copying or
+// starting it is refused at once, never waited on.
+TEST_F(HeadlessTest, AFifoOnADriveIsRefusedWithoutWaiting) {
+    fs::create_directories(C(""));
+    ASSERT_EQ(mkfifo(C("PIPE.TXT").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(C("PIPE.COM").c_str(), 0644), 0);
+    File(C("T.BAT"), "@type pipe.txt\r\n@copy pipe.txt x.txt\r\n@pipe\r\n@echo done\r\n");
+    Result r = Palmtop({"--headless", "--timeout", "20", "--", "T"});
+    EXPECT_EQ(r.out.rfind("Access denied\r\nFile not found\r\n        0 file(s) copied\r\n"
+                          "Bad command or file name\r\ndone\r\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(C("x.txt")));
 }
 
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
