@@ -57,9 +57,9 @@ TEST_F(EscapeTest, TheDosEnvironmentNeverReachesTheHostLoader) {
 // A file DOS wrote is data, never a host program: the drive of a user who
 // copied the demo drive with its programs as files (mode 755), a program
 // writing a shell script over C:\BIN\SPARK.COM and starting it. Without a
-// folder of the user's named, only the palmtop's own programs run (the
-// interpreter through its link above); with C:\BIN named, the copied spark
-// runs, and the file written over it does not.
+// folder of the user's named, only the palmtop's own programs run, through
+// their links; with C:\BIN named, the copied spark runs, and the file
+// written over it does not.
 TEST_F(EscapeTest, AFileWrittenThroughDosNeverStartsOnTheHost) {
     fs::create_directories(base_ + "/outside");
     const struct {
@@ -84,6 +84,11 @@ TEST_F(EscapeTest, AFileWrittenThroughDosNeverStartsOnTheHost) {
         EXPECT_EQ(st.st_mode & 0111, 0u);
         ExpectNothingOutside();
     }
+    // The palmtop's own spark, reached through a link, runs all the same.
+    fs::create_symlink(SPARK, C("BIN/LINKED.COM"));
+    host_programs_.clear();
+    Run("C:\\BIN\\LINKED.COM");
+    EXPECT_NE(Console().find("SPARK"), std::string::npos) << Console();
 }
 
 // A link that leads out of the drive is no file for DOS, whichever call
