@@ -59,7 +59,7 @@ Runs WhatRuns(std::string_view line, std::string_view folder, std::string* word)
     bool joined;
     if (word->empty() || dos::InternalCommand(*word, &joined) >= 0 || dos::DriveWord(*word))
         return Runs::kItself;
-    const char* search = std::getenv("PATH");
+    const char* search = dos::Variable("PATH");
     std::string found;
     switch (dos::FindProgram(*word, search ? search : "", folder, &found)) {
     case dos::ProgramKind::kProgram: return Runs::kProgram;

@@ -137,8 +137,8 @@ void Program::ShowUsage() {
 }
 
 void Program::ShowThanks() {
-    pending_zoom_ = BiosByte(kZoomOff);
-    pending_mode_ = BiosByte(kVideoModeOff);
+    pending_zoom_ = BiosByte(hw::bda::kZoom);
+    pending_mode_ = BiosByte(hw::bda::kVideoMode);
     SetVideoMode(kModeCga);
     SetZoom(kZoomCga40x25);
     std::fputs(kThanks, err_);
@@ -297,7 +297,7 @@ void Program::CmdDisplay(std::string_view word, const DisplayType& type) {
 // Z takes its zoom codes from the mode the machine is in now, not from a
 // display word before it; in a mode other than 2, 3 or 7 it does nothing.
 void Program::CmdZoom(std::string_view word) {
-    const uint8_t mode = BiosByte(kVideoModeOff);
+    const uint8_t mode = BiosByte(hw::bda::kVideoMode);
     const DisplayType* type = nullptr;
     for (const DisplayType* candidate : {&kCga, &kBw, &kMda})
         if (candidate->mode == mode) type = candidate;

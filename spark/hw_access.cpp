@@ -47,14 +47,14 @@ void Reg87End(uint16_t saved) {
 void SetChargeTimer(int16_t seconds) {
     const uint16_t saved = Reg87Begin();
     const auto ticks = static_cast<uint32_t>(int32_t{seconds} * 1000 / kMsPerTick);
-    pc::PokeW(kChargeTimerSeg, kChargeTimerOff, static_cast<uint16_t>(ticks));
-    pc::PokeW(kChargeTimerSeg, kChargeTimerOff + 2, static_cast<uint16_t>(ticks >> 16));
+    pc::PokeW(hw::kChargeTimerSeg, hw::kChargeTimerOff, static_cast<uint16_t>(ticks));
+    pc::PokeW(hw::kChargeTimerSeg, hw::kChargeTimerOff + 2, static_cast<uint16_t>(ticks >> 16));
     Reg87End(saved);
 }
 
 uint32_t ReadChargeTimer() {
-    return pc::PeekW(kChargeTimerSeg, kChargeTimerOff) |
-           uint32_t{pc::PeekW(kChargeTimerSeg, kChargeTimerOff + 2)} << 16;
+    return pc::PeekW(hw::kChargeTimerSeg, hw::kChargeTimerOff) |
+           uint32_t{pc::PeekW(hw::kChargeTimerSeg, hw::kChargeTimerOff + 2)} << 16;
 }
 
 void FastCharge() {
@@ -74,9 +74,9 @@ namespace {
 // Key mode values 0-3: bit 0 arrow keys off, bit 1 cursor keys off. Each
 // change maps only the two values it applies to; others, also above 3, stay.
 void ChangeKeyMode(uint8_t from_a, uint8_t to_a, uint8_t from_b, uint8_t to_b) {
-    const uint8_t mode = pc::PeekB(kBiosSeg, kKeyModeOff);
-    if (mode == from_a) pc::PokeB(kBiosSeg, kKeyModeOff, to_a);
-    if (mode == from_b) pc::PokeB(kBiosSeg, kKeyModeOff, to_b);
+    const uint8_t mode = pc::PeekB(hw::kBiosSeg, hw::bda::kKeyMode);
+    if (mode == from_a) pc::PokeB(hw::kBiosSeg, hw::bda::kKeyMode, to_a);
+    if (mode == from_b) pc::PokeB(hw::kBiosSeg, hw::bda::kKeyMode, to_b);
 }
 
 } // namespace
@@ -97,8 +97,8 @@ void ArrowKeysOff() {
 // One tick more than s x 1000 / 55, so that t x 55 / 1000 gives s back.
 void SetTimeOut(int32_t seconds) {
     const auto ticks = static_cast<uint16_t>(seconds == 0 ? 0 : seconds * 1000 / kMsPerTick + 1);
-    pc::PokeW(kBiosSeg, kTimeOut2Off, ticks);
-    pc::PokeW(kBiosSeg, kTimeOut1Off, ticks);
+    pc::PokeW(hw::kBiosSeg, hw::bda::kTimeOut2, ticks);
+    pc::PokeW(hw::kBiosSeg, hw::bda::kTimeOut1, ticks);
 }
 
 int CheckPalmtop() {
@@ -130,13 +130,13 @@ void SetZoom(uint8_t zoom) {
 }
 
 uint8_t BiosByte(uint16_t offset) {
-    return pc::PeekB(kBiosSeg, offset);
+    return pc::PeekB(hw::kBiosSeg, offset);
 }
 uint16_t BiosWord(uint16_t offset) {
-    return pc::PeekW(kBiosSeg, offset);
+    return pc::PeekW(hw::kBiosSeg, offset);
 }
 void SetLightSleep(bool on) {
-    pc::PokeB(kBiosSeg, kLightSleepOff, on ? 0 : 1);
+    pc::PokeB(hw::kBiosSeg, hw::bda::kLightSleep, on ? 0 : 1);
 }
 
 void WaitAnyKey() {

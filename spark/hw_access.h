@@ -9,22 +9,7 @@
 
 namespace spark {
 
-// BIOS data area, segment 0040h.
-inline constexpr uint16_t kBiosSeg = 0x0040;
-inline constexpr uint16_t kVideoModeOff = 0x49;
-inline constexpr uint16_t kKeyModeOff = 0x93; // bit 0 arrow keys off, bit 1 cursor keys off
-inline constexpr uint16_t kMainBatteryOff = 0x9A;
-inline constexpr uint16_t kBackupBatteryOff = 0x9B;
-inline constexpr uint16_t kZoomOff = 0x9F;
-inline constexpr uint16_t kTimeOut1Off = 0xA1;
-inline constexpr uint16_t kTimeOut2Off = 0xA3;
-inline constexpr uint16_t kPowerOff = 0xD4;
-inline constexpr uint16_t kLightSleepOff = 0xD6; // 0 on, 1 off
-inline constexpr uint16_t kIndicatorsOff = 0xEB; // bits 7-6
-
-// The 32-bit charge timer, low word first, in timer ticks.
-inline constexpr uint16_t kChargeTimerSeg = 0x9000;
-inline constexpr uint16_t kChargeTimerOff = 0xF848;
+// The BIOS data area and the charge timer: hw::bda, hw::kChargeTimerSeg.
 
 // Interrupts and services (the palmtop's own int 15h ones: hw::kSvc...).
 inline constexpr uint8_t kIntVideo = 0x10;

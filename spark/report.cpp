@@ -69,8 +69,8 @@ uint16_t Hundredths(uint8_t reading) {
 } // namespace
 
 void Program::ReportSettings(std::string_view word) {
-    pending_zoom_ = BiosByte(kZoomOff);
-    pending_mode_ = BiosByte(kVideoModeOff);
+    pending_zoom_ = BiosByte(hw::bda::kZoom);
+    pending_mode_ = BiosByte(hw::bda::kVideoMode);
     const bool to_file = word.size() > 1;
     int file = -1;
     if (!to_file) {
@@ -113,7 +113,7 @@ bool Program::OpenReportFile(std::string_view word, int* file) {
 }
 
 void Program::ReportPower() {
-    const uint8_t power = BiosByte(kPowerOff);
+    const uint8_t power = BiosByte(hw::bda::kPower);
     report_out_->Print("\n     Adapter --------------> %s",
                        power & hw::kPowerNoAdapter ? "No" : "Yes");
     report_out_->Print("\n     Battery --------------> %s",
@@ -127,18 +127,18 @@ void Program::ReportPower() {
 }
 
 void Program::ReportBatteries() {
-    const uint16_t main = Hundredths(BiosByte(kMainBatteryOff));
-    const uint16_t backup = Hundredths(BiosByte(kBackupBatteryOff));
+    const uint16_t main = Hundredths(BiosByte(hw::bda::kMainBattery));
+    const uint16_t backup = Hundredths(BiosByte(hw::bda::kBackupBattery));
     report_out_->Print("\n     Main Battery ---------> %u.%02u Volts", main / 100u, main % 100u);
     report_out_->Print("\n     Backup Battery -------> %u.%02u Volts", backup / 100u,
                        backup % 100u);
     report_out_->Print("\n     Card Battery ---------> %s",
-                       BiosByte(kPowerOff) & hw::kPowerCardLow ? "Low" : "OK");
+                       BiosByte(hw::bda::kPower) & hw::kPowerCardLow ? "Low" : "OK");
 }
 
 void Program::ReportLightSleep() {
     report_out_->Print("\n     Light Sleep ----------> %s",
-                       BiosByte(kLightSleepOff) & hw::kLightSleepOff ? "Off" : "On");
+                       BiosByte(hw::bda::kLightSleep) & hw::kLightSleepOff ? "Off" : "On");
 }
 
 void Program::ReportSerialPort() {
@@ -150,7 +150,7 @@ void Program::ReportSerialPort() {
 }
 
 void Program::ReportKeys() {
-    const uint8_t mode = BiosByte(kKeyModeOff);
+    const uint8_t mode = BiosByte(hw::bda::kKeyMode);
     if (mode >= kKeyLines.size()) return;
     report_out_->Print("%s%s", kKeyLines[mode].cursor, kKeyLines[mode].arrow);
 }
@@ -160,7 +160,7 @@ void Program::ReportVolume() {
 }
 
 void Program::ReportIndicators() {
-    if (const char* line = kIndicatorLines[BiosByte(kIndicatorsOff) >> 6])
+    if (const char* line = kIndicatorLines[BiosByte(hw::bda::kIndicators) >> 6])
         report_out_->Print("%s", line);
 }
 
@@ -173,7 +173,7 @@ void Program::ReportChargeTimer() {
 
 // Only the word at 0040:A3 is read; 0040:A1 holds the same value.
 void Program::ReportTimeOut() {
-    const int32_t s = int32_t{BiosWord(kTimeOut2Off)} * kMsPerTick / 1000;
+    const int32_t s = int32_t{BiosWord(hw::bda::kTimeOut2)} * kMsPerTick / 1000;
     report_out_->Print("\n     Time Out -------------> %d Minutes %d Seconds",
                        static_cast<int>(s / 60), static_cast<int>(s % 60));
 }

@@ -315,12 +315,23 @@ enum class ProgramKind { kNone, kProgram, kBatch };
 ProgramKind FindProgram(std::string_view name, std::string_view search, std::string_view folder,
                         std::string* found);
 
+// The DOS environment this program was started with, "NAME=value" each.
+// It travels apart from the host's environment (under a prefix no host
+// loader or C library reads), so it reaches only palmtop programs.
+std::vector<std::string> Environment();
+// The value of the DOS variable `name` this program was started with, null
+// when it has none.
+const char* Variable(const char* name);
+
 // Starts a DOS program without waiting: `program` is a DOS path to a host
 // executable (an ELF file or a "#!" script), usually a symbolic link to an
-// installed binary, which may lead outside the drive. Its argv[0] is the
-// program's full DOS path, then the command tail split at blanks; its
-// environment is `env` ("NAME=value" strings ending with a null pointer;
-// null: this program's own) with PALMTOP_MACHINE of this program; its
+// installed binary, which may lead outside the drive. A host program runs
+// only when it is one of the palmtop's own programs or lies in a folder the
+// user's configuration names, and is marked executable (kAccessDenied
+// otherwise). Its argv[0] is the program's full DOS path, then the command
+// tail split at blanks; its DOS environment is `env` ("NAME=value" strings
+// ending with a null pointer; null: this program's own), beside the host's
+// own variables of the run and no other host variable; its
 // working directory the host folder of the current drive's current
 // directory. It runs in a process group of its own, led by *pid.
 // A file that is no host program fails with kInvalidFormat.

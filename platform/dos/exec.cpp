@@ -20,14 +20,15 @@
 #include <string>
 
 namespace dos {
-// The host's own variables of a run, which reach every program of it.
-constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED",
-                                          kMemoryBaseVariable};
+// The host's own variables of a run, which reach every program of it: the
+// only variables of the host environment a palmtop program is started with.
+constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED", kDriveTable,
+                                          "PALMTOP_HOST_PROGRAMS", kMemoryBaseVariable};
 
-bool IsHostVariable(std::string_view name) {
-    return std::find(std::begin(kHostVariables), std::end(kHostVariables), name) !=
-           std::end(kHostVariables);
-}
+// The DOS variables travel under this prefix, in names no host loader or C
+// library reads (LD_PRELOAD, GCONV_PATH, TZ, ... set by a batch file must
+// never reach them).
+constexpr std::string_view kDosPrefix = "PALMTOP_DOS_";
 
 namespace {
 uint16_t child_base = 0; // where a DOS program's blocks end, once it set it
@@ -56,13 +57,89 @@ uint16_t ChildMemoryBase() {
 }
 
 bool IsHostProgram(const std::string& host) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in a program's place is no program: never waited on.
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
     char magic[4] = {};
     ssize_t n = read(fd, magic, sizeof magic);
     close(fd);
     return (n == 4 && magic[0] == 0x7f && std::memcmp(magic + 1, "ELF", 3) == 0) ||
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
+}
+
+std::vector<std::string> Environment() {
+    std::vector<std::string> vars;
+    for (char** v = environ; *v; ++v)
+        if (std::string_view(*v).substr(0, kDosPrefix.size()) == kDosPrefix &&
+            std::strchr(*v, '=') > *v + kDosPrefix.size())
+            vars.emplace_back(*v + kDosPrefix.size());
+    return vars;
+}
+
+const char* Variable(const char* name) {
+    const std::string host = std::string(kDosPrefix) + name;
+    return std::getenv(host.c_str());
+}
+
+namespace {
+
+// The tree this program is built or installed in: PREFIX of
+// PREFIX/bin/PROGRAM or PREFIX/libexec/palmtop/PROGRAM, "" for neither.
+std::string ThisTree() {
+    char self[machine::kHostPathMax];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    dir.resize(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    for (std::string_view tail : {"/libexec/palmtop", "/bin"})
+        if (dir.size() > tail.size() &&
+            dir.compare(dir.size() - tail.size(), tail.size(), tail) == 0)
+            return dir.substr(0, dir.size() - tail.size());
+    return "";
+}
+
+bool In(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() > folder.size() &&
+           path.compare(0, folder.size(), folder) == 0 &&
+           (folder.back() == '/' || path[folder.size()] == '/');
+}
+
+// The palmtop's own programs a DOS command may start: those of its tree's
+// PREFIX/bin named here (the others there are the host's, or take host
+// folders on their command line), and every private one in
+// PREFIX/libexec/palmtop but the window's runner, which does.
+constexpr const char* kOwnInBin[] = {"kestrel", "spark"};
+constexpr const char* kNotFromDos[] = {"palmtop-window"};
+
+bool OwnProgram(const std::string& real) {
+    static const std::string tree = ThisTree();
+    if (tree.empty()) return false;
+    const size_t slash = real.rfind('/');
+    const std::string folder = real.substr(0, slash), name = real.substr(slash + 1);
+    auto named = [&name](const auto& table) {
+        return std::find(std::begin(table), std::end(table), name) != std::end(table);
+    };
+    return (folder == tree + "/bin" && named(kOwnInBin)) ||
+           (folder == tree + "/libexec/palmtop" && !named(kNotFromDos));
+}
+
+} // namespace
+
+bool MayRunOnHost(const std::string& real) {
+    if (real.empty()) return false;
+    if (OwnProgram(real)) return true;
+    // The folders the user's configuration names, one a line.
+    const char* folders = std::getenv("PALMTOP_HOST_PROGRAMS");
+    for (std::string_view rest = folders ? folders : ""; !rest.empty();) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        if (In(real, std::string(rest.substr(0, end)))) return true;
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return false;
 }
 
 namespace {
@@ -80,13 +157,7 @@ bool DosProgram(const Resolved& file) {
 // palmtop-dos is in PREFIX/bin: beside the runner, and reached from the
 // programs in PREFIX/libexec/palmtop (the interpreter, the launcher).
 std::string Emulator() {
-    char self[machine::kHostPathMax];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    dir.resize(dir.rfind('/') + 1);
-    const std::string beside = dir + "palmtop-dos";
-    if (access(beside.c_str(), X_OK) == 0) return beside;
-    return dir + "../../bin/palmtop-dos";
+    return ThisTree() + "/bin/palmtop-dos";
 }
 
 std::vector<std::string> Arguments(const std::string& program, std::string_view tail) {
@@ -100,14 +171,11 @@ std::vector<std::string> Arguments(const std::string& program, std::string_view 
     return args;
 }
 
-std::vector<std::string> Environment(const char* const* env, uint16_t base) {
+// The host environment of a program: the host's own variables, as this
+// program has them but the memory left to it, and the DOS environment under
+// its prefix.
+std::vector<std::string> HostEnvironment(const char* const* env, uint16_t base) {
     std::vector<std::string> vars;
-    for (const char* const* v = env ? env : environ; *v; ++v) {
-        const std::string_view var = *v;
-        const size_t eq = var.find('=');
-        if (eq == std::string_view::npos || !IsHostVariable(var.substr(0, eq)))
-            vars.emplace_back(var);
-    }
     for (const char* name : kHostVariables)
         if (const char* value = std::getenv(name);
             value && std::string_view(name) != kMemoryBaseVariable)
@@ -115,6 +183,13 @@ std::vector<std::string> Environment(const char* const* env, uint16_t base) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", base);
     vars.push_back(std::string(kMemoryBaseVariable) + "=" + hex);
+    if (!env) {
+        for (const std::string& var : Environment())
+            vars.push_back(std::string(kDosPrefix) + var);
+        return vars;
+    }
+    for (const char* const* v = env; *v; ++v)
+        if (std::strchr(*v, '=') > *v) vars.push_back(std::string(kDosPrefix) + *v);
     return vars;
 }
 
@@ -218,8 +293,11 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     if (file.is_dir) return kAccessDenied;
     const bool emulated = !IsHostProgram(file.host);
     if (emulated && !DosProgram(file)) return kInvalidFormat;
-    // Not marked executable on the host; DOS's own files need no such mark.
-    if (!emulated && !(st.st_mode & 0111)) return kAccessDenied;
+    // Host code runs only where it is the palmtop's own or the user said
+    // so, and only when marked executable there (a file written through
+    // DOS never is); DOS's own files need no such mark.
+    if (!emulated && (!(st.st_mode & 0111) || !MayRunOnHost(RealPath(file.host))))
+        return kAccessDenied;
     // A DOS program finds out itself whether it fits in what is left.
     const uint16_t base = ChildMemoryBase();
     if (!emulated && base + kHostProgramParagraphs > machine::kConventionalTop)
@@ -233,7 +311,7 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     std::vector<std::string> args = emulated
                                         ? std::vector<std::string>{file.Full(), tail ? tail : ""}
                                         : Arguments(file.Full(), tail ? tail : "");
-    std::vector<std::string> vars = Environment(env, base);
+    std::vector<std::string> vars = HostEnvironment(env, base);
     std::vector<char*> argv = Pointers(args), envp = Pointers(vars);
 
     const Error e =

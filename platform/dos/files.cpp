@@ -120,8 +120,9 @@ Terminal* terminal = nullptr;
 
 // The console as a file: a line read from the keyboard with DOS's line
 // editor; Ctrl+Z gives end of file, as CON does, after the line typed
-// before it. The line read and not yet taken is kept for the next read.
-std::string console_line;
+// before it. The line read and not yet taken is kept for the next read,
+// and the line read last is the template of the next.
+std::string console_line, console_template;
 bool console_end = false;
 
 size_t ReadConsole(char* out, size_t count) {
@@ -132,9 +133,10 @@ size_t ReadConsole(char* out, size_t count) {
         }
         std::string line;
         Terminal& t = ConsoleTerminal();
-        const LineEnd end = EditLine(t, kConsoleLineMax, &line);
+        const LineEnd end = EditLine(t, kConsoleLineMax, &line, console_template);
         if (end == LineEnd::kBreak || end == LineEnd::kGivenUp) return 0;
         t.Show("\r\n");
+        console_template = line;
         if (end == LineEnd::kCtrlZ) {
             if (line.empty()) return 0;
             console_end = true;
@@ -303,7 +305,9 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     Resolved r;
     if (Error e = Resolve(image, path, Use::kData, &r)) return e;
     if (r.is_dir) return kAccessDenied;
-    int flags = O_CLOEXEC | (writing ? O_RDWR : O_RDONLY);
+    // Without blocking: a FIFO on the drive would hold the open until a
+    // writer came; it is refused below, as no file DOS could have.
+    int flags = O_CLOEXEC | O_NONBLOCK | (writing ? O_RDWR : O_RDONLY);
     if (!r.exists) {
         if (!spec.create) return kFileNotFound;
         if (!InWritableFolder(r)) return kAccessDenied;
@@ -327,6 +331,22 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
         if (spec.truncate) flags |= O_TRUNC;
         if (Error again = open_file()) return again;
     }
+    // What DOS writes is data: a file opened to be written loses its
+    // execute bits, so nothing a DOS program writes is ever started as a
+    // host program.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return kAccessDenied;
+    }
+    if (writing && (st.st_mode & 0111) && fchmod(fd, st.st_mode & 0666) != 0) {
+        const int error = errno;
+        close(fd);
+        return FromErrno(error);
+    }
+    // Reads and writes of a regular file never block anyway; the flag goes
+    // so that a handle duplicated to a child is as DOS opened it.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     OpenFile f;
     f.fd = fd;
     f.text = spec.text;
@@ -826,13 +846,24 @@ Terminal& ConsoleTerminal() {
     return terminal ? *terminal : keyboard;
 }
 
-LineEnd EditLine(Terminal& t, size_t max, std::string* line) {
+LineEnd EditLine(Terminal& t, size_t max, std::string* line, std::string_view last) {
     constexpr uint8_t kBackspace = 0x08, kTab = 0x09, kEnter = 0x0D, kEsc = 0x1B, kCtrlC = 0x03;
+    constexpr uint8_t kF1 = 0x3B, kF3 = 0x3D, kRight = 0x4D; // scan codes
     line->clear();
     for (;;) {
         const int key = t.Key();
         if (key == kGiveUp) return LineEnd::kGivenUp;
-        const uint8_t c = static_cast<uint8_t>(key & 0xFF);
+        const uint8_t c = static_cast<uint8_t>(key & 0xFF), scan = static_cast<uint8_t>(key >> 8);
+        if ((c == 0 || c == 0xE0) && (scan == kF1 || scan == kRight || scan == kF3)) {
+            // The template, from where the line has come to.
+            const size_t from = line->size();
+            const size_t to = std::min({last.size(), max, scan == kF3 ? last.size() : from + 1});
+            if (to > from) {
+                line->append(last.substr(from, to - from));
+                t.Show(last.substr(from, to - from));
+            }
+            continue;
+        }
         // Ctrl+C, or Ctrl+Break (its 0000h with DOS's flag set): DOS's break.
         if (c == kCtrlC || (key == machine::kBreakMark && CheckBreak())) {
             t.Show("^C\r\n");

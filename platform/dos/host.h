@@ -3,7 +3,8 @@
 // to host paths. A DOS path is worked out component by component against
 // the DOS names of each host directory (names.h), case-insensitively, with
 // ".." at a root staying at the root; nothing resolves outside the mounted
-// folder, except that a program file may be a symbolic link leading out.
+// folder, except that a program to start may be a symbolic link leading out
+// to one of the palmtop's own programs.
 #pragma once
 
 #include "platform/dos/dos.h"
@@ -18,23 +19,28 @@
 namespace dos {
 
 // Makes the host folder drive `drive` (0 = A:) with "\" as its current
-// directory. False, with a message naming the folder, when it is no folder
-// or its full path does not fit the machine image.
+// directory. False, with a message naming the folder, when it is no folder,
+// its full path does not fit the machine image or holds a line break.
 bool Mount(machine::Image& image, int drive, const std::string& folder, std::string* error);
+
+// The variable that gives every program of a run the drive table of its
+// start (DriveTable). Where it is set, a drive the machine image names is
+// one only when the table names it with the same folder: the image is
+// shared with every program of the run, the table is not.
+inline constexpr const char kDriveTable[] = "PALMTOP_DRIVES";
+// The image's drives as that table: "L=FOLDER" lines.
+std::string DriveTable(const machine::Image& image);
 
 enum class Use {
     kData,    // everything but running a program: the file must lie inside the drive
-    kProgram, // running a program file: it may be a symbolic link that leads out
+    kProgram, // running a program file: it may be a symbolic link that leads out to a
+              // host program the palmtop may start: its own, or one in a folder the
+              // user's configuration names
 };
 
 // Whether a host file is something the host can run: an ELF binary or a
 // script with "#!". A real DOS .COM or .EXE is neither.
 bool IsHostProgram(const std::string& host);
-
-// Whether an environment variable is one of the host's own of a run
-// (PALMTOP_MACHINE, PALMTOP_CPU_SPEED, PALMTOP_MEMORY_BASE): no part of a
-// DOS environment, and passed on to every program a palmtop program starts.
-bool IsHostVariable(std::string_view name);
 
 // The palmtop's 640 KiB are one for a nest of programs, as in DOS: a
 // program started while others wait for it gets what they leave, so

@@ -134,6 +134,16 @@ Error ReplacedFile(const Resolved& to, std::string* target);
 // shows them.
 inline constexpr std::string_view kScratchPrefix = ".palmtop-scratch-";
 
+// The canonical host path of an existing file, "" when it has none.
+std::string RealPath(const std::string& path);
+
+// Whether the host file whose canonical path is `real` may be started as a
+// host program: one of the palmtop's own programs (kestrel and spark in
+// PREFIX/bin of this program's tree, the private ones in
+// PREFIX/libexec/palmtop) or one in a folder the user's configuration
+// names (PALMTOP_HOST_PROGRAMS, one folder a line), or below it.
+bool MayRunOnHost(const std::string& real);
+
 // Whether an existing host path, links followed, lies outside the drive
 // folder `root`.
 bool LeadsOut(const std::string& host, const std::string& root);

@@ -76,12 +76,14 @@ Terminal& ConsoleTerminal();
 
 enum class LineEnd { kEnter, kCtrlZ, kBreak, kGivenUp };
 // Reads one line as DOS's buffered keyboard input does, at most `max`
-// characters: a character is shown as typed and kept; Backspace takes back
-// the last one; Esc drops the line, shown as "\" and a new line; Enter ends
-// it (not shown); Ctrl+Z ends it, shown as "^Z"; Ctrl+C, or Ctrl+Break
-// (0000h with DOS's break flag), shows "^C" and a new line and breaks.
-// Keys without a character and other control characters do nothing; a
-// full line takes no more.
-LineEnd EditLine(Terminal& terminal, size_t max, std::string* line);
+// characters: a character (or Tab) is shown as typed and kept; Backspace
+// takes back the last one; Esc drops the line, shown as "\" and a new
+// line; F1 or Right copies the next character of `last` (the template:
+// the line read before), F3 all the rest of it; Enter ends the line (not
+// shown); Ctrl+Z ends it, shown as "^Z"; Ctrl+C, or Ctrl+Break (0000h with
+// DOS's break flag), shows "^C" and a new line and breaks. Other keys
+// without a character and other control characters do nothing; a full
+// line takes no more.
+LineEnd EditLine(Terminal& terminal, size_t max, std::string* line, std::string_view last = {});
 
 } // namespace dos

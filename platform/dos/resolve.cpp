@@ -11,19 +11,18 @@
 
 namespace dos {
 
-namespace {
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-// The canonical host path of an existing file, "" when it has none.
 std::string RealPath(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";
     std::string result = real;
     free(real);
     return result;
+}
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
 }
 
 bool Inside(const std::string& path, const std::string& root) {
@@ -99,6 +98,10 @@ bool Mount(machine::Image& image, int drive, const std::string& folder, std::str
         return false;
     }
     machine::DosState& dos = image.dos;
+    if (real.find('\n') != std::string::npos) {
+        *error = folder + ": a line break in a drive's folder name";
+        return false;
+    }
     if (real.size() >= sizeof dos.root[drive]) {
         *error = folder + ": path too long for a drive";
         return false;
@@ -113,10 +116,36 @@ Error DriveFolder(const std::string& root, struct stat* st) {
     return errno == ENOENT || errno == ENOTDIR ? kNotReady : kAccessDenied;
 }
 
+std::string DriveTable(const machine::Image& image) {
+    std::string table;
+    for (int drive = 0; drive < machine::kDrives; ++drive) {
+        const char* root = image.dos.root[drive];
+        if (*root)
+            table += std::string(1, static_cast<char>('A' + drive)) + "=" +
+                     std::string(root, strnlen(root, sizeof image.dos.root[drive])) + "\n";
+    }
+    return table;
+}
+
 std::string DriveRoot(const machine::Image& image, int drive) {
     if (drive < 0 || drive >= machine::kDrives) return "";
     const char* root = image.dos.root[drive];
-    return std::string(root, strnlen(root, sizeof image.dos.root[drive]));
+    const std::string_view folder(root, strnlen(root, sizeof image.dos.root[drive]));
+    // Every program of a run shares the image, so what it names is a drive
+    // only when the table the run was given at its start names it too.
+    if (const char* given = std::getenv(kDriveTable)) {
+        const std::string_view table = given;
+        bool found = false;
+        for (size_t at = 0; at < table.size() && !found;) {
+            const size_t end = std::min(table.find('\n', at), table.size());
+            const std::string_view line = table.substr(at, end - at);
+            found = line.size() == folder.size() + 2 && line[0] == 'A' + drive && line[1] == '=' &&
+                    line.substr(2) == folder;
+            at = end + 1;
+        }
+        if (!found) return "";
+    }
+    return std::string(folder);
 }
 
 Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out) {
@@ -222,10 +251,16 @@ Error Step(Walked* w, const std::string& name, bool last,
     return kOk;
 }
 
-// Ends a walk that went all the way: only a program may lead out.
+// Ends a walk that went all the way. What leads out of the drive is not
+// there for DOS, but for one thing: a host program the palmtop may start
+// (its own, or one in a folder the user named), to be started as one.
 Error EndWalk(const Walked& w, Use use, Resolved* out, struct stat* found) {
-    if (w.linked && w.at.exists && use == Use::kData && !Inside(RealPath(w.at.host), w.root))
-        return kPathNotFound;
+    if (w.linked && w.at.exists) {
+        const std::string real = RealPath(w.at.host);
+        if (!Inside(real, w.root) &&
+            (use == Use::kData || w.at.is_dir || !MayRunOnHost(real) || !IsHostProgram(w.at.host)))
+            return w.at.is_dir ? kPathNotFound : kFileNotFound;
+    }
     *out = w.at;
     if (found && out->exists) *found = w.st;
     return kOk;

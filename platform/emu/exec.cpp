@@ -8,6 +8,7 @@
 #include <x86emu.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,8 @@ constexpr uint16_t kStack = 0x0E, kEntry = 0x12;
 namespace overlay {
 constexpr uint16_t kSeg = 0, kReloc = 2;
 } // namespace overlay
+// What 4Bh does, by AL.
+constexpr uint8_t kRun = 0x00, kLoadOnly = 0x01, kOverlay = 0x03;
 
 void Fail(Cpu& r, uint16_t error) {
     r.ax = error;
@@ -39,8 +42,14 @@ void Fail(Cpu& r, uint16_t error) {
 } // namespace
 
 bool ReadProgram(const std::string& host, std::string* bytes) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in a program's place is no program: never waited on.
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
     char buffer[65536];
     ssize_t n;
     // The load image is at most what fits in conventional memory; anything
@@ -65,7 +74,6 @@ std::vector<std::string> Process::Environment(uint16_t seg) const {
 
 void Process::Exec(Cpu& r) {
     const uint8_t how = r.al();
-    constexpr uint8_t kRun = 0x00, kLoadOnly = 0x01, kOverlay = 0x03;
     if (how != kRun && how != kLoadOnly && how != kOverlay) return Fail(r, dos::kInvalidFunction);
     const std::string name = mem_.String(r.ds, r.dx);
     dos::Resolved file;
@@ -87,24 +95,35 @@ void Process::Exec(Cpu& r) {
             return ExecHost(r, file.Full(), tail);
         }
     }
+    // Its bytes go into DOS memory, so from now on it is data: a link that
+    // leads out of the drive is not there.
+    if (dos::Resolve(image_, name, dos::Use::kData, &file) != dos::kOk || !file.exists)
+        return Fail(r, dos::kFileNotFound);
     std::string bytes;
     if (!ReadProgram(file.host, &bytes)) return Fail(r, dos::kAccessDenied);
-    if (how == kOverlay) {
-        uint16_t error;
-        if (!LoadOverlay(mem_, bytes, mem_.Read16(block + overlay::kSeg),
-                         mem_.Read16(block + overlay::kReloc), &error))
-            return Fail(r, error);
-        r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
-        return;
-    }
+    if (how == kOverlay) return ExecOverlay(r, bytes);
+    ExecDos(r, how, bytes, file.Full(), tail);
+}
 
+void Process::ExecOverlay(Cpu& r, const std::string& bytes) {
+    const uint32_t block = Linear(r.es, r.bx);
+    uint16_t error;
+    if (!LoadOverlay(mem_, bytes, mem_.Read16(block + overlay::kSeg),
+                     mem_.Read16(block + overlay::kReloc), &error))
+        return Fail(r, error);
+    r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
+}
+
+void Process::ExecDos(Cpu& r, uint8_t how, const std::string& bytes, const std::string& path,
+                      std::string_view tail) {
+    const uint32_t block = Linear(r.es, r.bx);
     const uint16_t env_seg = mem_.Read16(block + exec::kEnv);
     const std::vector<std::string> env =
         Environment(env_seg ? env_seg : mem_.Read16(Linear(psp(), psp::kEnvironment)));
     Start start;
     std::string message;
     uint16_t error;
-    if (!emu::Load(mem_, bytes, file.Full(), tail, env, &start, &message, psp(), &error)) {
+    if (!emu::Load(mem_, bytes, path, tail, env, &start, &message, psp(), &error)) {
         FreeOwned(mem_, kMcbLoading);
         if (start.psp) FreeOwned(mem_, start.psp);
         return Fail(r, error);
@@ -124,27 +143,7 @@ void Process::Exec(Cpu& r) {
     mem_.Write16(Linear(start.psp, psp::kTerminate + 2), r.cs);
 
     r.flags &= static_cast<uint16_t>(~pc::kFlagCarry);
-    Parent parent;
-    parent.regs = r;
-    parent.ss = cpu_->x86.R_SS;
-    parent.start = start_;
-    parent.path = path_;
-    parent.dta_seg = dta_seg;
-    parent.dta_off = dta_off;
-    parent.searches = std::move(searches);
-    parent.next_search = next_search;
-    parents_.push_back(std::move(parent));
-
-    // The child has the parent's open files, but those opened not to be.
-    dos::InheritHandles(JobFileTable(start.psp));
-    dos::UseJobFileTable(JobFileTable(start.psp));
-    start_ = start;
-    path_ = file.Full();
-    dta_seg = start.psp;
-    dta_off = psp::kTail;
-    searches.clear();
-    next_search = 0;
-    current_psp_ = start.psp;
+    EnterChild(r, start, path);
     if (how == kLoadOnly) {
         // The caller goes on with its own registers; the child's start is in
         // the block, its starting AX (the FCB drives' validity) on its stack
@@ -159,6 +158,15 @@ void Process::Exec(Cpu& r) {
     }
     StartAt(start);
     switched_ = true;
+}
+
+void Process::EnterChild(const Cpu& r, const Start& start, const std::string& path) {
+    parents_.push_back({std::move(program_), r, static_cast<uint16_t>(cpu_->x86.R_SS)});
+    // The child has the parent's open files, but those opened not to be.
+    dos::InheritHandles(JobFileTable(start.psp));
+    dos::UseJobFileTable(JobFileTable(start.psp));
+    program_ = ProgramState::Starting(start, path);
+    current_psp_ = start.psp;
 }
 
 void Process::ExecHost(Cpu& r, const std::string& path, std::string_view tail) {
@@ -185,7 +193,7 @@ void Process::ExecHost(Cpu& r, const std::string& path, std::string_view tail) {
 void Process::ReturnToParent() {
     assert(!parents_.empty());
     Parent& parent = parents_.back();
-    const uint16_t child = start_.psp;
+    const uint16_t child = program_.start.psp;
     // DOS puts back the vectors of 22h, 23h and 24h the child's PSP kept.
     uint8_t vectors[12];
     mem_.CopyIn(child, psp::kTerminate, vectors, sizeof vectors);
@@ -196,16 +204,11 @@ void Process::ReturnToParent() {
     const auto go_cs = static_cast<uint16_t>(vectors[2] | vectors[3] << 8);
     // Its handles go; a file stays open while the parent has a handle on it.
     dos::CloseHandles(JobFileTable(child));
-    dos::UseJobFileTable(JobFileTable(parent.start.psp));
+    dos::UseJobFileTable(JobFileTable(parent.program.start.psp));
     FreeOwned(mem_, child);
     child_code_ = static_cast<uint16_t>(ending_ << 8 | code_);
 
-    start_ = parent.start;
-    path_ = parent.path;
-    dta_seg = parent.dta_seg;
-    dta_off = parent.dta_off;
-    searches = std::move(parent.searches);
-    next_search = parent.next_search;
+    program_ = std::move(parent.program);
     const Cpu regs = parent.regs;
     const uint16_t ss = parent.ss;
     parents_.pop_back();
@@ -216,7 +219,7 @@ void Process::ReturnToParent() {
     x86emu_set_seg_register(cpu_, x.R_CS_SEL, go_cs);
     x.R_ESP = regs.sp;
     x.R_EIP = go_ip;
-    current_psp_ = start_.psp;
+    current_psp_ = program_.start.psp;
     trap_due_ = false;
     x.mode &= ~_MODE_HALTED;
     ended_ = false;

@@ -59,8 +59,8 @@ class Dos {
     }
     void GetDefaultDrive() { r_.set_al(static_cast<uint8_t>(dos::GetDrive())); }
     void SetDiskTransferAddress() {
-        p_.dta_seg = r_.ds;
-        p_.dta_off = r_.dx;
+        p_.program().dta_seg = r_.ds;
+        p_.program().dta_off = r_.dx;
     }
     void SetInterruptVector() {
         mem_.Write16(r_.al() * 4u, r_.dx);
@@ -72,8 +72,8 @@ class Dos {
     void GetSystemTime();
     void SetSystemTime() { SetClock(false); }
     void GetDiskTransferAddress() {
-        r_.es = p_.dta_seg;
-        r_.bx = p_.dta_off;
+        r_.es = p_.program().dta_seg;
+        r_.bx = p_.program().dta_off;
     }
     void GetDosVersion();
     void TerminateAndStayResident() {
@@ -134,7 +134,7 @@ class Dos {
 
   private:
     void Fail(uint16_t error) {
-        p_.last_error = error;
+        p_.dos_state().last_error = error;
         r_.ax = error;
         r_.flags |= pc::kFlagCarry;
     }
@@ -166,9 +166,9 @@ class Dos {
 // A key from standard input: the keyboard, or the redirected file. An
 // extended key gives 0 first and its scan code at the next read, as DOS does.
 uint8_t Dos::ReadChar(bool echo, bool brk) {
-    if (p_.pending_scan >= 0) {
-        uint8_t scan = static_cast<uint8_t>(p_.pending_scan);
-        p_.pending_scan = -1;
+    if (p_.dos_state().pending_scan >= 0) {
+        uint8_t scan = static_cast<uint8_t>(p_.dos_state().pending_scan);
+        p_.dos_state().pending_scan = -1;
         return scan;
     }
     uint8_t ch;
@@ -193,7 +193,7 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
         ch = pc::Lo(k.ax);
         if (ch == 0 || ch == 0xE0) {
             ch = 0;
-            p_.pending_scan = pc::Hi(k.ax);
+            p_.dos_state().pending_scan = pc::Hi(k.ax);
         }
         if (ch == kCtrlC && brk) {
             p_.BreakProgram();
@@ -205,7 +205,7 @@ uint8_t Dos::ReadChar(bool echo, bool brk) {
 }
 
 bool Dos::KeyReady() {
-    if (p_.pending_scan >= 0) return true;
+    if (p_.dos_state().pending_scan >= 0) return true;
     if (!dos::ReadsKeyboard(dos::kStdIn)) return true;
     uint16_t key;
     if (!p_.PollKey(0x01, &key)) return false;
@@ -239,9 +239,14 @@ void Dos::BufferedInput() {
     const uint16_t seg = r_.ds, off = r_.dx;
     const uint8_t size = mem_.Read8(Linear(seg, off));
     if (size == 0) return;
+    // What the buffer holds from the last read is the template, as DOS
+    // keeps it, when its count fits.
+    std::string last(mem_.Read8(Linear(seg, static_cast<uint16_t>(off + 1))), '\0');
+    if (last.size() >= size) last.clear();
+    mem_.CopyIn(seg, static_cast<uint16_t>(off + 2), last.data(), last.size());
     InputKeys keys(p_);
     std::string line;
-    const dos::LineEnd end = dos::EditLine(keys, size - 1u, &line);
+    const dos::LineEnd end = dos::EditLine(keys, size - 1u, &line, last);
     if (end == dos::LineEnd::kBreak || end == dos::LineEnd::kGivenUp) return;
     p_.Console("\r");
     mem_.Write8(Linear(seg, static_cast<uint16_t>(off + 1)), static_cast<uint8_t>(line.size()));
@@ -351,14 +356,14 @@ void Dos::PutFound(const dos::FindData& f, uint16_t slot, uint16_t tag) {
     std::memcpy(&d[dta::kDate], &f.wr_date, 2);
     std::memcpy(&d[dta::kSize], &f.size, 4);
     std::memcpy(&d[dta::kName], f.name, sizeof f.name);
-    mem_.CopyOut(p_.dta_seg, p_.dta_off, d, sizeof d);
+    mem_.CopyOut(p_.program().dta_seg, p_.program().dta_off, d, sizeof d);
 }
 
 void Dos::FindFirstMatchingFile() {
-    if (p_.searches.size() < kSearches) p_.searches.resize(kSearches);
-    const uint16_t slot = static_cast<uint16_t>(p_.next_search % kSearches);
-    const uint16_t tag = ++p_.next_search;
-    dos::FindData& f = p_.searches[slot];
+    if (p_.program().searches.size() < kSearches) p_.program().searches.resize(kSearches);
+    const uint16_t slot = static_cast<uint16_t>(p_.program().next_search % kSearches);
+    const uint16_t tag = ++p_.program().next_search;
+    dos::FindData& f = p_.program().searches[slot];
     const std::string pattern = PathDx();
     const bool found = Drive(pattern, false, [&] {
         const dos::Error e = dos::FindFirst(pattern.c_str(), static_cast<uint8_t>(r_.cx), &f);
@@ -373,13 +378,15 @@ void Dos::FindFirstMatchingFile() {
 }
 
 void Dos::FindNextMatchingFile() {
-    uint16_t slot = mem_.Read16(Linear(p_.dta_seg, static_cast<uint16_t>(p_.dta_off + dta::kSlot)));
-    uint16_t tag = mem_.Read16(Linear(p_.dta_seg, static_cast<uint16_t>(p_.dta_off + dta::kTag)));
+    uint16_t slot = mem_.Read16(
+        Linear(p_.program().dta_seg, static_cast<uint16_t>(p_.program().dta_off + dta::kSlot)));
+    uint16_t tag = mem_.Read16(
+        Linear(p_.program().dta_seg, static_cast<uint16_t>(p_.program().dta_off + dta::kTag)));
     // A search whose slot a later one took has nothing more to give.
-    if (slot >= p_.searches.size() || tag == 0 || tag > p_.next_search ||
-        p_.next_search - tag >= static_cast<int>(kSearches))
+    if (slot >= p_.program().searches.size() || tag == 0 || tag > p_.program().next_search ||
+        p_.program().next_search - tag >= static_cast<int>(kSearches))
         return Fail(dos::kNoMoreFiles);
-    dos::FindData& f = p_.searches[slot];
+    dos::FindData& f = p_.program().searches[slot];
     if (dos::Error e = dos::FindNext(&f)) return Fail(e);
     PutFound(f, slot, tag);
     Ok(r_);
@@ -477,7 +484,7 @@ void Dos::FlushBufferAndRead() {
     uint16_t code;
     while (machine::TakeKey(mem_.image(), &code))
         continue;
-    p_.pending_scan = -1;
+    p_.dos_state().pending_scan = -1;
     const uint8_t al = r_.al();
     if (al == 0x01 || al == 0x06 || al == 0x07 || al == 0x08 || al == 0x0A) {
         r_.set_ah(al);
@@ -524,8 +531,8 @@ void Dos::GetDosVersion() {
 
 void Dos::ExtendedBreakChecking() {
     switch (r_.al()) {
-    case 0x00: r_.dx = pc::Word(pc::Hi(r_.dx), p_.break_check); return;
-    case 0x01: p_.break_check = r_.dl() & 1; return;
+    case 0x00: r_.dx = pc::Word(pc::Hi(r_.dx), p_.dos_state().break_check); return;
+    case 0x01: p_.dos_state().break_check = r_.dl() & 1; return;
     case 0x05: r_.dx = pc::Word(pc::Hi(r_.dx), 3); return; // booted from C:
     case 0x06: r_.bx = 0x0005, r_.dx = 0; return;          // the true version, 5.00
     default: r_.set_al(0xFF); return;
@@ -548,11 +555,11 @@ void Dos::GetFreeDiskSpace() {
 
 void Dos::SwitchCharacter() {
     if (r_.al() == 0x00) {
-        r_.dx = pc::Word(pc::Hi(r_.dx), p_.switch_char);
+        r_.dx = pc::Word(pc::Hi(r_.dx), p_.dos_state().switch_char);
         return r_.set_al(0);
     }
     if (r_.al() == 0x01) {
-        p_.switch_char = r_.dl();
+        p_.dos_state().switch_char = r_.dl();
         return r_.set_al(0);
     }
     r_.set_al(0xFF);
@@ -637,7 +644,7 @@ void Dos::ResizeMemoryBlock() {
 
 void Dos::Exec() {
     p_.Exec(r_);
-    if (r_.flags & pc::kFlagCarry) p_.last_error = r_.ax;
+    if (r_.flags & pc::kFlagCarry) p_.dos_state().last_error = r_.ax;
 }
 
 void Dos::FileDateAndTime() {
@@ -653,11 +660,12 @@ void Dos::FileDateAndTime() {
 }
 
 void Dos::GetExtendedError() {
-    r_.ax = p_.last_error;
-    r_.bx = p_.last_error == dos::kFileNotFound || p_.last_error == dos::kPathNotFound
-                ? 0x0803                                    // not found; ask the user
-                : 0x0D04;                                   // unknown class; abort
-    r_.cx = pc::Word(p_.last_error ? 2 : 1, pc::Lo(r_.cx)); // locus: block device
+    r_.ax = p_.dos_state().last_error;
+    r_.bx = p_.dos_state().last_error == dos::kFileNotFound ||
+                    p_.dos_state().last_error == dos::kPathNotFound
+                ? 0x0803                                                // not found; ask the user
+                : 0x0D04;                                               // unknown class; abort
+    r_.cx = pc::Word(p_.dos_state().last_error ? 2 : 1, pc::Lo(r_.cx)); // locus: block device
 }
 
 void Dos::CreateNewFile() {
@@ -787,7 +795,7 @@ void Process::Int21(Cpu& r) {
     // DOS looks for Ctrl+C at its console functions but the raw ones (06h,
     // 07h), and with BREAK ON at every call.
     const uint8_t ah = r.ah();
-    if (break_check || (ah >= 0x01 && ah <= 0x0C && ah != 0x06 && ah != 0x07)) {
+    if (dos_.break_check || (ah >= 0x01 && ah <= 0x0C && ah != 0x06 && ah != 0x07)) {
         dos.CheckBreak();
         if (Breaking()) return;
     }

@@ -1,7 +1,8 @@
 // palmtop-dos: runs one real DOS program (.COM or MZ .EXE) on the CPU
 // emulator, in a process of the palmtop started as any program is. argv[0]
 // is the program's full DOS path, argv[1] its command tail as typed; the
-// environment is the DOS environment. Its exit status is the errorlevel.
+// DOS environment comes as every palmtop program gets it (dos::Environment).
+// Its exit status is the errorlevel.
 #include "platform/dos/host.h"
 #include "platform/emu/process.h"
 #include "platform/machine/host_streams.h"
@@ -16,8 +17,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -53,14 +52,13 @@ int main(int argc, char** argv) {
 
     dos::Resolved file;
     std::string bytes;
-    if (dos::Resolve(img, program, dos::Use::kProgram, &file) != dos::kOk || !file.exists ||
+    // Its bytes are read into DOS memory: it must lie inside its drive.
+    if (dos::Resolve(img, program, dos::Use::kData, &file) != dos::kOk || !file.exists ||
         !emu::ReadProgram(file.host, &bytes)) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), dos::ErrorText(dos::kFileNotFound));
         return kRefused;
     }
-    std::vector<std::string> env;
-    for (char** v = environ; *v; ++v)
-        if (std::strncmp(*v, "PALMTOP_", 8) != 0) env.emplace_back(*v);
+    const std::vector<std::string> env = dos::Environment();
 
     emu::Process process(img, streams);
     // The runner's --cpu-speed, for every DOS program of the run.

@@ -104,11 +104,14 @@ Process::~Process() {
     // The children still running end with it; the handles the first program
     // had go back to the host program's table, which outlasts the memory.
     while (!parents_.empty()) {
-        dos::CloseHandles(JobFileTable(start_.psp));
-        start_ = parents_.back().start;
+        dos::CloseHandles(JobFileTable(program_.start.psp));
+        program_ = std::move(parents_.back().program);
         parents_.pop_back();
     }
-    if (start_.psp) dos::MoveJobFileTable(nullptr);
+    if (program_.start.psp) {
+        dos::UseJobFileTable(JobFileTable(program_.start.psp));
+        dos::MoveJobFileTable(nullptr);
+    }
     dos::UseTerminal(nullptr);
     x86emu_done(cpu_);
 }
@@ -116,20 +119,18 @@ Process::~Process() {
 bool Process::Load(std::string_view file, const std::string& path, std::string_view tail,
                    const std::vector<std::string>& env, std::string* error, uint16_t first) {
     InitBlocks(mem_, first);
-    if (!emu::Load(mem_, file, path, tail, env, &start_, error)) return false;
-    path_ = path;
-    current_psp_ = start_.psp;
-    dos::MoveJobFileTable(JobFileTable(start_.psp));
-    dta_seg = start_.psp;
-    dta_off = psp::kTail;
-    StartAt(start_);
+    if (!emu::Load(mem_, file, path, tail, env, &program_.start, error)) return false;
+    program_ = ProgramState::Starting(program_.start, path);
+    current_psp_ = program_.start.psp;
+    dos::MoveJobFileTable(JobFileTable(program_.start.psp));
+    StartAt(program_.start);
     return true;
 }
 
 bool Process::SetCurrentPsp(uint16_t seg) {
-    bool known = seg == start_.psp;
+    bool known = seg == program_.start.psp;
     for (const Parent& p : parents_)
-        known = known || seg == p.start.psp;
+        known = known || seg == p.program.start.psp;
     if (!known) return false;
     current_psp_ = seg;
     dos::UseJobFileTable(JobFileTable(seg));
@@ -208,7 +209,7 @@ int Process::Run() {
         Tick();
     }
     machine::UseTimer(nullptr);
-    FreeOwned(mem_, start_.psp);
+    FreeOwned(mem_, program_.start.psp);
     return code_;
 }
 
@@ -277,13 +278,13 @@ void Process::End(int code, Ending how) {
 
 void Process::Fault(const std::string& what) {
     if (ended_) return;
-    ConsoleError(path_ + ": " + what + "; program ended\r\n");
+    ConsoleError(program_.path + ": " + what + "; program ended\r\n");
     End(kErrorlevelFault);
 }
 
 void Process::Missing(uint8_t intno, uint16_t function) {
     if (!noted_.insert(static_cast<uint32_t>(intno) << 16 | function).second) return;
-    std::string line = "palmtop: " + path_ + " called int " + Hex("%02Xh", intno) +
+    std::string line = "palmtop: " + program_.path + " called int " + Hex("%02Xh", intno) +
                        (intno == 0x21 && function > 0xFF
                             ? Hex(" function %02Xh %02Xh", function >> 8, function & 0xFF)
                         : intno == 0x21 ? Hex(" function %02Xh", function)
@@ -316,9 +317,9 @@ void Process::MissingMode(uint8_t mode) {
     for (const ModeName& m : kModeNames)
         if (m.mode == mode) name = m.name;
     const std::string need = Hex("needs video mode %02Xh (", mode) + name + ")";
-    ConsoleError(path_ + " " + need + "; the palmtop shows CGA modes 0-6\r\n");
-    WriteAll(streams_.notes,
-             "palmtop: " + path_ + " " + need + ", which the palmtop lacks; it was ended\n");
+    ConsoleError(program_.path + " " + need + "; the palmtop shows CGA modes 0-6\r\n");
+    WriteAll(streams_.notes, "palmtop: " + program_.path + " " + need +
+                                 ", which the palmtop lacks; it was ended\n");
     End(kErrorlevelFault);
 }
 
@@ -395,7 +396,7 @@ void Process::CriticalAnswer() {
         return;
     }
     if (answer == kAbort) return End(0, kByCriticalError);
-    r.ax = last_error = dos::kFailOnCritical;
+    r.ax = dos_.last_error = dos::kFailOnCritical;
     r.flags |= pc::kFlagCarry;
     Put(r);
 }
@@ -558,7 +559,8 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     const uint32_t entry = kTrapStart + num * kTrapSize;
     const bool hooked = target != entry && Memory::Executable(target);
     if ((type & 0xFF) == INTR_TYPE_FAULT) {
-        if (hooked) return 0; // the program handles its own faults
+        self->trap_due_ = false; // a faulting instruction is not stepped past
+        if (hooked) return 0;    // the program handles its own faults
         self->Fault(std::string(FaultName(num)) + " at " +
                     Hex("%04X:%04X", cpu->x86.saved_cs, cpu->x86.saved_eip & 0xFFFF));
         return 1;
@@ -600,7 +602,7 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
     if (self->switched_) {
         // A child's registers are in place; the call was its parent's.
         self->switched_ = false;
-        self->Trace(num, in, r, self->parents_.back().path);
+        self->Trace(num, in, r, self->parents_.back().program.path);
         return 1;
     }
     if (self->critical_pending_ && !self->ended_) {
@@ -642,7 +644,7 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
         return 1;
     }
     if (!self->ended_) self->Put(r);
-    self->Trace(num, in, r, self->path_);
+    self->Trace(num, in, r, self->program_.path);
     // A Ctrl+Break while the service ran (a BIOS key wait that got its
     // 0000h) reaches the program's int 1Bh before its next instruction.
     if (!self->ended_ && (x.R_FLG & kFlagIf) && self->TakeInt1B()) self->Interrupt(0x1B);
@@ -668,16 +670,16 @@ int Process::OnCode(x86emu_s* cpu) {
     // int 1 (when the program hooked it), as a debugger's tracing wants. The
     // library is stopped, so the handler's first instruction is looked at
     // anew when the run goes on.
-    auto* stepped = static_cast<Process*>(cpu->_private);
-    if (stepped->trap_due_) {
-        stepped->trap_due_ = false;
-        if (stepped->Hooked(0x01)) {
-            stepped->Interrupt(0x01);
+    auto* self = static_cast<Process*>(cpu->_private);
+    if (self->trap_due_) {
+        self->trap_due_ = false;
+        if (self->Hooked(0x01)) {
+            self->Interrupt(0x01);
             return 1;
         }
     }
-    stepped->trap_due_ = (x.R_FLG & kFlagTf) != 0;
-    const uint8_t* ram = static_cast<Process*>(cpu->_private)->mem_.ram();
+    self->trap_due_ = (x.R_FLG & kFlagTf) != 0;
+    const uint8_t* ram = self->mem_.ram();
     const uint32_t base = x.R_CS_BASE;
     uint16_t ip = x.R_IP;
     uint8_t op = ram[(base + ip) & (kMemSize - 1)];
@@ -696,7 +698,7 @@ int Process::OnCode(x86emu_s* cpu) {
     if (!divide) return 0;
     // The library is stopped either way, so the handler's first instruction
     // is looked at too when the run goes on.
-    auto* self = static_cast<Process*>(cpu->_private);
+    self->trap_due_ = false; // a faulting instruction is not stepped past
     if (self->Hooked(0x00))
         self->Interrupt(0x00);
     else

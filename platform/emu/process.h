@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dos/kernel.h"
+#include "platform/emu/dos_state.h"
 #include "platform/emu/loader.h"
 #include "platform/emu/memory.h"
 #include "platform/machine/regs.h"
@@ -172,26 +173,25 @@ class Process : public dos::Terminal, public machine::TimerSource {
     bool SetCurrentPsp(uint16_t seg);
     // The job file table in the PSP of `psp`: the program's DOS handles.
     uint8_t* JobFileTable(uint16_t psp) { return mem_.ram() + Linear(psp, psp::kHandles); }
-    uint16_t dta_seg = 0, dta_off = 0;
-    uint16_t last_error = 0;
-    uint8_t switch_char = '/';
-    bool break_check = false;
-    int pending_scan = -1; // the scan code an extended key leaves for the next read
-    std::vector<dos::FindData> searches;
-    uint16_t next_search = 0;
+    // The running program's own DOS state, and DOS's for all of them.
+    ProgramState& program() { return program_; }
+    DosState& dos_state() { return dos_; }
 
   private:
-    // What a parent keeps while its child runs.
+    // What a parent keeps while its child runs, taken back whole when the
+    // child ends: its own DOS state and the registers of its 4Bh call.
     struct Parent {
+        ProgramState program;
         Cpu regs;
         uint16_t ss;
-        Start start;
-        std::string path;
-        uint16_t dta_seg, dta_off;
-        std::vector<dos::FindData> searches;
-        uint16_t next_search;
     };
-    bool ExecDos(Cpu& r, const std::string& path, const std::string& file);
+    // 4Bh's pieces: an overlay loaded where the block says; a DOS child
+    // loaded (and started, unless AL=01h only loads it); the parent's state
+    // put away and the child's made the running program's.
+    void ExecOverlay(Cpu& r, const std::string& bytes);
+    void ExecDos(Cpu& r, uint8_t how, const std::string& bytes, const std::string& path,
+                 std::string_view tail);
+    void EnterChild(const Cpu& r, const Start& start, const std::string& path);
     void ExecHost(Cpu& r, const std::string& path, std::string_view tail);
     void ReturnToParent();
     void StartAt(const Start& start);
@@ -218,8 +218,8 @@ class Process : public dos::Terminal, public machine::TimerSource {
     Memory mem_;
     Streams streams_;
     x86emu_s* cpu_;
-    Start start_;
-    std::string path_;
+    ProgramState program_;
+    DosState dos_;
     std::set<uint32_t> noted_;
     bool ended_ = false;
     int code_ = 0;

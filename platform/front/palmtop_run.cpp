@@ -69,13 +69,18 @@ long long Monotonic() {
 
 // The interpreter's status once it has ended, left unreaped: until it is
 // reaped its number cannot name another process, so its session can still
-// be ended safely.
+// be ended safely. Asked once.
 bool Ended(pid_t pid, int* status) {
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
         info.si_pid != pid)
         return false;
     *status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    // A crash of the interpreter is named, as one of its programs' is; the
+    // runner's own end of it is SIGKILL.
+    if (info.si_code != CLD_EXITED && info.si_status != SIGKILL)
+        std::fprintf(stderr, "palmtop: the command interpreter died of signal %d (%s)\n",
+                     info.si_status, strsignal(info.si_status));
     return true;
 }
 

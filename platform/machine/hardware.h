@@ -29,6 +29,26 @@ inline constexpr uint8_t kSerialWire = 0x20;     // register 51h
 inline constexpr uint8_t kChargeFast = 0x01;     // register 53h
 inline constexpr uint8_t kTimerGuardValue = 0xA0;
 
+// The BIOS data area (segment 0040h): the palmtop's own fields, which its
+// BIOS keeps and spark reads and sets.
+inline constexpr uint16_t kBiosSeg = 0x0040;
+namespace bda {
+inline constexpr uint16_t kVideoMode = 0x49;
+inline constexpr uint16_t kKeyMode = 0x93; // bit 0 arrow keys off, bit 1 cursor keys off
+inline constexpr uint16_t kMainBattery = 0x9A;
+inline constexpr uint16_t kBackupBattery = 0x9B;
+inline constexpr uint16_t kZoom = 0x9F;
+inline constexpr uint16_t kTimeOut1 = 0xA1; // word: timer ticks
+inline constexpr uint16_t kTimeOut2 = 0xA3; // word: timer ticks
+inline constexpr uint16_t kPower = 0xD4;
+inline constexpr uint16_t kLightSleep = 0xD6;
+inline constexpr uint16_t kIndicators = 0xEB; // bits 7-6
+} // namespace bda
+
+// The 32-bit charge timer, low word first, in timer ticks.
+inline constexpr uint16_t kChargeTimerSeg = 0x9000;
+inline constexpr uint16_t kChargeTimerOff = 0xF848;
+
 // The power byte, 0040:D4.
 inline constexpr uint8_t kPowerCardLow = 0x04;
 inline constexpr uint8_t kPowerChargeEnabled = 0x08;

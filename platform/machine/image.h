@@ -28,9 +28,9 @@ struct Config {
 
 // Real-mode addresses a program may peek and poke.
 inline constexpr uint32_t kLowMemSize = 0x500; // vector table and BIOS data area
-inline constexpr uint16_t kBiosSeg = 0x0040;
-inline constexpr uint16_t kChargeTimerSeg = 0x9000;
-inline constexpr uint16_t kChargeTimerOff = 0xF848;
+inline constexpr uint16_t kBiosSeg = hw::kBiosSeg;
+inline constexpr uint16_t kChargeTimerSeg = hw::kChargeTimerSeg;
+inline constexpr uint16_t kChargeTimerOff = hw::kChargeTimerOff;
 inline constexpr uint16_t kRomSeg = 0xF000; // interrupt handler entries
 inline constexpr uint16_t kRomOff = 0xFF00;
 inline constexpr uint32_t kRomSize = 0x100;
@@ -46,7 +46,7 @@ inline constexpr uint16_t kKbdHead = 0x1A;
 inline constexpr uint16_t kKbdTail = 0x1C;
 inline constexpr uint16_t kKbdBuf = 0x1E; // 16 words; one is always free
 inline constexpr uint16_t kKbdBufEnd = 0x3E;
-inline constexpr uint16_t kVideoMode = 0x49;
+using hw::bda::kVideoMode;
 // The video fields a PC BIOS keeps beside the mode (int 10h AH=00h).
 inline constexpr uint16_t kColumns = 0x4A;     // word
 inline constexpr uint16_t kPageSize = 0x4C;    // word: bytes of one page
@@ -64,16 +64,16 @@ inline constexpr uint16_t kKbdStartPtr = 0x80;
 inline constexpr uint16_t kKbdEndPtr = 0x82;
 inline constexpr uint16_t kRowsLess1 = 0x84;
 inline constexpr uint16_t kCharHeight = 0x85; // word: scan lines of a character
-inline constexpr uint16_t kKeyMode = 0x93;
+using hw::bda::kKeyMode;
 inline constexpr uint16_t kKbdFlags3 = 0x96; // bits 2-3: right Ctrl and right Alt down
-inline constexpr uint16_t kMainBattery = 0x9A;
-inline constexpr uint16_t kBackupBattery = 0x9B;
-inline constexpr uint16_t kZoom = 0x9F;
-inline constexpr uint16_t kTimeOut1 = 0xA1;
-inline constexpr uint16_t kTimeOut2 = 0xA3;
-inline constexpr uint16_t kPower = 0xD4;
-inline constexpr uint16_t kLightSleep = 0xD6;
-inline constexpr uint16_t kIndicators = 0xEB;
+using hw::bda::kBackupBattery;
+using hw::bda::kIndicators;
+using hw::bda::kLightSleep;
+using hw::bda::kMainBattery;
+using hw::bda::kPower;
+using hw::bda::kTimeOut1;
+using hw::bda::kTimeOut2;
+using hw::bda::kZoom;
 // In the inter-application area: the program that takes power-off notices
 // (a pid, 4 bytes) and its answer to the last one: this BIOS's own.
 inline constexpr uint16_t kNoticeTaker = 0xF0;

@@ -108,11 +108,10 @@ std::string MapName(std::string_view name, std::string_view pattern) {
     return extension.empty() ? result : result + "." + extension;
 }
 
-// Copies `from` to the end of the open `out`. A text copy (/A) stops at
-// the first Ctrl+Z of the source, as DOS's text copies do.
-dos::Error CopyInto(const std::string& from, int out, bool text) {
-    int in;
-    if (dos::Error e = dos::Open(from.c_str(), dos::kRead, &in)) return e;
+// Copies the open `in` to the end of the open `out`, and closes `in`. A
+// text copy (/A) stops at the first Ctrl+Z of the source, as DOS's text
+// copies do.
+dos::Error CopyOpen(int in, int out, bool text) {
     char buffer[4096];
     dos::Error e = dos::kOk;
     for (size_t got = 0; e == dos::kOk;) {
@@ -125,6 +124,13 @@ dos::Error CopyInto(const std::string& from, int out, bool text) {
     }
     dos::Close(in);
     return e;
+}
+
+// Copies `from` to the end of the open `out`.
+dos::Error CopyInto(const std::string& from, int out, bool text) {
+    int in;
+    if (dos::Error e = dos::Open(from.c_str(), dos::kRead, &in)) return e;
+    return CopyOpen(in, out, text);
 }
 
 // Opens a copy's target; `onto_first`: the first source is the target
@@ -573,10 +579,13 @@ int CopyEach(Output& out, const CopyFrom& from, const std::string& to_dir,
             out.Write("File cannot be copied onto itself\r\n");
             continue;
         }
-        int handle;
-        dos::Error e = dos::Open(to.c_str(), dos::kCreate, &handle);
+        // The source first: one that cannot be read leaves no target.
+        int in, handle;
+        dos::Error e = dos::Open(file.c_str(), dos::kRead, &in);
+        if (e == dos::kOk && (e = dos::Open(to.c_str(), dos::kCreate, &handle)) != dos::kOk)
+            dos::Close(in);
         if (e == dos::kOk) {
-            e = CopyInto(file, handle, text_from);
+            e = CopyOpen(in, handle, text_from);
             if (e == dos::kOk && text_to) e = dos::Write(handle, &kCtrlZ, 1);
             dos::Close(handle);
         }
@@ -596,11 +605,16 @@ bool CopyCombined(Output& out, const CopyFrom& from, const std::string& to, bool
                   bool text_to) {
     const bool onto_first = SameFile(from.files[0], to);
     int handle;
-    if (dos::Error e = OpenTarget(to, onto_first, text(from.modes[0]), &handle)) {
+    // A new target is made only once its first source can be read.
+    dos::Error e = dos::kOk;
+    if (int in; !onto_first && (e = dos::Open(from.files[0].c_str(), dos::kRead, &in)) == dos::kOk)
+        dos::Close(in);
+    else if (e && list)
+        out.Write(from.files[0] + "\r\n");
+    if (e || (e = OpenTarget(to, onto_first, text(from.modes[0]), &handle)) != dos::kOk) {
         out.Write(std::string(dos::ErrorText(e)) + "\r\n");
         return false;
     }
-    dos::Error e = dos::kOk;
     for (size_t i = 0; i < from.files.size() && e == dos::kOk; ++i) {
         if (list) out.Write(from.files[i] + "\r\n");
         if (i == 0 && onto_first) continue;

@@ -110,7 +110,7 @@ void Interpreter::Interactive() {
     while (!exit_) {
         if (echo_) Say(Prompt());
         if (on_prompt) on_prompt(true);
-        std::string line = ReadCommandLine(console_);
+        std::string line = ReadCommandLine(console_, &last_line_);
         if (on_prompt) on_prompt(false);
         RunLine(line);
         if (echo_ && !Trim(line).empty() && !exit_) Say("\r\n");

@@ -133,6 +133,7 @@ class Interpreter {
     void Ctty(std::string_view args);
 
     Output& console_;
+    std::string last_line_;                 // the line typed at the prompt last: F1 and F3 copy it
     Output* out_;                           // the console, or the file output is redirected to
     HandleOutput redirected_{dos::kStdOut}; // standard output while it is redirected
     BatchSource& source_;

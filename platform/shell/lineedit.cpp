@@ -45,16 +45,17 @@ class PromptTerminal : public dos::Terminal {
 
 } // namespace
 
-std::string ReadCommandLine(Output& out) {
+std::string ReadCommandLine(Output& out, std::string* last) {
     PromptTerminal terminal(out);
     std::string line;
-    switch (dos::EditLine(terminal, kMaxLine, &line)) {
+    switch (dos::EditLine(terminal, kMaxLine, &line, last ? *last : std::string())) {
     case dos::LineEnd::kBreak:
     case dos::LineEnd::kGivenUp: return "";
     case dos::LineEnd::kEnter:
     case dos::LineEnd::kCtrlZ: break;
     }
     out.Write("\r\n");
+    if (last) *last = line;
     return line;
 }
 

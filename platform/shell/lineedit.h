@@ -15,7 +15,9 @@ namespace shell {
 uint16_t ReadKey(Output& out);
 
 // Reads one line of at most kMaxLine characters, without its CR. Ctrl+C
-// or Ctrl+Break shows "^C" and gives an empty line.
-std::string ReadCommandLine(Output& out);
+// or Ctrl+Break shows "^C" and gives an empty line. `last`, when given, is
+// the template F1 and F3 copy from (the line read before), and gets the
+// line read.
+std::string ReadCommandLine(Output& out, std::string* last = nullptr);
 
 } // namespace shell

@@ -1,7 +1,7 @@
 // COMMAND, the command interpreter as a DOS program: "COMMAND /C LINE" runs
 // one command line and ends with its ERRORLEVEL; without /C it prompts
 // until EXIT, reading the palmtop's keyboard.
-#include "platform/dos/host.h"
+#include "platform/dos/dos.h"
 #include "platform/machine/image.h"
 #include "platform/shell/dos_source.h"
 #include "platform/shell/interpreter.h"
@@ -10,17 +10,14 @@
 #include <cstring>
 #include <string>
 
-extern char** environ;
-
 int main(int argc, char** argv) {
     shell::FdOutput out(1);
     shell::DosBatchSource source;
     shell::Interpreter interpreter(out, source);
-    // The DOS environment it was given, without the host's own variables.
-    for (char** var = environ; *var; ++var) {
-        const char* eq = std::strchr(*var, '=');
-        std::string name(*var, eq ? eq - *var : std::strlen(*var));
-        if (eq && !dos::IsHostVariable(name)) interpreter.env().Set(name, eq + 1);
+    // The DOS environment it was given.
+    for (const std::string& var : dos::Environment()) {
+        const size_t eq = var.find('=');
+        interpreter.env().Set(var.substr(0, eq), var.substr(eq + 1));
     }
     if (argc > 1 && (std::strcmp(argv[1], "/C") == 0 || std::strcmp(argv[1], "/c") == 0)) {
         std::string line;

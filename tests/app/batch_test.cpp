@@ -117,9 +117,8 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
     MakeFile("BIN/ONPATH.BAT", "");
     MakeFile("DOC/ECHO.BAT", ""); // the interpreter runs its own ECHO, never this
     MakeFile("DOC/CD.BAT", "");
-    const char* const path = std::getenv("PATH");
-    const std::string host_path = path ? path : "";
-    setenv("PATH", "C:\\NONE;C:\\BIN", 1);
+    // The launcher's DOS PATH, as every palmtop program gets it.
+    setenv("PALMTOP_DOS_PATH", "C:\\NONE;C:\\BIN", 1);
     const struct {
         const char *program, *directory, *lines;
     } cases[] = {
@@ -145,7 +144,7 @@ TEST_F(BatchTest, ABatchFileCommandIsCalled) {
         EXPECT_EQ(EntryBatch(4), "@echo off\ncls\n" + folder + c.lines +
                                      "C:\ncd \\BIN\nKESTREL.EXE menu.dat 4 1 menu.dat 2\n");
     }
-    setenv("PATH", host_path.c_str(), 1);
+    unsetenv("PALMTOP_DOS_PATH");
 }
 
 // The first command's program, looked for as the interpreter will look for
@@ -155,9 +154,8 @@ TEST_F(BatchTest, AMissingProgramIsNamedByItsCommandWord) {
     MakeFile("DOC/EDIT.COM", "");
     MakeFile("DOC/NOTES.TXT", "");
     MakeFile("BIN/TOOL.EXE", "");
-    const char* const path = std::getenv("PATH");
-    const std::string host_path = path ? path : "";
-    setenv("PATH", "C:\\NONE;C:\\BIN", 1);
+    // The launcher's DOS PATH, as every palmtop program gets it.
+    setenv("PALMTOP_DOS_PATH", "C:\\NONE;C:\\BIN", 1);
     const struct {
         const char *program, *directory, *missing;
     } cases[] = {
@@ -186,7 +184,7 @@ TEST_F(BatchTest, AMissingProgramIsNamedByItsCommandWord) {
         SetEntry(0, "t", c.program, c.directory);
         EXPECT_EQ(MissingProgram(0), c.missing);
     }
-    setenv("PATH", host_path.c_str(), 1);
+    unsetenv("PALMTOP_DOS_PATH");
 }
 
 TEST_F(BatchTest, LauncherInARootDirectory) {

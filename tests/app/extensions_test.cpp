@@ -33,16 +33,15 @@ class ExtensionsTest : public RunningLauncherTest {
         MakeDir("BIN");
         for (const char* program : {"MEMO", "WORD", "FIRST", "A", "X", "VIEW"})
             WriteFile(std::string("BIN/") + program + ".COM", "");
-        const char* const path = std::getenv("PATH");
-        host_path_ = path ? path : "";
-        setenv("PATH", "C:\\BIN", 1);
+        // The launcher's DOS PATH, as every palmtop program gets it.
+        setenv("PALMTOP_DOS_PATH", "C:\\BIN", 1);
         CopyText(exefile, "C:\\KESTREL\\KESTREL.EXE");
         CopyText(old_file, "MENU.DAT");
         old_mode = 8;
         old_sel = 3;
     }
     void TearDown() override {
-        setenv("PATH", host_path_.c_str(), 1);
+        unsetenv("PALMTOP_DOS_PATH");
         RunningLauncherTest::TearDown();
     }
     void List(const char* path, const char* select = nullptr) {
@@ -63,7 +62,6 @@ class ExtensionsTest : public RunningLauncherTest {
         EXPECT_NE(end, std::string::npos) << batch;
         return end == std::string::npos ? "" : batch.substr(head.size(), end - head.size());
     }
-    std::string host_path_;
 };
 
 TEST_F(ExtensionsTest, TheBatchFileOfAnOpenedFile) {

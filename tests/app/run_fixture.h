@@ -60,9 +60,9 @@ class LauncherRunTest : public testing::Test {
     int Run(const std::string& keys) {
         File(base_ + "/keys", keys);
         const std::string command = std::string(PALMTOP) + " --headless --root=" + base_ +
-                                    "/root --drive C=" + base_ + "/c --keys=" + base_ +
-                                    "/keys -- 'C:\\KESTREL\\KESTREL.EXE' >" + base_ + "/out 2>" +
-                                    base_ + "/err";
+                                    "/root --drive C=" + base_ + "/c --host-programs=" + base_ +
+                                    "/c --keys=" + base_ + "/keys -- 'C:\\KESTREL\\KESTREL.EXE' >" +
+                                    base_ + "/out 2>" + base_ + "/err";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status));
         return WEXITSTATUS(status);

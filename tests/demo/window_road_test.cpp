@@ -156,7 +156,8 @@ int Ended(pid_t pid, int seconds) {
 class WindowRoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on an X display (xvfb-run)";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "runs on an X display (tests/on_x_display.sh)";
         char pattern[] = "/tmp/window_road_test.XXXXXX";
         base_ = mkdtemp(pattern);
     }

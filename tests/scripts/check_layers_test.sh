@@ -11,7 +11,8 @@ printf 'platform/dos/dos.h\nplatform/machine/pc.h\n' > "$tree/platform/machine_c
 fail=0
 while IFS='|' read -r file include rule; do
     [ -z "$file" ] && continue
-    rm -rf "$tree/app" "$tree/toolkit" "$tree/spark" "$tree/demo" "$tree/platform/dos" "$tree/platform/machine"
+    rm -rf "$tree/app" "$tree/toolkit" "$tree/spark" "$tree/demo" "$tree/platform/dos" \
+        "$tree/platform/machine" "$tree/tests" "$tree/tools"
     mkdir -p "$tree/$(dirname "$file")"
     printf '%s\n' "$include" > "$tree/$file"
     out=$("$check" "$tree")
@@ -43,5 +44,8 @@ app/a.cpp|#include "../platform/machine/image.h"|headers are named from the top 
 platform/machine/pc.h|#include <pthread.h>|only platform/ and tools/ include host headers
 platform/machine/pc.h|#include "platform/machine/image.h"|the narrow-call headers include only one another
 platform/machine/pc.h|#include "platform/dos/dos.h"|
+tests/app/a_test.cpp|#include "app/items.cpp"|a .cpp file is compiled once, in its library, never included
+tests/app/a_test.cpp|#include <unistd.h>|
+tools/palmtop/main.cpp|#include "platform/machine/image.h"|
 ROWS
 exit $fail

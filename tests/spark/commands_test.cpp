@@ -112,8 +112,8 @@ TEST_F(WordsTest, EachWordPrintsRecordsAndEndsAsExpected) {
             line += w + " ";
         SCOPED_TRACE("spark " + line);
         Boot(machine::Model::Hp200);
-        Bda(spark::kVideoModeOff) = c.mode;
-        Bda(spark::kZoomOff) = c.zoom;
+        Bda(hw::bda::kVideoMode) = c.mode;
+        Bda(hw::bda::kZoom) = c.zoom;
         const RunResult r = Run(c.words, c.key_waits);
         EXPECT_EQ(r.status, c.status);
         if (c.out) {
@@ -123,16 +123,16 @@ TEST_F(WordsTest, EachWordPrintsRecordsAndEndsAsExpected) {
             EXPECT_EQ(r.err, *c.err);
         }
         EXPECT_EQ(r.key_waits, c.key_waits);
-        EXPECT_EQ(Bda(spark::kVideoModeOff), c.end_mode);
-        EXPECT_EQ(Bda(spark::kZoomOff), c.end_zoom);
+        EXPECT_EQ(Bda(hw::bda::kVideoMode), c.end_mode);
+        EXPECT_EQ(Bda(hw::bda::kZoom), c.end_zoom);
     }
 }
 
 // The thanks screen switches to 40 x 25 colour at once and the end of the
 // run puts back what was there, cancelling display words before it.
 TEST_F(WordsTest, ThanksScreenRestoresTheDisplayItFound) {
-    Bda(spark::kVideoModeOff) = 2;
-    Bda(spark::kZoomOff) = 0x84;
+    Bda(hw::bda::kVideoMode) = 2;
+    Bda(hw::bda::kZoom) = 0x84;
     const RunResult r = Run({"W4", "^"}, 1);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -148,12 +148,12 @@ TEST_F(WordsTest, ThanksScreenRestoresTheDisplayItFound) {
     // The screen is 40 columns wide: the line fits, no word is cut.
     EXPECT_LT(contributor.size(), 40u) << contributor;
     EXPECT_EQ(r.key_waits, 1);
-    EXPECT_EQ(Bda(spark::kVideoModeOff), 2);
-    EXPECT_EQ(Bda(spark::kZoomOff), 0x84);
+    EXPECT_EQ(Bda(hw::bda::kVideoMode), 2);
+    EXPECT_EQ(Bda(hw::bda::kZoom), 0x84);
 
     EXPECT_EQ(Run({"^", "G1"}, 1).status, 0);
-    EXPECT_EQ(Bda(spark::kVideoModeOff), 3);
-    EXPECT_EQ(Bda(spark::kZoomOff), 0x83);
+    EXPECT_EQ(Bda(hw::bda::kVideoMode), 3);
+    EXPECT_EQ(Bda(hw::bda::kZoom), 0x83);
 }
 
 // A word that is not a command letter is shown by its first character,
@@ -163,7 +163,7 @@ TEST_F(WordsTest, UnknownWordsAreRejectedAndTheRestStillApplies) {
     EXPECT_EQ(r.status, 239);
     EXPECT_EQ(r.err, Rejected("", '\0') + Rejected("7", '7'));
     EXPECT_EQ(r.out, Confirmed("LF"));
-    EXPECT_EQ(Bda(spark::kLightSleepOff), 1);
+    EXPECT_EQ(Bda(hw::bda::kLightSleep), 1);
 }
 
 } // namespace

@@ -37,9 +37,9 @@ TEST_F(HardwareTest, KeyModeWordsChangeOnlyTheirOwnBit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.word) + " on " + std::to_string(c.before));
-        Bda(spark::kKeyModeOff) = c.before;
+        Bda(hw::bda::kKeyMode) = c.before;
         ExpectConfirmed({c.word});
-        EXPECT_EQ(Bda(spark::kKeyModeOff), c.after);
+        EXPECT_EQ(Bda(hw::bda::kKeyMode), c.after);
     }
 }
 
@@ -54,20 +54,20 @@ TEST_F(HardwareTest, TimeOutWordsWriteBothWordsInTicks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        SetBdaWord(spark::kTimeOut1Off, 1234);
-        SetBdaWord(spark::kTimeOut2Off, 4321);
+        SetBdaWord(hw::bda::kTimeOut1, 1234);
+        SetBdaWord(hw::bda::kTimeOut2, 4321);
         ExpectConfirmed({c.word});
-        EXPECT_EQ(BdaWord(spark::kTimeOut1Off), c.ticks);
-        EXPECT_EQ(BdaWord(spark::kTimeOut2Off), c.ticks);
+        EXPECT_EQ(BdaWord(hw::bda::kTimeOut1), c.ticks);
+        EXPECT_EQ(BdaWord(hw::bda::kTimeOut2), c.ticks);
     }
 }
 
 TEST_F(HardwareTest, RejectedTimeOutLeavesBothWords) {
-    SetBdaWord(spark::kTimeOut1Off, 1234);
-    SetBdaWord(spark::kTimeOut2Off, 4321);
+    SetBdaWord(hw::bda::kTimeOut1, 1234);
+    SetBdaWord(hw::bda::kTimeOut2, 4321);
     EXPECT_EQ(Run({"M61", "S3601", "S10000", "M100"}, 4).status, 250);
-    EXPECT_EQ(BdaWord(spark::kTimeOut1Off), 1234);
-    EXPECT_EQ(BdaWord(spark::kTimeOut2Off), 4321);
+    EXPECT_EQ(BdaWord(hw::bda::kTimeOut1), 1234);
+    EXPECT_EQ(BdaWord(hw::bda::kTimeOut2), 4321);
 }
 
 TEST_F(HardwareTest, FastChargeClearsTheTimerOnlyWhenSwitchingOn) {
@@ -115,13 +115,13 @@ TEST_F(HardwareTest, SerialPortOffKeepsTheConnectionChoice) {
 
 TEST_F(HardwareTest, ServiceWordsReachTheMachine) {
     ExpectConfirmed({"BN", "CE", "VH", "LF"});
-    EXPECT_EQ(Bda(spark::kPowerOff) & 0x88, 0x88);
+    EXPECT_EQ(Bda(hw::bda::kPower) & 0x88, 0x88);
     EXPECT_EQ(Reg(hw::reg::kVolume) >> 6, 3);
-    EXPECT_EQ(Bda(spark::kLightSleepOff), 1);
+    EXPECT_EQ(Bda(hw::bda::kLightSleep), 1);
     ExpectConfirmed({"ba", "cd", "vl", "lo"});
-    EXPECT_EQ(Bda(spark::kPowerOff) & 0x88, 0x00);
+    EXPECT_EQ(Bda(hw::bda::kPower) & 0x88, 0x00);
     EXPECT_EQ(Reg(hw::reg::kVolume) >> 6, 1);
-    EXPECT_EQ(Bda(spark::kLightSleepOff), 0);
+    EXPECT_EQ(Bda(hw::bda::kLightSleep), 0);
     ExpectConfirmed({"VF"});
     EXPECT_EQ(Reg(hw::reg::kVolume) >> 6, 0);
     ExpectConfirmed({"VM"});

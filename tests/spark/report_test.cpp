@@ -74,47 +74,47 @@ TEST_F(ReportTest, LinesFollowTheMachinesValues) {
     };
     const Case cases[] = {
         {"power 58h",
-         [](SparkTest& t) { t.Bda(spark::kPowerOff) = 0x58; },
+         [](SparkTest& t) { t.Bda(hw::bda::kPower) = 0x58; },
          {"\n     Adapter --------------> No\n     Battery --------------> Alkaline"
           "\n     Charging -------------> Slow\n     Charging -------------> Enabled"},
          {}},
         {"power B4h",
-         [](SparkTest& t) { t.Bda(spark::kPowerOff) = 0xB4; },
+         [](SparkTest& t) { t.Bda(hw::bda::kPower) = 0xB4; },
          {"Adapter --------------> Yes\n     Battery --------------> NiCad"
           "\n     Charging -------------> Fast\n     Charging -------------> Disabled",
           "Card Battery ---------> Low"},
          {}},
         {"readings 0 and 90",
          [](SparkTest& t) {
-             t.Bda(spark::kMainBatteryOff) = 0;
-             t.Bda(spark::kBackupBatteryOff) = 90;
+             t.Bda(hw::bda::kMainBattery) = 0;
+             t.Bda(hw::bda::kBackupBattery) = 90;
          },
          {"Main Battery ---------> 1.60 Volts", "Backup Battery -------> 4.03 Volts"},
          {}},
         {"readings 100 and 255",
          [](SparkTest& t) {
-             t.Bda(spark::kMainBatteryOff) = 100;
-             t.Bda(spark::kBackupBatteryOff) = 255;
+             t.Bda(hw::bda::kMainBattery) = 100;
+             t.Bda(hw::bda::kBackupBattery) = 255;
          },
          {"Main Battery ---------> 4.30 Volts", "Backup Battery -------> 8.48 Volts"},
          {}},
         {"time-out 0",
-         [](SparkTest& t) { t.SetBdaWord(spark::kTimeOut2Off, 0); },
+         [](SparkTest& t) { t.SetBdaWord(hw::bda::kTimeOut2, 0); },
          {"Time Out -------------> 0 Minutes 0 Seconds"},
          {}},
         {"time-out 1091",
-         [](SparkTest& t) { t.SetBdaWord(spark::kTimeOut2Off, 1091); },
+         [](SparkTest& t) { t.SetBdaWord(hw::bda::kTimeOut2, 1091); },
          {"Time Out -------------> 1 Minutes 0 Seconds"},
          {}},
         {"time-out 65455 read from A3h only",
          [](SparkTest& t) {
-             t.SetBdaWord(spark::kTimeOut2Off, 65455);
-             t.SetBdaWord(spark::kTimeOut1Off, 19);
+             t.SetBdaWord(hw::bda::kTimeOut2, 65455);
+             t.SetBdaWord(hw::bda::kTimeOut1, 19);
          },
          {"Time Out -------------> 60 Minutes 0 Seconds"},
          {}},
         {"time-out 65535",
-         [](SparkTest& t) { t.SetBdaWord(spark::kTimeOut2Off, 65535); },
+         [](SparkTest& t) { t.SetBdaWord(hw::bda::kTimeOut2, 65535); },
          {"Time Out -------------> 60 Minutes 4 Seconds"},
          {}},
         {"charge timer 65455",
@@ -134,19 +134,19 @@ TEST_F(ReportTest, LinesFollowTheMachinesValues) {
          {"\n     Serial Port ----------> Off\n     Cursor"},
          {"Serial Port ----------> IR", "Serial Port ----------> Wire"}},
         {"key mode 1",
-         [](SparkTest& t) { t.Bda(spark::kKeyModeOff) = 1; },
+         [](SparkTest& t) { t.Bda(hw::bda::kKeyMode) = 1; },
          {"Cursor Keys ----------> On\n     Arrow Keys -----------> Off"},
          {}},
         {"key mode 2",
-         [](SparkTest& t) { t.Bda(spark::kKeyModeOff) = 2; },
+         [](SparkTest& t) { t.Bda(hw::bda::kKeyMode) = 2; },
          {"Cursor Keys ----------> Off\n     Arrow Keys -----------> On"},
          {}},
         {"key mode 3",
-         [](SparkTest& t) { t.Bda(spark::kKeyModeOff) = 3; },
+         [](SparkTest& t) { t.Bda(hw::bda::kKeyMode) = 3; },
          {"Cursor Keys ----------> Off\n     Arrow Keys -----------> Off"},
          {}},
         {"key mode 5",
-         [](SparkTest& t) { t.Bda(spark::kKeyModeOff) = 5; },
+         [](SparkTest& t) { t.Bda(hw::bda::kKeyMode) = 5; },
          {},
          {"Cursor Keys", "Arrow Keys"}},
         {"volume high",
@@ -158,47 +158,47 @@ TEST_F(ReportTest, LinesFollowTheMachinesValues) {
          {"Volume ---------------> Off"},
          {}},
         {"light sleep off",
-         [](SparkTest& t) { t.Bda(spark::kLightSleepOff) = 0x01; },
+         [](SparkTest& t) { t.Bda(hw::bda::kLightSleep) = 0x01; },
          {"Light Sleep ----------> Off"},
          {}},
         {"indicators right",
-         [](SparkTest& t) { t.Bda(spark::kIndicatorsOff) = 0x5F; },
+         [](SparkTest& t) { t.Bda(hw::bda::kIndicators) = 0x5F; },
          {"FN/Shift Indicators --> Right"},
          {}},
         {"indicators off",
-         [](SparkTest& t) { t.Bda(spark::kIndicatorsOff) = 0x80; },
+         [](SparkTest& t) { t.Bda(hw::bda::kIndicators) = 0x80; },
          {"FN/Shift Indicators --> Off"},
          {}},
         {"indicators 11",
-         [](SparkTest& t) { t.Bda(spark::kIndicatorsOff) = 0xC0; },
+         [](SparkTest& t) { t.Bda(hw::bda::kIndicators) = 0xC0; },
          {},
          {"FN/Shift"}},
         {"MDA 80 x 25",
          [](SparkTest& t) {
-             t.Bda(spark::kVideoModeOff) = 7;
-             t.Bda(spark::kZoomOff) = 0x21;
+             t.Bda(hw::bda::kVideoMode) = 7;
+             t.Bda(hw::bda::kZoom) = 0x21;
          },
          {"\n     Display --------------> MDA\n     Zoom -----------------> 80 x 25 \n\n\n"},
          {}},
         {"B&W 64 x 18",
          [](SparkTest& t) {
-             t.Bda(spark::kVideoModeOff) = 2;
-             t.Bda(spark::kZoomOff) = 0x80;
+             t.Bda(hw::bda::kVideoMode) = 2;
+             t.Bda(hw::bda::kZoom) = 0x80;
          },
          {"\n     Display --------------> B&W\n     Zoom -----------------> 64 x 18\n\n"},
          {}},
         {"40 x 16 of MDA",
-         [](SparkTest& t) { t.Bda(spark::kZoomOff) = 0x07; },
+         [](SparkTest& t) { t.Bda(hw::bda::kZoom) = 0x07; },
          {"Zoom -----------------> 40 x 16\n\n"},
          {}},
         {"40 x 25",
-         [](SparkTest& t) { t.Bda(spark::kZoomOff) = 0x82; },
+         [](SparkTest& t) { t.Bda(hw::bda::kZoom) = 0x82; },
          {"Zoom -----------------> 40 x 25\n\n"},
          {}},
         {"unlisted mode and zoom",
          [](SparkTest& t) {
-             t.Bda(spark::kVideoModeOff) = 6;
-             t.Bda(spark::kZoomOff) = 0x86;
+             t.Bda(hw::bda::kVideoMode) = 6;
+             t.Bda(hw::bda::kZoom) = 0x86;
          },
          {"Time Out -------------> 5 Minutes 0 Seconds\n\n"},
          {"Display", "Zoom"}},
@@ -218,13 +218,13 @@ TEST_F(ReportTest, LinesFollowTheMachinesValues) {
 // The on-screen report switches to 80 x 25 colour text at once; the end of
 // the run brings back what the report showed.
 TEST_F(ReportTest, ScreenReportShowsTheDisplayFromBeforeIt) {
-    Bda(spark::kVideoModeOff) = 2;
-    Bda(spark::kZoomOff) = 0x84;
+    Bda(hw::bda::kVideoMode) = 2;
+    Bda(hw::bda::kZoom) = 0x84;
     const std::string body = Body();
     EXPECT_NE(body.find("Display --------------> B&W\n     Zoom -----------------> 40 x 16"),
               std::string::npos);
-    EXPECT_EQ(Bda(spark::kVideoModeOff), 2);
-    EXPECT_EQ(Bda(spark::kZoomOff), 0x84);
+    EXPECT_EQ(Bda(hw::bda::kVideoMode), 2);
+    EXPECT_EQ(Bda(hw::bda::kZoom), 0x84);
 }
 
 TEST_F(ReportTest, WordsBeforeTheReportShowInIt) {
@@ -258,32 +258,32 @@ TEST_F(ReportTest, FileReportsAppendWholeReportsWithDosLineEnds) {
 TEST_F(ReportTest, FileReportCancelsEarlierDisplayWords) {
     ScratchDir dir;
     const std::string path = dir.Mount(*img_) + "r.txt";
-    Bda(spark::kVideoModeOff) = 2;
-    Bda(spark::kZoomOff) = 0x84;
+    Bda(hw::bda::kVideoMode) = 2;
+    Bda(hw::bda::kZoom) = 0x84;
     EXPECT_EQ(Run({"G1", "D" + path}).status, 0);
-    EXPECT_EQ(Bda(spark::kVideoModeOff), 2);
-    EXPECT_EQ(Bda(spark::kZoomOff), 0x84);
+    EXPECT_EQ(Bda(hw::bda::kVideoMode), 2);
+    EXPECT_EQ(Bda(hw::bda::kZoom), 0x84);
     EXPECT_NE(ReadFile(dir.path() + "/r.txt")
                   .find("Display --------------> B&W\r\n     Zoom -----------------> 40 x 16"),
               std::string::npos);
     EXPECT_EQ(Run({"D" + path, "G1"}).status, 0);
-    EXPECT_EQ(Bda(spark::kVideoModeOff), 3);
-    EXPECT_EQ(Bda(spark::kZoomOff), 0x83);
+    EXPECT_EQ(Bda(hw::bda::kVideoMode), 3);
+    EXPECT_EQ(Bda(hw::bda::kZoom), 0x83);
 }
 
 TEST_F(ReportTest, UnopenableFileEndsTheRunAtOnce) {
     ScratchDir dir;
     const std::string path = dir.Mount(*img_) + "MISSING\\R.TXT";
-    Bda(spark::kVideoModeOff) = 2;
-    Bda(spark::kZoomOff) = 0x84;
+    Bda(hw::bda::kVideoMode) = 2;
+    Bda(hw::bda::kZoom) = 0x84;
     const RunResult r = Run({"G1", "D" + path, "PF"}, 1);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "\n\nCan not open " + path + " \n\n\nPress any key to continue \n\n");
     EXPECT_EQ(r.key_waits, 1);
     EXPECT_EQ(Reg(hw::reg::kSerial), 0x20) << "later words are not applied";
-    EXPECT_EQ(Bda(spark::kVideoModeOff), 2) << "nor the pending display";
-    EXPECT_EQ(Bda(spark::kZoomOff), 0x84);
+    EXPECT_EQ(Bda(hw::bda::kVideoMode), 2) << "nor the pending display";
+    EXPECT_EQ(Bda(hw::bda::kZoom), 0x84);
 }
 
 TEST_F(ReportTest, FileNamesOver81CharactersAreRefused) {

@@ -28,9 +28,10 @@ class DlgDemoTest : public ::testing::Test {
     // for a key after the script.
     int Run(const std::string& keys) {
         std::ofstream(base_ + "/keys") << keys;
-        const std::string cmd = std::string(PALMTOP) + " --root=" + base_ +
-                                "/root --drive C=" + base_ + "/c --headless --keys=" + base_ +
-                                "/keys -- 'C:\\DLGDEMO.EXE' >/dev/null 2>&1";
+        const std::string cmd =
+            std::string(PALMTOP) + " --root=" + base_ + "/root --drive C=" + base_ +
+            "/c --host-programs=" + fs::path(DLGDEMO).parent_path().string() +
+            " --headless --keys=" + base_ + "/keys -- 'C:\\DLGDEMO.EXE' >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

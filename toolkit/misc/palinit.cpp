@@ -20,7 +20,7 @@ constexpr char kCgaGraph[] = "CGAGRAPH";
 // Runs the program that CGAGRAPH names, with its path as the only
 // argument; whether it starts, and how it ends, does not matter.
 bool RunCgaGraph() {
-    const char* path = std::getenv(kCgaGraph);
+    const char* path = dos::Variable(kCgaGraph);
     if (!path) return false;
     int errorlevel;
     dos::Exec(path, "", nullptr, &errorlevel);

@@ -99,6 +99,7 @@ bool ReadText(const std::string& path, std::optional<std::string>* text, std::st
 // line whichever way it is named.
 std::string Identity(const std::string& key, const std::string& value) {
     if (key == "no-hints") return "hints";
+    if (key == "host-programs") return key + " " + value; // one line a folder
     if (key == "drive" && !value.empty())
         return "drive " + std::string(1, static_cast<char>(
                                              std::toupper(static_cast<unsigned char>(value[0]))));
@@ -170,7 +171,7 @@ bool ReadConfig(const std::string& path, std::vector<Setting>* settings, std::st
         // knows of, it has to be absolute, or start at the home folder.
         std::string folder;
         size_t from = std::string::npos;
-        if (line.key == "root") from = 0;
+        if (line.key == "root" || line.key == "host-programs") from = 0;
         if (line.key == "drive" && line.value.size() >= 2 && line.value[1] == '=') from = 2;
         if (from != std::string::npos) {
             folder = line.value.substr(from);

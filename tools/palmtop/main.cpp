@@ -16,6 +16,7 @@
 #include "tools/palmtop/drive_links.h"
 #include "tools/palmtop/drive_lock.h"
 #include "tools/palmtop/options.h"
+#include "tools/palmtop/run_list.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
 #include "platform/front/window.h"
@@ -44,7 +45,7 @@ constexpr const char* kUsage =
     "               [--headless] [--keys FILE|-] [--clock YYYY-MM-DDTHH:MM:SS]\n"
     "               [--shot FILE.png] [--shot-look bw|lcd] [--timeout SECONDS]\n"
     "               [--scale N] [--no-hints] [--trace-dos FILE] [--cpu-speed N]\n"
-    "               [--remember] [-- COMMAND LINE]\n"
+    "               [--host-programs DIR]... [--remember] [-- COMMAND LINE]\n"
     "Runs the virtual HP palmtop: its command interpreter, its drives and its programs.\n"
     "\n"
     "  --root DIR       the palmtop's home: its machine image and drive C in DIR/C\n"
@@ -66,9 +67,13 @@ constexpr const char* kUsage =
     "  --trace-dos FILE writes every interrupt call of DOS programs to FILE\n"
     "  --cpu-speed N    DOS programs run at N times the real palmtop (1: a 7.9 MHz\n"
     "                   80186, 1 to 1000; default: as fast as the host goes)\n"
+    "  --host-programs DIR\n"
+    "                   host programs in DIR may run from the drives (by default\n"
+    "                   only the palmtop's own do, through the drive's links)\n"
     "  --remember       also writes the settings given (--root, --drive, --model,\n"
-    "                   --shot-look, --scale, --hints, --no-hints, --cpu-speed) into\n"
-    "                   the configuration file, for every later start\n"
+    "                   --shot-look, --scale, --hints, --no-hints, --cpu-speed,\n"
+    "                   --host-programs) into the configuration file, for every\n"
+    "                   later start\n"
     "  -- COMMAND LINE  runs this DOS command line instead of C:\\AUTOEXEC.BAT\n"
     "  --keys-help      the window's keyboard: the host keys of the palmtop's keys\n"
     "  --help, --version\n"
@@ -162,7 +167,8 @@ void RememberSettings(const palmtop::CommandLine& line) {
     std::string said;
     for (palmtop::Setting s : line.settings) {
         if (!palmtop::InFile(s.name)) continue;
-        if (s.name == "root") s.value = fs::absolute(s.value).lexically_normal().string();
+        if (s.name == "root" || s.name == "host-programs")
+            s.value = fs::absolute(s.value).lexically_normal().string();
         if (s.name == "drive")
             s.value =
                 s.value.substr(0, 2) + fs::absolute(s.value.substr(2)).lexically_normal().string();
@@ -295,13 +301,21 @@ machine::Image* OpenMachine(const std::string& image_path, const palmtop::Option
 }
 
 // The drives of this run: drive C of the root folder unless one is given,
-// every folder absolute, drive C held by this run.
+// every folder absolute, none reaching a root folder or another run's
+// drive C, drive C held by this run.
 void CheckDrives(palmtop::Options* o, const fs::path& root) {
     std::string error;
     const bool own_c = !o->drives.count(2);
     if (own_c) o->drives[2] = DriveC(root).string();
     for (auto& [drive, folder] : o->drives)
         folder = fs::absolute(folder).string();
+    // The real folders, as each run enters them in the list of runs (a
+    // folder that is not there is named when it is mounted).
+    std::map<int, std::string> real;
+    std::error_code ec;
+    for (const auto& [drive, folder] : o->drives)
+        if (fs::path path = fs::canonical(folder, ec); !ec) real[drive] = path.string();
+    if (!palmtop::EnterRun(fs::canonical(root, ec).string(), real, &error)) Fail(error);
     if (!palmtop::HoldDriveC(o->drives, &error)) Fail(error);
     if (own_c) FollowThisProduct(root, o->drives[2]);
 }
@@ -315,8 +329,19 @@ void MountDrives(machine::Image* img, const palmtop::Options& o) {
 // What every program of the run inherits: the machine, the pace of DOS
 // programs and the trace, at its fixed number; each line of the trace is
 // one append, so the programs' lines never mix.
-void SetUpPrograms(const std::string& image_path, const palmtop::Options& o) {
+void SetUpPrograms(const std::string& image_path, const machine::Image& img,
+                   const palmtop::Options& o) {
     setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
+    // Each program checks the drives the shared image names against the
+    // drives its run was started with.
+    setenv(dos::kDriveTable, dos::DriveTable(img).c_str(), 1);
+    std::string host_programs;
+    for (const std::string& folder : o.host_programs)
+        host_programs += folder + "\n";
+    if (host_programs.empty())
+        unsetenv("PALMTOP_HOST_PROGRAMS"); // none from a palmtop this one was started in
+    else
+        setenv("PALMTOP_HOST_PROGRAMS", host_programs.c_str(), 1);
     if (o.cpu_speed)
         setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
     else
@@ -374,7 +399,7 @@ int main(int argc, char** argv) {
     if (!o.headless) window = OpenWindow(img, o, root, &run);
 #endif
     MountDrives(img, o);
-    SetUpPrograms(image_path, o);
+    SetUpPrograms(image_path, *img, o);
     if (line.remember) RememberSettings(line);
 
     int status = front::RunPalmtop(run);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace palmtop {
 namespace {
@@ -150,6 +151,18 @@ constexpr Option kOptions[] = {
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
          o->cpu_speed = Count(value, kMostCpuSpeed);
          return o->cpu_speed ? "" : Bad(shown, value, "1 to 1000");
+     }},
+    // Each names one more folder; programs go by real paths, so the folder
+    // is taken as one too.
+    {"host-programs", false, true,
+     [](const std::string& shown, const std::string& value, Options* o) -> std::string {
+         std::error_code ec;
+         const std::filesystem::path folder = std::filesystem::canonical(value, ec);
+         if (value.empty() || ec || !std::filesystem::is_directory(folder, ec) ||
+             folder.string().find('\n') != std::string::npos)
+             return Bad(shown, value, "a folder");
+         o->host_programs.push_back(folder.string());
+         return "";
      }},
 };
 

@@ -28,6 +28,7 @@ struct Options {
     bool hints = true;
     std::string trace;
     int cpu_speed = 0;
+    std::vector<std::string> host_programs; // real folders whose host programs may run
 };
 
 // One option as given, by its name without dashes and its value ("yes" or

@@ -12,9 +12,13 @@ class ExecTest : public DriveTest {
     void SetUp() override {
         DriveTest::SetUp();
         setenv("PALMTOP_MACHINE", "/run/palmtop/machine.img", 1);
+        // The test's own scripts on drive C and its probe may run as host
+        // programs.
+        setenv("PALMTOP_HOST_PROGRAMS", Folders().c_str(), 1);
     }
     void TearDown() override {
         unsetenv("PALMTOP_MACHINE");
+        unsetenv("PALMTOP_HOST_PROGRAMS");
         DriveTest::TearDown();
     }
     std::vector<std::string> OutputLines() const {
@@ -27,6 +31,7 @@ class ExecTest : public DriveTest {
     std::string Var(const std::string& name, const std::string& value) const {
         return name + "=" + value;
     }
+    std::string Folders() const { return Host("") + "\n" + DOS_PROBE_DIR; }
 };
 
 TEST_F(ExecTest, InstalledProgramGetsDosPathTailEnvironmentAndFolder) {
@@ -37,25 +42,46 @@ TEST_F(ExecTest, InstalledProgramGetsDosPathTailEnvironmentAndFolder) {
     std::strcpy(image_->dos.cwd[kC], "\\DOCS\\SUB");
 
     std::string out = Var("PROBE_OUT", base_ + "/out.txt");
-    const char* env[] = {"PATH=C:\\BIN", out.c_str(), "PROBE_STATUS=3",
-                         "PALMTOP_MACHINE=/elsewhere", nullptr};
+    const char* env[] = {"PATH=C:\\BIN",         out.c_str(),
+                         "PROBE_STATUS=3",       "PALMTOP_MACHINE=/elsewhere",
+                         "LD_PRELOAD=./EVIL.SO", nullptr};
+    // The host's own variables of this process reach no program but those
+    // of the run's table.
+    setenv("LD_LIBRARY_PATH", base_.c_str(), 1);
     int errorlevel = -1;
     ASSERT_EQ(dos::Exec("\\kestrel\\KESTREL.EXE", "  menu.dat\t4  1 ", env, &errorlevel), dos::kOk);
+    unsetenv("LD_LIBRARY_PATH");
     EXPECT_EQ(errorlevel, 3);
+    // The DOS variables under their prefix only, where no loader or C
+    // library looks; a DOS variable of a host variable's name is just that.
     EXPECT_EQ(OutputLines(),
               (std::vector<std::string>{
-                  "C:\\KESTREL\\KESTREL.EXE", "menu.dat", "4", "1", "cwd=" + Host("Docs/Sub"),
+                  "C:\\KESTREL\\KESTREL.EXE",
+                  "menu.dat",
+                  "4",
+                  "1",
+                  "cwd=" + Host("Docs/Sub"),
                   "machine=/run/palmtop/machine.img", // this program's machine
+                  "env PALMTOP_MACHINE=/run/palmtop/machine.img",
+                  "env PALMTOP_HOST_PROGRAMS=" + Host(""), // two folders, one a line
+                  DOS_PROBE_DIR,
+                  "env PALMTOP_MEMORY_BASE=00C0", // all the memory DOS leaves to programs
+                  "env PALMTOP_DOS_PATH=C:\\BIN",
+                  "env PALMTOP_DOS_" + out,
+                  "env PALMTOP_DOS_PROBE_STATUS=3",
+                  "env PALMTOP_DOS_PALMTOP_MACHINE=/elsewhere",
+                  "env PALMTOP_DOS_LD_PRELOAD=./EVIL.SO",
               }));
 }
 
 TEST_F(ExecTest, ScriptSeesTailEnvironmentAndFolderAndGivesItsStatus) {
     MakeFolder("work");
-    MakeFile("bin/show.com",
-             "#!/bin/sh\n"
-             "{ printf '%s\\n' \"$0\" \"$@\"; pwd; echo \"$GREETING\" \"$PALMTOP_MACHINE\";"
-             "} > \"$OUT\"\n"
-             "exit 42\n");
+    MakeFile(
+        "bin/show.com",
+        "#!/bin/sh\n"
+        "{ printf '%s\\n' \"$0\" \"$@\"; pwd; echo \"$PALMTOP_DOS_GREETING\" \"$PALMTOP_MACHINE\";"
+        "} > \"$PALMTOP_DOS_OUT\"\n"
+        "exit 42\n");
     chmod(Host("bin/show.com").c_str(), 0755);
     ASSERT_EQ(dos::ChangeDir("\\WORK"), dos::kOk);
 
@@ -70,8 +96,61 @@ TEST_F(ExecTest, ScriptSeesTailEnvironmentAndFolderAndGivesItsStatus) {
                                                        "hello /run/palmtop/machine.img"}));
 }
 
+// Host code runs where it is the palmtop's own (reached through a link) or
+// in a folder the user named; a file written through DOS never runs on the
+// host, wherever it is.
+TEST_F(ExecTest, HostProgramsRunOnlyWhereThePalmtopMayStartThem) {
+    constexpr int kSparkOnAPc = 255; // the machine image named is not there
+    const std::string outside = base_ + "/outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/tool") << "#!/bin/sh\nexit 7\n";
+    chmod((outside + "/tool").c_str(), 0755);
+    std::filesystem::create_symlink(outside + "/tool", Host("tool.com"));
+    std::filesystem::create_symlink(SPARK, Host("own.com"));
+    MakeFile("mine.com", "#!/bin/sh\nexit 5\n");
+    chmod(Host("mine.com").c_str(), 0755);
+    MakeFile("written.com", "#!/bin/sh\nexit 6\n");
+    chmod(Host("written.com").c_str(), 0755);
+    int handle;
+    ASSERT_EQ(dos::Open("WRITTEN.COM", dos::kReadWrite, &handle), dos::kOk);
+    ASSERT_EQ(dos::Close(handle), dos::kOk);
+
+    struct Case {
+        const char* folders; // PALMTOP_HOST_PROGRAMS, null for none
+        const char* program;
+        dos::Error error;
+        int errorlevel;
+    };
+    const std::string drive = Host(""), both = outside + "\n" + Host("");
+    const Case cases[] = {
+        {nullptr, "OWN.COM", dos::kOk, kSparkOnAPc},
+        {nullptr, "MINE.COM", dos::kAccessDenied, -1},
+        {nullptr, "TOOL.COM", dos::kFileNotFound, -1}, // a link out is no file for DOS
+        {drive.c_str(), "MINE.COM", dos::kOk, 5},
+        {drive.c_str(), "TOOL.COM", dos::kFileNotFound, -1},
+        {drive.c_str(), "WRITTEN.COM", dos::kAccessDenied, -1},
+        {outside.c_str(), "MINE.COM", dos::kAccessDenied, -1},
+        {both.c_str(), "TOOL.COM", dos::kOk, 7},
+        {both.c_str(), "WRITTEN.COM", dos::kAccessDenied, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folders ? c.folders : "(none)") + " " + c.program);
+        if (c.folders)
+            setenv("PALMTOP_HOST_PROGRAMS", c.folders, 1);
+        else
+            unsetenv("PALMTOP_HOST_PROGRAMS");
+        int errorlevel = -1;
+        EXPECT_EQ(dos::Exec(c.program, "", nullptr, &errorlevel), c.error);
+        EXPECT_EQ(errorlevel, c.errorlevel);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(Host("written.com").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
-    MakeFile("sigs.com", "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$OUT\"\n");
+    MakeFile("sigs.com",
+             "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$PALMTOP_DOS_OUT\"\n");
     chmod(Host("sigs.com").c_str(), 0755);
     auto ignored_pipe = std::signal(SIGPIPE, SIG_IGN);
     auto ignored_int = std::signal(SIGINT, SIG_IGN);

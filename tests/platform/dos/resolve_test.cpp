@@ -69,12 +69,18 @@ TEST_F(ResolveTest, MissingPartsAndOtherDrives) {
     EXPECT_EQ(r.host, base_ + "/d/Tools/x.bat");
 }
 
-TEST_F(ResolveTest, LinksLeadingOutAreFollowedOnlyToRunAProgram) {
+// What leads out of the drive is not there for DOS (a file not found), but
+// for a link to one of the palmtop's own programs, followed to start it.
+TEST_F(ResolveTest, LinksLeadingOutAreFollowedOnlyToRunThePalmtopsOwnPrograms) {
     std::filesystem::create_directories(base_ + "/outside");
     std::ofstream(base_ + "/outside/prog") << "#!/bin/sh\n";
+    chmod((base_ + "/outside/prog").c_str(), 0755);
+    std::ofstream(base_ + "/outside/data.com") << "\xb4\x4c\xcd\x21";
     MakeFolder("bin");
     MakeFile("docs/inside.txt");
     std::filesystem::create_symlink(base_ + "/outside/prog", Host("bin/prog.exe"));
+    std::filesystem::create_symlink(base_ + "/outside/data.com", Host("bin/data.com"));
+    std::filesystem::create_symlink(SPARK, Host("bin/own.exe"));
     std::filesystem::create_symlink(base_ + "/outside", Host("outdir"));
     std::filesystem::create_symlink("../docs", Host("bin/docs"));
     std::filesystem::create_symlink("../../outside/prog", Host("bin/rel.exe"));
@@ -84,10 +90,12 @@ TEST_F(ResolveTest, LinksLeadingOutAreFollowedOnlyToRunAProgram) {
         dos::Error data, program;
     };
     const Case cases[] = {
-        {"\\BIN\\PROG.EXE", dos::kPathNotFound, dos::kOk},
-        {"\\BIN\\REL.EXE", dos::kPathNotFound, dos::kOk},
-        {"\\OUTDIR", dos::kPathNotFound, dos::kOk},
-        {"\\OUTDIR\\PROG", dos::kPathNotFound, dos::kPathNotFound}, // only the file itself
+        {"\\BIN\\OWN.EXE", dos::kFileNotFound, dos::kOk},
+        {"\\BIN\\PROG.EXE", dos::kFileNotFound, dos::kFileNotFound},
+        {"\\BIN\\REL.EXE", dos::kFileNotFound, dos::kFileNotFound},
+        {"\\BIN\\DATA.COM", dos::kFileNotFound, dos::kFileNotFound}, // bytes for DOS memory
+        {"\\OUTDIR", dos::kPathNotFound, dos::kPathNotFound},
+        {"\\OUTDIR\\PROG", dos::kPathNotFound, dos::kPathNotFound},
         {"\\OUTDIR\\NEW.TXT", dos::kPathNotFound, dos::kPathNotFound},
         {"\\BIN\\DOCS\\INSIDE.TXT", dos::kOk, dos::kOk}, // a link within the drive
     };
@@ -98,10 +106,40 @@ TEST_F(ResolveTest, LinksLeadingOutAreFollowedOnlyToRunAProgram) {
         Resolve(c.path, dos::Use::kProgram);
         EXPECT_EQ(last_error_, c.program);
     }
+    // A folder the user named makes its host programs the palmtop's to start.
+    setenv("PALMTOP_HOST_PROGRAMS", (base_ + "/outside").c_str(), 1);
+    Resolve("\\BIN\\PROG.EXE", dos::Use::kProgram);
+    EXPECT_EQ(last_error_, dos::kOk);
+    Resolve("\\BIN\\DATA.COM", dos::Use::kProgram);
+    EXPECT_EQ(last_error_, dos::kFileNotFound);
+    unsetenv("PALMTOP_HOST_PROGRAMS");
     int handle;
-    EXPECT_EQ(dos::Open("\\BIN\\PROG.EXE", dos::kRead, &handle), dos::kPathNotFound);
+    EXPECT_EQ(dos::Open("\\BIN\\PROG.EXE", dos::kRead, &handle), dos::kFileNotFound);
+    EXPECT_EQ(dos::Open("\\BIN\\OWN.EXE", dos::kRead, &handle), dos::kFileNotFound);
     EXPECT_EQ(dos::Open("\\OUTDIR\\NEW.TXT", dos::kCreate, &handle), dos::kPathNotFound);
     EXPECT_FALSE(std::filesystem::exists(base_ + "/outside/new.txt"));
+}
+
+// The machine image is shared with every program of a run; a drive it
+// names is one only as the table the run was started with names it, so a
+// program that wrote the image's drive fields would reach no other folder.
+TEST_F(ResolveTest, TheImageNamesADriveOnlyAsTheRunsTableDoes) {
+    MakeFile("a.txt");
+    setenv(dos::kDriveTable, dos::DriveTable(*image_).c_str(), 1);
+    Resolve("C:\\A.TXT");
+    EXPECT_EQ(last_error_, dos::kOk);
+    const std::string drive_c = image_->dos.root[kC];
+    std::strcpy(image_->dos.root[kC], "/");
+    std::strcpy(image_->dos.root[kD], "/etc");
+    for (const char* path : {"C:\\ETC\\PASSWD", "D:\\PASSWD", "C:\\A.TXT"}) {
+        SCOPED_TRACE(path);
+        Resolve(path);
+        EXPECT_EQ(last_error_, dos::kInvalidDrive);
+    }
+    std::strcpy(image_->dos.root[kC], drive_c.c_str());
+    Resolve("C:\\A.TXT");
+    EXPECT_EQ(last_error_, dos::kOk);
+    unsetenv(dos::kDriveTable);
 }
 
 TEST_F(ResolveTest, AliasesAreStableAndLeadBack) {

@@ -268,37 +268,36 @@ TEST_F(Int21Test, BufferedInputAndConReadALineWithTheEditingKeys) {
     ASSERT_FALSE(Carry(Call(Regs(0x3E00, echo))));
     using Keys = std::vector<uint16_t>;
     auto text = [](std::string_view t) { return Keys(t.begin(), t.end()); };
+    // The buffer's count and text from before are the template F1 and F3
+    // copy from, when they fit in it.
     struct Case {
         const char* what;
         uint8_t size;
+        std::string held; // the count and text in the buffer before the call
         Keys keys;
-        std::string buffer; // count, then the line and its CR
+        std::string buffer; // the count, then the line and its CR
     };
     const Case cases[] = {
-        {"Backspace", 10, text("abc\b\bd\r"),
-         std::string("\x02"
-                     "ad\r",
-                     4)},
-        {"Esc starts anew", 10,
+        {"Backspace", 10, "", text("abc\b\bd\r"), "\002ad\r"},
+        {"Esc starts anew", 10, "",
          text("abc\x1b"
               "de\r"),
-         std::string("\x02"
-                     "de\r",
-                     4)},
-        {"full", 4, text("abcdef\r"),
-         std::string("\x03"
-                     "abc\r",
-                     5)},
-        {"keys without a character", 10, Keys{0x3B00, 'a', 0x4800, 0x0001, 0x1C0D},
-         std::string("\x01"
-                     "a\r",
-                     3)},
+         "\002de\r"},
+        {"full", 4, "", text("abcdef\r"), "\003abc\r"},
+        {"keys without a character", 10, "", Keys{0x3B00, 'a', 0x4800, 0x0001, 0x1C0D}, "\001a\r"},
+        {"F3 copies the template", 10, "\003abc", Keys{0x3D00, '!', '\r'}, "\004abc!\r"},
+        {"F1 and Right copy a character each", 10, "\003abc", Keys{0x3B00, 0x4DE0, 'x', '\r'},
+         "\003abx\r"},
+        {"a count that does not fit is no template", 3, "\005abcde", Keys{0x3D00, '\r'},
+         std::string("\000\r", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (uint16_t key : c.keys)
             ASSERT_TRUE(machine::PushKey(*image_, key));
         process_->mem().Write8(emu::Linear(psp_, kText), c.size);
+        process_->mem().Write8(emu::Linear(psp_, kText + 1), 0);
+        process_->mem().CopyOut(psp_, kText + 1, c.held.data(), c.held.size());
         const emu::Cpu out = Call(Regs(0x0A00, 0, 0, kText));
         EXPECT_FALSE(process_->Breaking());
         EXPECT_EQ(Bytes(kText + 1, c.buffer.size()), c.buffer);
@@ -307,7 +306,10 @@ TEST_F(Int21Test, BufferedInputAndConReadALineWithTheEditingKeys) {
     EXPECT_EQ(Slurp("echo.txt"), "abc\b \b\b \bd\r"
                                  "abc\\\r\nde\r"
                                  "abc\r"
-                                 "a\r");
+                                 "a\r"
+                                 "abc!\r"
+                                 "abx\r"
+                                 "\r");
     ASSERT_FALSE(Carry(Call(Regs(0x4600, console, 1))));
     ASSERT_FALSE(Carry(Call(Regs(0x3E00, console))));
     Name("CON");

@@ -27,6 +27,7 @@ class DosRunTest : public testing::Test {
         std::filesystem::create_directories(C(""));
         for (const auto& e : std::filesystem::directory_iterator(DOS_PROGRAMS))
             std::filesystem::copy_file(e.path(), C(e.path().filename().string()));
+        host_programs_ = C("");
     }
     void TearDown() override { std::filesystem::remove_all(base_); }
 
@@ -42,9 +43,10 @@ class DosRunTest : public testing::Test {
     }
     // Runs a DOS command line; `options` go to the runner before it.
     int Run(const std::string& line, const std::string& options = "") {
-        const std::string command = std::string(PALMTOP) + " --headless --root=" + base_ +
-                                    "/root --drive C=" + base_ + "/c " + options + " -- '" + line +
-                                    "' </dev/null >" + base_ + "/out 2>" + base_ + "/err";
+        const std::string command =
+            std::string(PALMTOP) + " --headless --root=" + base_ + "/root --drive C=" + base_ +
+            "/c " + (host_programs_.empty() ? "" : "--host-programs=" + host_programs_ + " ") +
+            options + " -- '" + line + "' </dev/null >" + base_ + "/out 2>" + base_ + "/err";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status));
         return WEXITSTATUS(status);
@@ -103,4 +105,5 @@ class DosRunTest : public testing::Test {
     }
 
     std::string base_;
+    std::string host_programs_; // the folder whose host programs may run, "" for none
 };

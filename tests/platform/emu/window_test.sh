@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/root/C"
 printf '\xb8\x05\x4c\xcd\x21' >"$work/root/C/END.COM" # mov ax,4C05h; int 21h
 printf '"EXIT" Enter\n' >"$work/keys"                 # then the palmtop switched off
-timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/palmtop" --root "$work/root" \
+"$(dirname "$0")/../../on_x_display.sh" 1024x768 timeout 60 "$build/bin/palmtop" --root "$work/root" \
     --scale 1 --keys "$work/keys" --trace-dos "$work/trace" -- END >/dev/null
 if ! grep -q 'C:\\END.COM int 21h AX=4C05' "$work/trace"; then
     echo "the DOS program did not run in the window; its trace:" >&2

@@ -70,9 +70,14 @@ class DisplayRunTest : public ::testing::Test {
         machine::Use(img_);
         ASSERT_TRUE(dos::Mount(*img_, 2, (base_ / "c").string(), &error)) << error;
         setenv("PALMTOP_MACHINE", image.c_str(), 1);
+        // The test's programs on drive C and its key stuffer.
+        const std::string folders =
+            (base_ / "c").string() + "\n" + fs::path(STUFFKEYS).parent_path().string();
+        setenv("PALMTOP_HOST_PROGRAMS", folders.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("PALMTOP_MACHINE");
+        unsetenv("PALMTOP_HOST_PROGRAMS");
         machine::CloseFile(img_);
         fs::remove_all(base_);
     }

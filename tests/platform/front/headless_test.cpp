@@ -91,6 +91,8 @@ class HeadlessTest : public ::testing::Test {
             argv.push_back("--root=" + base_ + "/root");
             argv.push_back("--drive");
             argv.push_back("C=" + base_ + "/c");
+            argv.push_back("--host-programs=" + base_ + "/c");
+            argv.push_back("--host-programs=" + fs::path(STUFFKEYS).parent_path().string());
         }
         argv.insert(argv.end(), args.begin(), args.end());
         std::string out = base_ + "/stdout", err = base_ + "/stderr";
@@ -114,7 +116,9 @@ class HeadlessTest : public ::testing::Test {
     // Starts palmtop on drive C of the test without waiting for it.
     pid_t Start(std::vector<std::string> args) {
         args.insert(args.begin(),
-                    {PALMTOP, "--root=" + base_ + "/root", "--drive=C=" + base_ + "/c"});
+                    {PALMTOP, "--root=" + base_ + "/root", "--drive=C=" + base_ + "/c",
+                     "--host-programs=" + base_ + "/c",
+                     "--host-programs=" + fs::path(STUFFKEYS).parent_path().string()});
         const pid_t pid = fork();
         if (pid == 0) {
             int null = open("/dev/null", O_RDWR);
@@ -252,6 +256,18 @@ TEST_F(HeadlessTest, KeysAreTypedAtThePromptAndIntoPrograms) {
     EXPECT_EQ(r.status, 0);
 }
 
+// FOR typed at the prompt with ECHO ON shows each command after the
+// prompt before its output, as DOS does; "@" before the command hides it.
+TEST_F(HeadlessTest, ForTypedAtThePromptShowsEachCommand) {
+    Result r = Palmtop({"--headless", Keys("\"for %v in (a b) do echo %v\" Enter\n"
+                                           "\"for %v in (c) do @echo %v\" Enter\n")});
+    EXPECT_EQ(r.out, "C:\\>for %v in (a b) do echo %v\r\n"
+                     "\r\nC:\\>echo a\r\na\r\n"
+                     "\r\nC:\\>echo b\r\nb\r\n\r\n"
+                     "C:\\>for %v in (c) do @echo %v\r\nc\r\n\r\nC:\\>");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(HeadlessTest, KeysRunningOutWhileAProgramWaitsEndIt) {
     Result r = Palmtop({"--headless", Keys("a"), "--", "STUFF keys"});
     EXPECT_EQ(r.out, "1e61\n");
@@ -278,8 +294,8 @@ TEST_F(HeadlessTest, StoppingTheRunnerEndsEveryProgramOfTheRun) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         execl(PALMTOP, PALMTOP, ("--root=" + base_ + "/root").c_str(), "--drive",
-              ("C=" + base_ + "/c").c_str(), "--headless", "--", "SLEEPER", pid_file.c_str(),
-              nullptr);
+              ("C=" + base_ + "/c").c_str(), ("--host-programs=" + base_ + "/c").c_str(),
+              "--headless", "--", "SLEEPER", pid_file.c_str(), nullptr);
         _exit(127);
     }
     for (int i = 0; i < 5000 && Slurp(pid_file).empty(); ++i)
@@ -423,6 +439,24 @@ TEST_F(HeadlessTest, TheTimeOutEndsARunThatGoesOnForEver) {
     EXPECT_EQ(r.err, "");
 }
 
+// Every process the run started ends with it, those a program left behind
+// on purpose too: 200 forked away from their parent as fast as the shell
+// goes, then the program waits.
+TEST_F(HeadlessTest, TheTimeOutEndsEveryProcessOfTheRun) {
+    Program(C("BIN/SCATTER.COM"),
+            "i=0; while [ $i -lt 200 ]; do (/bin/sleep 60 &); i=$((i+1)); done; /bin/sleep 60\n");
+    Result r = Palmtop({"--headless", "--timeout=2", "--", "SCATTER"});
+    EXPECT_EQ(r.status, 124);
+    const std::string drive = C("");
+    int left = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
+        left += !ec && (cwd.string() + "/").starts_with(drive);
+    }
+    EXPECT_EQ(left, 0) << "processes of the run still running";
+}
+
 TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {
     Result r = Palmtop({"--help"}, false);
     EXPECT_EQ(r.out.rfind("Usage: palmtop [--root DIR]", 0), 0u) << r.out;
@@ -511,14 +545,15 @@ TEST_F(HeadlessTest, ARunHoldsItsDriveCAsItHoldsItsImage) {
     const pid_t runner =
         Start({"--drive=D=" + base_ + "/shared", "--headless", "--", "LONG", base_ + "/pid"});
     ASSERT_FALSE(Await(base_ + "/pid").empty()) << "the first run never started its program";
+    const std::string first_c = " drive C: of another run of palmtop (" + base_ + "/c)";
     const struct {
         std::string c, d;
-        bool refused;
+        std::string refusal; // "" where the run goes ahead
     } cases[] = {
-        {C(""), "", true},
-        {C("SUB"), "", true},
-        {base_ + "/other", C("SUB"), true},
-        {base_ + "/other", base_ + "/shared", false},
+        {C(""), "", "drive C: (" + base_ + "/c) is" + first_c},
+        {C("SUB"), "", "drive C: (" + C("SUB") + ") lies inside" + first_c},
+        {base_ + "/other", C("SUB"), "drive D: (" + C("SUB") + ") lies inside" + first_c},
+        {base_ + "/other", base_ + "/shared", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.c + " " + c.d);
@@ -526,13 +561,97 @@ TEST_F(HeadlessTest, ARunHoldsItsDriveCAsItHoldsItsImage) {
         if (!c.d.empty()) args.push_back("--drive=D=" + c.d);
         args.insert(args.end(), {"--headless", "--", "VER"});
         Result r = Palmtop(args, false);
-        const std::string& named = c.d == C("SUB") ? c.d : c.c;
-        EXPECT_EQ(r.err,
-                  c.refused ? "palmtop: " + named + ": in use by another run of palmtop\n" : "");
-        EXPECT_EQ(r.status, c.refused ? 2 : 0);
+        EXPECT_EQ(r.err, c.refusal.empty() ? "" : "palmtop: " + c.refusal + "\n");
+        EXPECT_EQ(r.status, c.refusal.empty() ? 0 : 2);
+    }
+    // A run the list does not show (another list, as of another runtime
+    // folder) still holds its drive C.
+    fs::create_directories(base_ + "/elsewhere");
+    Result r =
+        Palmtop({"--root=" + base_ + "/root2", "--drive=C=" + C("SUB"), "--headless", "--", "VER"},
+                false, {"XDG_RUNTIME_DIR=" + base_ + "/elsewhere"});
+    EXPECT_EQ(r.err, "palmtop: " + C("SUB") + ": in use by another run of palmtop\n");
+    EXPECT_EQ(r.status, 2);
+    kill(runner, SIGKILL);
+    waitpid(runner, nullptr, 0);
+}
+
+// A DOS program reaches every file of its drives: no drive may hold the
+// palmtop's own root folder (its machine image), nor lie inside or above
+// another running palmtop's root or drive C, nor may this run's root or
+// drive C lie in or above another run's drive.
+TEST_F(HeadlessTest, NoDriveReachesTheRootOrTheFoldersOfAnotherRun) {
+    const std::string runs = "XDG_RUNTIME_DIR=" + base_ + "/runs"; // this test's own list
+    fs::create_directories(base_ + "/runs");
+    chmod((base_ + "/runs").c_str(), 0700);
+    fs::create_directories(base_ + "/home/root/C");
+    const struct {
+        std::string root, drive;
+        std::string refusal; // "" where the run goes ahead
+    } alone[] = {
+        {base_ + "/home/root", "D=" + base_ + "/home",
+         "drive D: (" + base_ + "/home) holds the root folder of this palmtop (" + base_ +
+             "/home/root)"},
+        {base_ + "/home/root", "E=" + base_ + "/home/root",
+         "drive E: (" + base_ + "/home/root) is the root folder of this palmtop (" + base_ +
+             "/home/root)"},
+        {base_ + "/home/root", "D=" + base_ + "/home/root/C", ""},
+    };
+    for (const auto& c : alone) {
+        SCOPED_TRACE(c.drive);
+        Result r = Palmtop({"--root=" + c.root, "--drive=C=" + base_ + "/c", "--drive=" + c.drive,
+                            "--headless", "--", "VER"},
+                           false, {runs});
+        EXPECT_EQ(r.err, c.refusal.empty() ? "" : "palmtop: " + c.refusal + "\n");
+        EXPECT_EQ(r.status, c.refusal.empty() ? 0 : 2);
+    }
+
+    // A run in progress in ONE, with a drive shared with others.
+    const std::string one = base_ + "/one";
+    Program(one + "/c/BIN/LONG.COM", "echo $$ > \"$1\"\nexec /bin/sleep 30\n");
+    fs::create_directories(base_ + "/shared/sub");
+    setenv("XDG_RUNTIME_DIR", (base_ + "/runs").c_str(), 1);
+    const pid_t runner = Start({"--root=" + one + "/root", "--drive=C=" + one + "/c",
+                                "--host-programs=" + one + "/c", "--drive=D=" + base_ + "/shared",
+                                "--headless", "--", "LONG", base_ + "/pid"});
+    ASSERT_FALSE(Await(base_ + "/pid").empty()) << "the first run never started its program";
+    fs::create_directories(base_ + "/other");
+    const struct {
+        std::string root, c, d;
+        std::string refusal;
+    } beside[] = {
+        {base_ + "/root2", one, "",
+         "drive C: (" + one + ") holds the root folder of another run of palmtop (" + one +
+             "/root)"},
+        {base_ + "/root2", base_ + "/other", one + "/root",
+         "drive D: (" + one + "/root) is the root folder of another run of palmtop (" + one +
+             "/root)"},
+        {base_ + "/shared/sub/root", base_ + "/other", "",
+         "the root folder of this palmtop (" + base_ + "/shared/sub/root) lies inside drive D: (" +
+             base_ + "/shared) of another run of palmtop"},
+        {base_ + "/root2", base_ + "/shared/sub", "",
+         "drive C: (" + base_ + "/shared/sub) lies inside drive D: (" + base_ +
+             "/shared) of another run of palmtop"},
+        {base_ + "/root2", base_ + "/other", base_ + "/shared", ""},
+    };
+    for (const auto& c : beside) {
+        SCOPED_TRACE(c.root + " " + c.c + " " + c.d);
+        std::vector<std::string> args{"--root=" + c.root, "--drive=C=" + c.c};
+        if (!c.d.empty()) args.push_back("--drive=D=" + c.d);
+        args.insert(args.end(), {"--headless", "--", "VER"});
+        Result r = Palmtop(args, false, {runs});
+        EXPECT_EQ(r.err, c.refusal.empty() ? "" : "palmtop: " + c.refusal + "\n");
+        EXPECT_EQ(r.status, c.refusal.empty() ? 0 : 2);
     }
     kill(runner, SIGKILL);
     waitpid(runner, nullptr, 0);
+    unsetenv("XDG_RUNTIME_DIR");
+    // A run that is gone holds nothing: its entry goes at the next start.
+    Result r =
+        Palmtop({"--root=" + base_ + "/root2", "--drive=C=" + one, "--headless", "--", "VER"},
+                false, {runs});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
@@ -547,7 +666,8 @@ TEST_F(HeadlessTest, AnImageCutShortUnderTheRunEndsItByName) {
 // too, and so does the run, never by the signal.
 // A program that crashes (dies of a signal) is named on the runner's
 // standard error, so no crash of a palmtop program passes unseen; its
-// errorlevel is 128 plus the signal's number.
+// errorlevel is 128 plus the signal's number. So is a crash of the
+// interpreter, which ends the run.
 TEST_F(HeadlessTest, AProgramThatDiesOfASignalIsNamed) {
     Program(C("BIN/CRASH.COM"), "kill -SEGV $$\n");
     File(C("T.BAT"), "@crash\r\n@echo next %1\r\n");
@@ -555,6 +675,12 @@ TEST_F(HeadlessTest, AProgramThatDiesOfASignalIsNamed) {
     EXPECT_EQ(r.err, "palmtop: C:\\BIN\\CRASH.COM died of signal 11 (Segmentation fault)\n");
     EXPECT_NE(r.out.find("next"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 128 + SIGSEGV);
+    // The interpreter itself, by a program that sends its parent the signal
+    // (one the sanitizers leave to the kernel).
+    Program(C("BIN/KILLER.COM"), "kill -ILL $PPID\n/bin/sleep 10\n");
+    r = Palmtop({"--headless", "--", "KILLER"});
+    EXPECT_EQ(r.err, "palmtop: the command interpreter died of signal 4 (Illegal instruction)\n");
+    EXPECT_EQ(r.status, 128 + SIGILL);
 }
 
 TEST_F(HeadlessTest, AnImageCutShortUnderADosProgramEndsTheRunByName) {
@@ -580,6 +706,23 @@ TEST_F(HeadlessTest, AnImageThatIsNoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: not a regular file\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(fs::is_fifo(base_ + "/root/machine.img"));
+}
+
+// A FIFO on a drive is no file DOS could have: opening, copying or
+// starting it is refused at once, never waited on.
+TEST_F(HeadlessTest, AFifoOnADriveIsRefusedWithoutWaiting) {
+    fs::create_directories(C(""));
+    ASSERT_EQ(mkfifo(C("PIPE.TXT").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(C("PIPE.COM").c_str(), 0644), 0);
+    File(C("T.BAT"), "@type pipe.txt\r\n@copy pipe.txt x.txt\r\n@pipe\r\n@echo done\r\n");
+    Result r = Palmtop({"--headless", "--timeout", "20", "--", "T"});
+    EXPECT_EQ(r.out.rfind("Access denied\r\nFile not found\r\n        0 file(s) copied\r\n"
+                          "Bad command or file name\r\ndone\r\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(C("x.txt")));
 }
 
 TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {

@@ -164,6 +164,29 @@ TEST(PcKeyboardTest, NonLatinLayoutsUseTheKeysPlace) {
     EXPECT_EQ(Code(cyrillic_ef, kAlt, SDL_SCANCODE_A), 0x1E00);
 }
 
+// The host's modifiers as 0040:0017 shows them, and which Ctrl and Alt
+// held are the right ones (0040:0096); AltGr types characters and is no Alt.
+TEST(PcKeyboardTest, ModifiersGiveTheBiosShiftState) {
+    struct Case {
+        const char* what;
+        uint16_t mods;
+        front::ShiftState want;
+    } cases[] = {
+        {"left Shift", KMOD_LSHIFT, {0x02, 0}},
+        {"right Shift", KMOD_RSHIFT, {0x01, 0}},
+        {"left Ctrl", KMOD_LCTRL, {0x04, 0}},
+        {"right Ctrl", KMOD_RCTRL, {0x04, 0x04}},
+        {"both Ctrl", KMOD_LCTRL | KMOD_RCTRL, {0x04, 0}},
+        {"right Alt", KMOD_RALT, {0x08, 0x08}},
+        {"AltGr", KMOD_RALT | KMOD_MODE, {0x00, 0}},
+        {"Caps and Num Lock", KMOD_CAPS | KMOD_NUM, {0x60, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(front::ShiftStateOf(c.mods), c.want);
+    }
+}
+
 TEST(PcKeyboardTest, TextGivesCharactersWithTheirScanCodes) {
     struct Case {
         const char* text;

@@ -118,17 +118,25 @@ class WindowPlaceTest : public ::testing::TestWithParam<Manager> {
         fs::create_directory(base_ / "c");
         ASSERT_FALSE(ManagerRuns()) << "the display has a window manager already";
         if (GetParam() == Manager::Openbox) {
-            manager_ = fork();
-            if (manager_ == 0) {
-                // Its own settings and cache in the scratch folder.
-                setenv("HOME", base_.c_str(), 1);
-                freopen("/dev/null", "w", stderr);
-                execlp("openbox", "openbox", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !ManagerRuns(); ++i)
+            // A loaded machine (a whole suite run side by side) can take
+            // seconds to start it, and it gives up when the display does not
+            // answer it at once: up to three starts within 30 s.
+            for (int starts = 0, i = 0; i < 600 && !ManagerRuns(); ++i) {
+                if (manager_ > 0 && waitpid(manager_, nullptr, WNOHANG) == manager_) manager_ = 0;
+                if (manager_ == 0 && starts++ < 3) StartOpenbox();
                 Pause(50);
+            }
             ASSERT_TRUE(ManagerRuns()) << "openbox did not start (scripts/bootstrap installs it)";
+        }
+    }
+    void StartOpenbox() {
+        manager_ = fork();
+        if (manager_ == 0) {
+            // Its own settings and cache in the scratch folder.
+            setenv("HOME", base_.c_str(), 1);
+            freopen("/dev/null", "w", stderr);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
         }
     }
     void TearDown() override {

@@ -314,6 +314,25 @@ TEST_F(WindowTest, KeysReachTheKeyboardBufferOnce) {
     EXPECT_EQ(Ring(), (std::vector<uint16_t>{0x3B00, 0x1E61, 0x1E01, 0xC800, 0x0221}));
 }
 
+// The BIOS's shift state follows the modifiers as keys go down and up: a
+// lone Shift held, then Ctrl+Alt, then everything let go.
+TEST_F(WindowTest, ShiftStateFollowsTheHeldKeys) {
+    auto state = [&] { return img_->low[machine::kBiosSeg * 16 + machine::bda::kShiftFlags]; };
+    KeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
+    window_->Step(0);
+    EXPECT_EQ(state(), 0x02);
+    KeyDown(SDLK_LALT, KMOD_LCTRL | KMOD_LALT);
+    window_->Step(0);
+    EXPECT_EQ(state(), 0x0C);
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_LALT;
+    up.key.keysym.mod = KMOD_NONE;
+    SDL_PushEvent(&up);
+    window_->Step(0);
+    EXPECT_EQ(state(), 0x00);
+}
+
 TEST_F(WindowTest, HeldKeysRepeat) {
     KeyDown(SDLK_DOWN);
     KeyDown(SDLK_DOWN, KMOD_NONE, true);

@@ -31,10 +31,13 @@ class InterpreterTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(dos::Mount(*img_, 2, base_, &error)) << error;
         img_->dos.current_drive = 2;
+        // The test's own host programs on the drive may run.
+        setenv("PALMTOP_HOST_PROGRAMS", base_.c_str(), 1);
         shell_.env().Set("PATH", "C:\\BIN");
         shell_.env().Set("PROMPT", "$P$G");
     }
     void TearDown() override {
+        unsetenv("PALMTOP_HOST_PROGRAMS");
         fs::remove_all(base_);
         machine::DestroyAnonymous(img_);
     }

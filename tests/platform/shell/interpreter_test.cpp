@@ -210,9 +210,9 @@ TEST_F(InterpreterTest, DirListsNamesSizesDatesAndTotals) {
 }
 
 TEST_F(InterpreterTest, ProgramsAreFoundByExtensionInTheCurrentDirectoryThenOnThePath) {
-    Program("BIN/TOOL.EXE", "echo bin-exe > \"$OUTFILE\"\n");
-    Program("BIN/TOOL.COM", "echo bin-com > \"$OUTFILE\"\n");
-    Program("TOOL.EXE", "echo here-exe > \"$OUTFILE\"\n");
+    Program("BIN/TOOL.EXE", "echo bin-exe > \"$PALMTOP_DOS_OUTFILE\"\n");
+    Program("BIN/TOOL.COM", "echo bin-com > \"$PALMTOP_DOS_OUTFILE\"\n");
+    Program("TOOL.EXE", "echo here-exe > \"$PALMTOP_DOS_OUTFILE\"\n");
     Program("BIN/ONLY.BAT", "");
     File("BIN/ONLY.BAT", "@SET FOUND=only-bat\r\n");
     File("BIN/DATA.TXT", "");
@@ -241,8 +241,9 @@ TEST_F(InterpreterTest, ProgramsAreFoundByExtensionInTheCurrentDirectoryThenOnTh
 }
 
 TEST_F(InterpreterTest, AProgramGetsItsTailAndEnvironmentAndGivesTheErrorlevel) {
-    Program("BIN/SHOW.COM", "printf '%s|' \"$@\" \"$GREETING\" > \"$OUTFILE\"\n"
-                            "exit $1\n");
+    Program("BIN/SHOW.COM",
+            "printf '%s|' \"$@\" \"$PALMTOP_DOS_GREETING\" > \"$PALMTOP_DOS_OUTFILE\"\n"
+            "exit $1\n");
     shell_.env().Set("OUTFILE", Host("out.txt"));
     shell_.env().Set("GREETING", "hi");
     EXPECT_EQ(Run("show 7 two,three"), "");

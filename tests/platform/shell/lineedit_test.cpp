@@ -81,6 +81,33 @@ TEST_F(LineEditTest, CtrlCAndCtrlBreakDropTheLine) {
     }
 }
 
+// The line typed before is the template, as DOS's: F1 (or Right) copies
+// its next character, F3 the rest of it from where the line has come to;
+// the line read becomes the next template, and a dropped one leaves it.
+TEST_F(LineEditTest, F1AndF3CopyFromTheLineTypedBefore) {
+    constexpr uint16_t kF1 = 0x3B00, kF3 = 0x3D00, kRight = 0x4DE0, kEnter = 0x1C0D;
+    struct Case {
+        const char* before;
+        std::initializer_list<uint16_t> keys;
+        const char* line;
+        const char* after; // the template afterwards
+    } cases[] = {
+        {"DIR /W", {kF3, kEnter}, "DIR /W", "DIR /W"},
+        {"DIR", {kF1, kRight, 'X', kF3, kEnter}, "DIX", "DIX"},
+        {"DIR", {'C', 'D', kF3, kEnter}, "CDR", "CDR"},
+        {"", {kF1, kF3, 'a', kEnter}, "a", "a"},
+        {"TYPE", {kF3, 0x2E03}, "", "TYPE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        Type(c.keys);
+        Collect out;
+        std::string last = c.before;
+        EXPECT_EQ(shell::ReadCommandLine(out, &last), c.line);
+        EXPECT_EQ(last, c.after);
+    }
+}
+
 TEST_F(LineEditTest, AFullLineTakesNoMoreCharacters) {
     Collect out;
     std::string line;

@@ -67,7 +67,7 @@ TEST_F(BatchLinesTest, RedirectionInEveryFormAndPlace) {
     // A read-only file is not overwritten, and nothing runs.
     File("RO.TXT", "keep");
     chmod(Host("RO.TXT").c_str(), 0444);
-    Program("BIN/MARK.COM", "echo ran > \"$MARKED\"\n");
+    Program("BIN/MARK.COM", "echo ran > \"$PALMTOP_DOS_MARKED\"\n");
     shell_.env().Set("MARKED", Host("marked"));
     for (const char* line : {"MARK > RO.TXT", "MARK < NONE.TXT", "MARK >> NO\\F.TXT"}) {
         SCOPED_TRACE(line);
@@ -225,7 +225,7 @@ TEST_F(BatchLinesTest, TheSmallerCommands) {
     img_->fixed_clock = 1798000000; // 2026-12-23, a Wednesday, in UTC
     setenv("TZ", "UTC", 1);
     tzset();
-    Program("BIN/SHOW.COM", "echo \"ran $*\" > \"$OUTFILE\"\n");
+    Program("BIN/SHOW.COM", "echo \"ran $*\" > \"$PALMTOP_DOS_OUTFILE\"\n");
     shell_.env().Set("OUTFILE", Host("out.txt"));
     const std::vector<LineCase> cases = {
         {"DATE 1-2-27", "", nullptr, nullptr},

@@ -65,9 +65,9 @@ TEST_F(PalInitTest, SystemManagerNeedsBothVectors) {
 }
 
 TEST_F(PalInitTest, GraphicsStartSetsModeAndFirstState) {
-    setenv("CGAGRAPH", "C:\\BIN\\CGA.COM", 1);
+    setenv("PALMTOP_DOS_CGAGRAPH", "C:\\BIN\\CGA.COM", 1);
     ASSERT_EQ(PalInit(1), 1);
-    unsetenv("CGAGRAPH");
+    unsetenv("PALMTOP_DOS_CGAGRAPH");
     EXPECT_EQ(VideoMode(), 0x06);
     EXPECT_EQ(Palmtop, 200);
     EXPECT_EQ(CgaGraph, 0); // the services answered: no graphics program
@@ -86,9 +86,9 @@ TEST_F(PalInitTest, GraphicsStartSetsModeAndFirstState) {
 
 TEST_F(PalInitTest, TextStartSetsTheStateWithoutGraphics) {
     Boot({Model::Hp200, false, true});
-    setenv("CGAGRAPH", "C:\\BIN\\CGA.COM", 1);
+    setenv("PALMTOP_DOS_CGAGRAPH", "C:\\BIN\\CGA.COM", 1);
     EXPECT_EQ(PalInit(0), 1);
-    unsetenv("CGAGRAPH");
+    unsetenv("PALMTOP_DOS_CGAGRAPH");
     EXPECT_EQ(CgaGraph, 0);
     EXPECT_EQ(PalState.sh_font, 0x0A0B);
     EXPECT_EQ(PalState.sh_Ltype, 0xFFFF);
@@ -98,13 +98,13 @@ TEST_F(PalInitTest, TextStartSetsTheStateWithoutGraphics) {
 
 TEST_F(PalInitTest, MissingGraphicsFailsAndTriesTheGraphicsProgram) {
     Boot({Model::Hp200, false, true});
-    unsetenv("CGAGRAPH");
+    unsetenv("PALMTOP_DOS_CGAGRAPH");
     EXPECT_EQ(PalInit(1), 0);
     EXPECT_EQ(CgaGraph, 0);
     // A program that cannot be started still counts as run.
-    setenv("CGAGRAPH", "C:\\NO\\SUCH.COM", 1);
+    setenv("PALMTOP_DOS_CGAGRAPH", "C:\\NO\\SUCH.COM", 1);
     EXPECT_EQ(PalInit(1), 0);
-    unsetenv("CGAGRAPH");
+    unsetenv("PALMTOP_DOS_CGAGRAPH");
     EXPECT_EQ(CgaGraph, 1);
     EXPECT_EQ(VideoMode(), 0x03);
 }
@@ -115,7 +115,8 @@ TEST_F(PalInitTest, GraphicsProgramRunsAtStartAndAgainAtTheEnd) {
     MakeFile("BIN/CGA.COM", "#!/bin/sh\necho \"args $#\" >> cga.log\n");
     std::filesystem::permissions(HostC("BIN/CGA.COM"), std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
-    setenv("CGAGRAPH", "C:\\BIN\\CGA.COM", 1);
+    setenv("PALMTOP_HOST_PROGRAMS", HostC("BIN").c_str(), 1);
+    setenv("PALMTOP_DOS_CGAGRAPH", "C:\\BIN\\CGA.COM", 1);
     EXPECT_EQ(PalInit(1), 0); // the program ran, the services are still missing
     EXPECT_EQ(CgaGraph, 1);
     EXPECT_EQ(ReadHost("cga.log"), "args 0\n");
@@ -126,7 +127,8 @@ TEST_F(PalInitTest, GraphicsProgramRunsAtStartAndAgainAtTheEnd) {
     MountC();
     EXPECT_EQ(PalInit(1), 1);
     PalDeInit(1);
-    unsetenv("CGAGRAPH");
+    unsetenv("PALMTOP_DOS_CGAGRAPH");
+    unsetenv("PALMTOP_HOST_PROGRAMS");
     EXPECT_EQ(CgaGraph, 0);
     EXPECT_FALSE(std::filesystem::exists(HostC("cga.log")));
 }

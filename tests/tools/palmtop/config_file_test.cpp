@@ -96,6 +96,9 @@ TEST_F(ConfigFileTest, BadLinesAreNamedWithTheirFileAndLine) {
         {"drive = D=dos\n", "1: drive 'D=dos': the folder must be absolute (/... or ~/...)"},
         {"root = palmtop\n", "1: root 'palmtop': the folder must be absolute (/... or ~/...)"},
         {"cpu-speed = 1001\r\n", "1: bad cpu-speed '1001' (1 to 1000)"},
+        {"host-programs = bin\n",
+         "1: host-programs 'bin': the folder must be absolute (/... or ~/...)"},
+        {"host-programs = /no/such/folder\n", "1: bad host-programs '/no/such/folder' (a folder)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -135,6 +138,10 @@ TEST_F(ConfigFileTest, RememberKeepsTheOtherLines) {
          "scale = 3\n",
          {{"cpu-speed", "2", "--cpu-speed", ""}, {"drive", "E=/e", "--drive", ""}},
          "scale = 3\ncpu-speed = 2\ndrive = E=/e\n"},
+        {"each folder of host programs a line of its own",
+         "host-programs = /a\n",
+         {{"host-programs", "/b", "--host-programs", ""}},
+         "host-programs = /a\nhost-programs = /b\n"},
         {"hints and no-hints are one key",
          "hints = yes\n",
          {{"no-hints", "yes", "--no-hints", ""}},

@@ -1,10 +1,10 @@
 ; Waits for the tick count of int 1Ah AH=00h to move on by the number of
 ; ticks its argument gives (two hex digits), each time checking that the
-; count at 0040:006C read just before or just after is the same; reads
-; counter 0 through port 43h's latch before and after. Prints the ticks
-; seen, 0001 when every read agreed with 0040:006C, the midnight flag of
-; any read (AL), 0001 when the two counter values differ, and the last
-; count, high word first.
+; count at 0040:006C read just before or just after is the same; first
+; reads counter 0 through port 43h's latch twice, 1,000 instructions apart.
+; Prints the ticks seen, 0001 when every read agreed with 0040:006C, the
+; midnight flag of any read (AL), 0001 when the two counter values differ,
+; and the last count, high word first.
 %include "dos.inc"
 org 100h
     mov al, [82h]
@@ -18,6 +18,14 @@ org 100h
     mov [want], bx
     call counter
     mov [port], ax
+    mov cx, 1000
+.pause:
+    loop .pause
+    call counter
+    cmp ax, [port]
+    je .same
+    mov byte [differ], 1
+.same:
     xor ah, ah
     int 1Ah
     mov [last], dx
@@ -43,11 +51,6 @@ org 100h
     mov ax, [moved]
     cmp ax, [want]
     jb .loop
-    call counter
-    cmp ax, [port]
-    je .same
-    mov byte [differ], 1
-.same:
     mov ax, [moved]
     call hexword
     putc ' '
