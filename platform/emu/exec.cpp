@@ -224,8 +224,7 @@ void Process::ReturnToParent() {
     x.mode &= ~_MODE_HALTED;
     ended_ = false;
     ending_ = kNormal;
-    break_pending_ = break_armed_ = false;
-    critical_pending_ = critical_armed_ = false;
+    reentry_.ProgramEnded();
 }
 
 } // namespace emu

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -46,6 +45,12 @@ constexpr bool Prefix(uint8_t op) {
 }
 static_assert(Prefix(kOperandSize) && !Prefix(kAam) && !Prefix(0x90));
 
+// The palmtop's own entry of interrupt `intno`, where a vector no program
+// changed leads.
+constexpr uint32_t TrapEntry(uint8_t intno) {
+    return kTrapStart + intno * kTrapSize;
+}
+
 int64_t NowNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -74,11 +79,6 @@ void WriteAll(int fd, std::string_view bytes) {
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<size_t>(n));
     }
-}
-
-// The start of DOS's message for a device error, as int 24h's DI has it.
-const char* CriticalErrorText(uint8_t error) {
-    return error == kDriveNotReady ? "Not ready" : "Write protect error";
 }
 
 std::string Hex(const char* format, unsigned a, unsigned b = 0) {
@@ -237,20 +237,13 @@ void Process::Tick() {
         Interrupt(0x1C);
 }
 
-bool Process::TakeInt1B() {
-    if (!__atomic_load_n(&image_.ctrl_break, __ATOMIC_RELAXED) || !Hooked(0x1B)) return false;
-    return __atomic_exchange_n(&image_.ctrl_break, 0, __ATOMIC_SEQ_CST) != 0;
-}
-
-bool Process::BreakInterrupt() {
-    if (!TakeInt1B()) return false;
-    int1b_pending_ = true;
-    return true;
+uint32_t Process::Vector(uint8_t intno) const {
+    return Linear(mem_.Read16(intno * 4u + 2), mem_.Read16(intno * 4u));
 }
 
 bool Process::Hooked(uint8_t intno) const {
-    const uint32_t target = Linear(mem_.Read16(intno * 4u + 2), mem_.Read16(intno * 4u));
-    return target != kTrapStart + intno * kTrapSize && Memory::Executable(target);
+    const uint32_t target = Vector(intno);
+    return target != TrapEntry(intno) && Memory::Executable(target);
 }
 
 // What the CPU does for an interrupt: flags, CS and IP on the stack,
@@ -323,14 +316,6 @@ void Process::MissingMode(uint8_t mode) {
     End(kErrorlevelFault);
 }
 
-void Process::BreakProgram(bool shown) {
-    if (!shown) Console("^C\r\n");
-    if (Hooked(0x23))
-        break_pending_ = true;
-    else
-        End(0, kByBreak);
-}
-
 int Process::Key() {
     if (Breaking()) return dos::kGiveUp;
     pc::Regs k;
@@ -348,57 +333,6 @@ void Process::Show(std::string_view text) {
 bool Process::Break() {
     BreakProgram(true);
     return true;
-}
-
-Process::Critical Process::CriticalError(uint8_t drive, uint8_t area, uint8_t error) {
-    // One inside the program's handler fails its call at once, as in DOS.
-    if (critical_armed_) return kFail;
-    if (Hooked(0x24)) {
-        critical_pending_ = true;
-        critical_drive_ = drive;
-        critical_area_ = area;
-        critical_error_ = error;
-        return kHandler;
-    }
-    // DOS asks on the console itself, wherever standard output goes.
-    ConsoleError(std::string("\r\n") + CriticalErrorText(error) +
-                 ((area & 1) ? " writing" : " reading") + " drive " +
-                 static_cast<char>('A' + drive) + "\r\nAbort, Retry, Fail?");
-    for (;;) {
-        pc::Regs k;
-        pc::Int86(0x16, k); // AH=00h: waits for a key
-        const char key = static_cast<char>(std::toupper(pc::Lo(k.ax)));
-        if (key != 'A' && key != 'R' && key != 'F') continue;
-        ConsoleError(std::string(1, key) + "\r\n");
-        if (key == 'R') return kRetry;
-        if (key == 'F') return kFail;
-        End(0, kByCriticalError);
-        return kAbort;
-    }
-}
-
-// The handler's answer in AL, the caller's registers back as they were at
-// its DOS call: retry makes the call again, fail ends it with error 83,
-// abort ends the program. Ignore is not offered for these errors, so DOS
-// takes it as fail.
-void Process::CriticalAnswer() {
-    auto& x = cpu_->x86;
-    const uint8_t answer = x.R_AL;
-    critical_armed_ = false;
-    Cpu r = critical_in_;
-    x86emu_set_seg_register(cpu_, x.R_SS_SEL, critical_ss_);
-    x86emu_set_seg_register(cpu_, x.R_CS_SEL, r.cs);
-    x.R_ESP = r.sp;
-    x.R_EIP = r.ip;
-    if (answer == kRetry) {
-        Put(r);
-        x.R_EIP = static_cast<uint16_t>(r.ip - 2);
-        return;
-    }
-    if (answer == kAbort) return End(0, kByCriticalError);
-    r.ax = dos_.last_error = dos::kFailOnCritical;
-    r.flags |= pc::kFlagCarry;
-    Put(r);
 }
 
 void Process::AwaitConsole() {
@@ -553,102 +487,57 @@ int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
         x86emu_stop(cpu);
         return 1;
     }
-    Memory& mem = self->mem_;
-    const uint16_t off = mem.Read16(num * 4u), seg = mem.Read16(num * 4u + 2);
-    const uint32_t target = Linear(seg, off);
-    const uint32_t entry = kTrapStart + num * kTrapSize;
-    const bool hooked = target != entry && Memory::Executable(target);
-    if ((type & 0xFF) == INTR_TYPE_FAULT) {
-        self->trap_due_ = false; // a faulting instruction is not stepped past
-        if (hooked) return 0;    // the program handles its own faults
-        self->Fault(std::string(FaultName(num)) + " at " +
-                    Hex("%04X:%04X", cpu->x86.saved_cs, cpu->x86.saved_eip & 0xFFFF));
+    if ((type & 0xFF) == INTR_TYPE_FAULT) return self->OnFault(num);
+    // An INT in the palmtop's entries is a handler of the program's passing
+    // the call on to the one it replaced, which is DOS's or the BIOS's.
+    const auto& x = cpu->x86;
+    const bool in_trap =
+        x.R_CS == kTrapSeg && x.R_IP > kTrapOff && x.R_IP <= kTrapOff + 256 * kTrapSize;
+    if (!in_trap && self->Vector(num) != TrapEntry(num)) return self->ThroughVector(num);
+    self->Serve(num);
+    return 1;
+}
+
+int Process::OnFault(uint8_t intno) {
+    trap_due_ = false;           // a faulting instruction is not stepped past
+    if (Hooked(intno)) return 0; // the program handles its own faults
+    const auto& x = cpu_->x86;
+    Fault(std::string(FaultName(intno)) + " at " +
+          Hex("%04X:%04X", x.saved_cs, x.saved_eip & 0xFFFF));
+    return 1;
+}
+
+int Process::ThroughVector(uint8_t intno) {
+    const uint16_t off = mem_.Read16(intno * 4u), seg = mem_.Read16(intno * 4u + 2);
+    if (seg == 0 && off == 0) {
+        Fault(Hex("INT %02Xh through the vector 0000:0000", intno));
         return 1;
     }
-    const bool in_trap = cpu->x86.R_CS == kTrapSeg && cpu->x86.R_IP > kTrapOff &&
-                         cpu->x86.R_IP <= kTrapOff + 256 * kTrapSize;
-    if (!in_trap && target != entry) {
-        if (seg == 0 && off == 0) {
-            self->Fault(Hex("INT %02Xh through the vector 0000:0000", num));
-            return 1;
-        }
-        if (!hooked) {
-            self->Fault(Hex("INT %02Xh through a vector outside memory (", num) +
-                        Hex("%04X:%04X)", seg, off));
-            return 1;
-        }
-        return 0; // to the program's own handler, through the vector table
-    }
-    auto& x = cpu->x86;
-    if (num == 0x21 && self->break_armed_) {
-        // Back from the program's int 23h handler at the DOS call: RETF left
-        // the flags on the stack, and with the carry set ends the program.
-        self->break_armed_ = false;
-        if (x.R_SP == static_cast<uint16_t>(self->break_sp_ - 2)) {
-            x.R_SP = static_cast<uint16_t>(x.R_SP + 2); // the flags the CPU pushed
-            if (x.R_FLG & pc::kFlagCarry) {
-                self->End(0);
-                return 1;
-            }
-        }
-    }
-    if (num == 0x24 && self->critical_armed_) {
-        self->CriticalAnswer();
+    if (!Hooked(intno)) {
+        Fault(Hex("INT %02Xh through a vector outside memory (", intno) +
+              Hex("%04X:%04X)", seg, off));
         return 1;
     }
-    Cpu r = self->Get();
+    return 0; // to the program's own handler, through the vector table
+}
+
+void Process::Serve(uint8_t intno) {
+    if (BackFromHandler(intno)) return;
+    Cpu r = Get();
     const Cpu in = r;
-    self->Service(num, r);
-    if (self->switched_) {
+    Service(intno, r);
+    if (switched_) {
         // A child's registers are in place; the call was its parent's.
-        self->switched_ = false;
-        self->Trace(num, in, r, self->parents_.back().program.path);
-        return 1;
+        switched_ = false;
+        Trace(intno, in, r, parents_.back().program.path);
+        return;
     }
-    if (self->critical_pending_ && !self->ended_) {
-        // The program's handler, called as DOS calls it: the caller's
-        // registers, AH the kind of error, AL the drive, DI the error
-        // (write protect, not ready), BP:SI a block device's header. Its
-        // IRET goes to the palmtop's int 24h entry, where its answer is taken.
-        self->critical_pending_ = false;
-        self->critical_armed_ = true;
-        self->critical_in_ = in;
-        self->critical_ss_ = x.R_SS;
-        Cpu h = in;
-        h.ax = pc::Word(self->critical_area_, self->critical_drive_);
-        h.di = self->critical_error_;
-        h.bp = kTrapSeg;
-        h.si = kDeviceHeaderOff;
-        self->Put(h);
-        x86emu_set_seg_register(cpu, x.R_CS_SEL, kTrapSeg);
-        x.R_EIP = static_cast<uint16_t>(kTrapOff + 0x24 * kTrapSize);
-        self->Interrupt(0x24);
-        return 1;
-    }
-    if (self->int1b_pending_ && !self->ended_) {
-        // The program's int 1Bh returns to the call, which is made again.
-        self->int1b_pending_ = false;
-        self->Put(in);
-        x.R_EIP = static_cast<uint16_t>(x.R_IP - 2);
-        self->Interrupt(0x1B);
-        return 1;
-    }
-    if (self->break_pending_ && !self->ended_) {
-        // The call is made again once the handler returns to it.
-        self->break_pending_ = false;
-        self->Put(in);
-        x.R_EIP = static_cast<uint16_t>(x.R_IP - 2);
-        self->break_sp_ = x.R_SP;
-        self->break_armed_ = true;
-        self->Interrupt(0x23);
-        return 1;
-    }
-    if (!self->ended_) self->Put(r);
-    self->Trace(num, in, r, self->program_.path);
+    if (CallPendingHandler(in)) return;
+    if (!ended_) Put(r);
+    Trace(intno, in, r, program_.path);
     // A Ctrl+Break while the service ran (a BIOS key wait that got its
     // 0000h) reaches the program's int 1Bh before its next instruction.
-    if (!self->ended_ && (x.R_FLG & kFlagIf) && self->TakeInt1B()) self->Interrupt(0x1B);
-    return 1;
+    if (!ended_ && (cpu_->x86.R_FLG & kFlagIf) && TakeInt1B()) Interrupt(0x1B);
 }
 
 void Process::DivideOverflow() {

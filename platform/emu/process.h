@@ -5,9 +5,11 @@
 #pragma once
 
 #include "platform/dos/kernel.h"
+#include "platform/emu/cpu.h"
 #include "platform/emu/dos_state.h"
 #include "platform/emu/loader.h"
 #include "platform/emu/memory.h"
+#include "platform/emu/reentry.h"
 #include "platform/machine/regs.h"
 #include "platform/machine/timer.h"
 
@@ -40,29 +42,6 @@ struct Streams {
     int notes = 2;        // the runner's standard error: a line for each missing service
     int trace = -1;       // every interrupt call, when asked for
     bool console = false; // standard output is the palmtop's console
-};
-
-// The registers of an interrupt call, as the service sees them.
-struct Cpu {
-    uint16_t ax, bx, cx, dx, si, di, bp, sp, ds, es, cs, ip, flags, ss;
-    uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
-    uint8_t al() const { return static_cast<uint8_t>(ax); }
-    uint8_t dl() const { return static_cast<uint8_t>(dx); }
-    void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
-    void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | v << 8); }
-    // The same registers as a host program passes them to pc::Int86, and back.
-    pc::Regs Regs() const {
-        pc::Regs r;
-        r.ax = ax, r.bx = bx, r.cx = cx, r.dx = dx;
-        r.si = si, r.di = di, r.bp = bp, r.es = es;
-        r.flags = flags;
-        return r;
-    }
-    void Take(const pc::Regs& r) {
-        ax = r.ax, bx = r.bx, cx = r.cx, dx = r.dx;
-        si = r.si, di = r.di, bp = r.bp, es = r.es;
-        flags = r.flags;
-    }
 };
 
 // The console's keyboard for DOS's line editor is the program's: a
@@ -121,7 +100,7 @@ class Process : public dos::Terminal, public machine::TimerSource {
     // interrupt broke into. Then DOS sees no break. Whether it is.
     bool BreakInterrupt();
     // Whether the service should stop where it is: a break, or the end.
-    bool Breaking() const { return break_pending_ || int1b_pending_ || ended_; }
+    bool Breaking() const { return reentry_.break_pending || reentry_.int1b_pending || ended_; }
     // The keyboard's status (int 16h 01h or 11h, as AH has it): whether a
     // key is there, and which. A look that finds none is the program
     // waiting for a key, as a reader that wants one, so a key script types
@@ -198,6 +177,19 @@ class Process : public dos::Terminal, public machine::TimerSource {
     std::vector<std::string> Environment(uint16_t seg) const;
     // Back from the program's int 24h handler: its answer in AL.
     void CriticalAnswer();
+    // At DOS's entry for `intno`: whether it is a handler of the program's
+    // coming back (int 23h's RETF with the carry set, int 24h's IRET), which
+    // is all the call is.
+    bool BackFromHandler(uint8_t intno);
+    // After a service the caller of which (its registers `in`) is to go
+    // through a handler of its own first: whether one was called.
+    bool CallPendingHandler(const Cpu& in);
+    // OnInterrupt's cases: a CPU fault; an INT the vector table sends to
+    // the program's own handler; one that reaches DOS's or the BIOS's
+    // entry, which is served. Each gives what the library is to do.
+    int OnFault(uint8_t intno);
+    int ThroughVector(uint8_t intno);
+    void Serve(uint8_t intno);
 
     // The timer: a tick every 55 ms of host time reaches a program that
     // hooked int 08h or 1Ch, as the PC's timer interrupt would.
@@ -205,6 +197,9 @@ class Process : public dos::Terminal, public machine::TimerSource {
     // Takes Ctrl+Break's int 1Bh from the machine when the program hooked
     // it; otherwise it stays DOS's break flag.
     bool TakeInt1B();
+    // Where the vector of `intno` leads, as a linear address; whether the
+    // program set it to a handler of its own.
+    uint32_t Vector(uint8_t intno) const;
     bool Hooked(uint8_t intno) const;
     void Interrupt(uint8_t intno);
     void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);
@@ -226,11 +221,8 @@ class Process : public dos::Terminal, public machine::TimerSource {
     int64_t next_tick_ns_ = 0;
     int64_t skipped_ns_ = 0; // with a fixed clock: the timer's time HLT skipped
     int speed_ = 0;
-    uint64_t last_poll_ = 0;     // the instruction count at the last one
-    bool break_pending_ = false; // int 23h to call when the service returns
-    bool break_armed_ = false;   // its handler ran: look how it returned
-    bool int1b_pending_ = false; // the program's int 1Bh to call, the service then made again
-    uint16_t break_sp_ = 0;
+    uint64_t last_poll_ = 0; // the instruction count at the last one
+    Reentry reentry_;
     std::vector<Parent> parents_;
     uint16_t child_code_ = 0;
     Ending ending_ = kNormal;
@@ -239,11 +231,6 @@ class Process : public dos::Terminal, public machine::TimerSource {
     // The instruction now running began with the trap flag set: int 1
     // comes before the next one, as the CPU's single step does.
     bool trap_due_ = false;
-    // The program's int 24h handler: to call, then running.
-    bool critical_pending_ = false, critical_armed_ = false;
-    uint8_t critical_drive_ = 0, critical_area_ = 0, critical_error_ = 0;
-    Cpu critical_in_{};
-    uint16_t critical_ss_ = 0;
 };
 
 } // namespace emu
