@@ -12,22 +12,18 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace emu {
 namespace {
 
 constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
 constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
-constexpr uint64_t kSlice = 20000;  // instructions between looks at the clock
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
 constexpr int kBusyPollMs = 1;
 constexpr int kTickMs = 55;
-constexpr int64_t kBehindNs = 50'000'000;
 constexpr uint8_t kAam = 0xD4, kGroup3Word = 0xF7, kIdivReg = 7, kOperandSize = 0x66;
 
 // The bytes that may start an instruction the CPU library would carry out
@@ -49,12 +45,6 @@ static_assert(Prefix(kOperandSize) && !Prefix(kAam) && !Prefix(0x90));
 // changed leads.
 constexpr uint32_t TrapEntry(uint8_t intno) {
     return kTrapStart + intno * kTrapSize;
-}
-
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 // The CPU faults a program may meet, by exception number.
@@ -91,7 +81,7 @@ std::string Hex(const char* format, unsigned a, unsigned b = 0) {
 
 Process::Process(machine::Image& image, const Streams& streams)
     : image_(image), mem_(image), streams_(streams),
-      cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)) {
+      cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)), clock_(image) {
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);
@@ -150,58 +140,29 @@ void Process::StartAt(const Start& start) {
 }
 
 int64_t Process::TimerNs() const {
-    if (!image_.fixed_clock) return NowNs();
-    const uint64_t count = cpu_->x86.R_TSC;
-    constexpr uint64_t kRate = kPalmtopInstructionsPerSecond;
-    return static_cast<int64_t>(count / kRate * 1'000'000'000ULL +
-                                count % kRate * 1'000'000'000ULL / kRate) +
-           skipped_ns_;
+    return clock_.Ns(cpu_->x86.R_TSC);
 }
 
 int Process::Run() {
-    next_tick_ns_ = TimerNs() + machine::kTickNs;
+    clock_.Start(cpu_->x86.R_TSC);
     // The count starts at the machine's time of day (a fixed clock fixes it),
     // then moves on with this program's timer.
     pc::Regs clock;
     pc::Int86(0x1A, clock);
     machine::UseTimer(this);
-    // Paced, the slices are a millisecond of the palmtop's instructions, each
-    // ending no earlier than the palmtop would have.
-    const uint64_t rate = kPalmtopInstructionsPerSecond * static_cast<uint64_t>(speed_);
-    const uint64_t slice = speed_ ? std::max<uint64_t>(rate / 1000, 1) : kSlice;
-    int64_t pace_ns = NowNs();
-    uint64_t pace_count = cpu_->x86.R_TSC;
+    Pacer pacer(speed_, cpu_->x86.R_TSC);
     for (;;) {
         if (ended_) {
             if (parents_.empty()) break;
             ReturnToParent();
         }
-        cpu_->max_instr = cpu_->x86.R_TSC + slice;
+        cpu_->max_instr = cpu_->x86.R_TSC + pacer.Slice();
         x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
         if (ended_) continue;
-        if (speed_) {
-            const int64_t due = pace_ns + static_cast<int64_t>((cpu_->x86.R_TSC - pace_count) *
-                                                               1'000'000'000ULL / rate);
-            const int64_t now = NowNs();
-            if (due > now) {
-                const timespec until{static_cast<time_t>(due / 1'000'000'000),
-                                     static_cast<long>(due % 1'000'000'000)};
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-            } else if (now - due > kBehindNs) {
-                // Time spent waiting for a key or the host is not made up
-                // for in a burst.
-                pace_ns = now;
-                pace_count = cpu_->x86.R_TSC;
-            }
-        }
+        pacer.Keep(cpu_->x86.R_TSC);
         if (cpu_->x86.mode & _MODE_HALTED) {
-            // HLT waits for the next interrupt: the timer's, at the latest.
             cpu_->x86.mode &= ~_MODE_HALTED;
-            const int64_t wait = next_tick_ns_ - TimerNs();
-            if (wait > 0 && image_.fixed_clock)
-                skipped_ns_ += wait;
-            else if (wait > 0)
-                usleep(static_cast<useconds_t>(wait / 1000));
+            clock_.Halt(cpu_->x86.R_TSC);
         }
         // Ctrl+Break reaches a program that hooked int 1Bh between its
         // instructions, as the keyboard's interrupt would.
@@ -214,11 +175,7 @@ int Process::Run() {
 }
 
 void Process::Tick() {
-    const int64_t now = TimerNs();
-    if (now < next_tick_ns_) return;
-    // Ticks missed while the host was busy elsewhere are not made up for.
-    next_tick_ns_ = now - next_tick_ns_ > machine::kTickNs ? now + machine::kTickNs
-                                                           : next_tick_ns_ + machine::kTickNs;
+    if (!clock_.TickDue(cpu_->x86.R_TSC)) return;
     // The BIOS's count at 0040:006C moves on, for programs that wait by it.
     constexpr uint32_t kCount = kBdaStart + machine::bda::kTickCount;
     uint32_t count = mem_.Read16(kCount) | static_cast<uint32_t>(mem_.Read16(kCount + 2)) << 16;
