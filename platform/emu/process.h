@@ -1,7 +1,9 @@
-// One emulated DOS program: its memory, its CPU (libx86emu), its DOS state
-// (handles, DTA, searches, last error) and the way out to the palmtop's
-// services. INT n reaches the same pc:: and dos:: code host programs call;
-// this layer only decodes registers and guest addresses.
+// One emulated DOS program: its memory, its CPU (libx86emu, glued in
+// cpu_hooks.cpp), its DOS state (dos_state.h), its timer and pace
+// (timing.h), the handlers of its own DOS calls into (reentry.h), its
+// children (exec.cpp) and the way out to the palmtop's services. INT n
+// reaches the same pc:: and dos:: code host programs call; this layer only
+// decodes registers and guest addresses.
 #pragma once
 
 #include "platform/dos/kernel.h"
@@ -204,6 +206,9 @@ class Process : public dos::Terminal, public machine::TimerSource {
     void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);
     Cpu Get() const;
     void Put(const Cpu& r);
+    // A number as the notes and messages give it: `format` with up to two.
+    static std::string Hex(const char* format, unsigned a, unsigned b = 0);
+    // libx86emu's hooks (cpu_hooks.cpp).
     static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
     static int OnCode(x86emu_s* cpu);
     static unsigned OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type);
