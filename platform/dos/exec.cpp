@@ -22,8 +22,8 @@
 namespace dos {
 // The host's own variables of a run, which reach every program of it: the
 // only variables of the host environment a palmtop program is started with.
-constexpr const char* kHostVariables[] = {"PALMTOP_MACHINE", "PALMTOP_CPU_SPEED", kDriveTable,
-                                          "PALMTOP_HOST_PROGRAMS", kMemoryBaseVariable};
+constexpr const char* kHostVariables[] = {machine::kMachineVariable, kCpuSpeedVariable, kDriveTable,
+                                          kHostProgramsVariable, kMemoryBaseVariable};
 
 // The DOS variables travel under this prefix, in names no host loader or C
 // library reads (LD_PRELOAD, GCONV_PATH, TZ, ... set by a batch file must
@@ -133,7 +133,7 @@ bool MayRunOnHost(const std::string& real) {
     if (real.empty()) return false;
     if (OwnProgram(real)) return true;
     // The folders the user's configuration names, one a line.
-    const char* folders = std::getenv("PALMTOP_HOST_PROGRAMS");
+    const char* folders = std::getenv(kHostProgramsVariable);
     for (std::string_view rest = folders ? folders : ""; !rest.empty();) {
         const size_t end = std::min(rest.find('\n'), rest.size());
         if (In(real, std::string(rest.substr(0, end)))) return true;

@@ -345,8 +345,10 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
         return FromErrno(error);
     }
     // Reads and writes of a regular file never block anyway; the flag goes
-    // so that a handle duplicated to a child is as DOS opened it.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // so that a handle duplicated to a child is as DOS opened it. The
+    // file's other status flags are the ones it was opened with (F_SETFL
+    // takes only those, O_APPEND among them), so no F_GETFL is needed.
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     OpenFile f;
     f.fd = fd;
     f.text = spec.text;

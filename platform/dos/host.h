@@ -28,6 +28,11 @@ bool Mount(machine::Image& image, int drive, const std::string& folder, std::str
 // one only when the table names it with the same folder: the image is
 // shared with every program of the run, the table is not.
 inline constexpr const char kDriveTable[] = "PALMTOP_DRIVES";
+// The real folders, one a line, whose host programs the user lets run from
+// the drives (MayRunOnHost), as the runner's --host-programs give them.
+inline constexpr const char kHostProgramsVariable[] = "PALMTOP_HOST_PROGRAMS";
+// The pace of real DOS programs, as --cpu-speed gives it; unset: no pacing.
+inline constexpr const char kCpuSpeedVariable[] = "PALMTOP_CPU_SPEED";
 // The image's drives as that table: "L=FOLDER" lines.
 std::string DriveTable(const machine::Image& image);
 

@@ -32,7 +32,7 @@ constexpr size_t kIndexedEntries = 256;
 
 std::string& StoreFolder() {
     static std::string folder = [] {
-        const char* image = std::getenv("PALMTOP_MACHINE");
+        const char* image = std::getenv(machine::kMachineVariable);
         if (!image || !*image) return std::string();
         std::string path = image;
         size_t slash = path.rfind('/');

@@ -8,6 +8,9 @@
 
 namespace emu {
 
+// FLAGS' interrupt enable and trap (single step) bits.
+inline constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
+
 // The registers of an interrupt call, as the service sees them.
 struct Cpu {
     uint16_t ax, bx, cx, dx, si, di, bp, sp, ds, es, cs, ip, flags, ss;

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
     emu::Process process(img, streams);
     // The runner's --cpu-speed, for every DOS program of the run.
-    if (const char* speed = std::getenv("PALMTOP_CPU_SPEED")) process.Pace(std::atoi(speed));
+    if (const char* speed = std::getenv(dos::kCpuSpeedVariable)) process.Pace(std::atoi(speed));
     // The program writes to the screen itself, so what was written to the
     // console before it started must be there first.
     if (streams.console) process.AwaitConsole();

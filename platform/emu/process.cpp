@@ -1,3 +1,6 @@
+// A DOS program's run: its load, the run loop and the timer's ticks, its
+// end, the console and keyboard as DOS passes them on, and each interrupt
+// the palmtop answers sent to its service.
 #include "platform/emu/process.h"
 
 #include "platform/emu/blocks.h"
@@ -12,65 +15,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 namespace emu {
 namespace {
 
-constexpr uint16_t kStartFlags = 0x0202; // interrupts enabled
-constexpr uint16_t kFlagIf = 0x0200, kFlagTf = 0x0100;
-constexpr uint64_t kSlice = 20000;  // instructions between looks at the clock
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
 constexpr int kBusyPollMs = 1;
 constexpr int kTickMs = 55;
-constexpr int64_t kBehindNs = 50'000'000;
-constexpr uint8_t kAam = 0xD4, kGroup3Word = 0xF7, kIdivReg = 7, kOperandSize = 0x66;
-
-// The bytes that may start an instruction the CPU library would carry out
-// with a host division that traps: AAM, word IDIV, and the prefixes.
-constexpr std::array<bool, 256> kWatched = [] {
-    std::array<bool, 256> t{};
-    for (uint8_t op : {kAam, kGroup3Word, uint8_t{0x26}, uint8_t{0x2E}, uint8_t{0x36},
-                       uint8_t{0x3E}, uint8_t{0x64}, uint8_t{0x65}, kOperandSize, uint8_t{0x67},
-                       uint8_t{0xF0}, uint8_t{0xF2}, uint8_t{0xF3}})
-        t[op] = true;
-    return t;
-}();
-constexpr bool Prefix(uint8_t op) {
-    return kWatched[op] && op != kAam && op != kGroup3Word;
-}
-static_assert(Prefix(kOperandSize) && !Prefix(kAam) && !Prefix(0x90));
-
-// The palmtop's own entry of interrupt `intno`, where a vector no program
-// changed leads.
-constexpr uint32_t TrapEntry(uint8_t intno) {
-    return kTrapStart + intno * kTrapSize;
-}
-
-int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-// The CPU faults a program may meet, by exception number.
-const char* FaultName(uint8_t num) {
-    switch (num) {
-    case 0x00: return "Divide overflow";
-    case 0x01: return "Single step";
-    case 0x04: return "Overflow";
-    case 0x05: return "Bound range exceeded";
-    case 0x06: return "Invalid opcode";
-    case 0x07: return "No coprocessor";
-    case 0x0C: return "Stack fault";
-    case 0x0D: return "General protection fault";
-    default: return "CPU fault";
-    }
-}
 
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -81,17 +33,17 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
-std::string Hex(const char* format, unsigned a, unsigned b = 0) {
+} // namespace
+
+std::string Process::Hex(const char* format, unsigned a, unsigned b) {
     char text[96];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
 }
 
-} // namespace
-
 Process::Process(machine::Image& image, const Streams& streams)
     : image_(image), mem_(image), streams_(streams),
-      cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)) {
+      cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)), clock_(image) {
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);
@@ -137,71 +89,30 @@ bool Process::SetCurrentPsp(uint16_t seg) {
     return true;
 }
 
-void Process::StartAt(const Start& start) {
-    trap_due_ = false;
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_CS_SEL, start.cs);
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_SS_SEL, start.ss);
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_DS_SEL, start.psp);
-    x86emu_set_seg_register(cpu_, cpu_->x86.R_ES_SEL, start.psp);
-    cpu_->x86.R_EIP = start.ip;
-    cpu_->x86.R_ESP = start.sp;
-    cpu_->x86.R_EAX = start.ax;
-    cpu_->x86.R_EFLG = kStartFlags;
-}
-
 int64_t Process::TimerNs() const {
-    if (!image_.fixed_clock) return NowNs();
-    const uint64_t count = cpu_->x86.R_TSC;
-    constexpr uint64_t kRate = kPalmtopInstructionsPerSecond;
-    return static_cast<int64_t>(count / kRate * 1'000'000'000ULL +
-                                count % kRate * 1'000'000'000ULL / kRate) +
-           skipped_ns_;
+    return clock_.Ns(cpu_->x86.R_TSC);
 }
 
 int Process::Run() {
-    next_tick_ns_ = TimerNs() + machine::kTickNs;
+    clock_.Start(cpu_->x86.R_TSC);
     // The count starts at the machine's time of day (a fixed clock fixes it),
     // then moves on with this program's timer.
     pc::Regs clock;
     pc::Int86(0x1A, clock);
     machine::UseTimer(this);
-    // Paced, the slices are a millisecond of the palmtop's instructions, each
-    // ending no earlier than the palmtop would have.
-    const uint64_t rate = kPalmtopInstructionsPerSecond * static_cast<uint64_t>(speed_);
-    const uint64_t slice = speed_ ? std::max<uint64_t>(rate / 1000, 1) : kSlice;
-    int64_t pace_ns = NowNs();
-    uint64_t pace_count = cpu_->x86.R_TSC;
+    Pacer pacer(speed_, cpu_->x86.R_TSC);
     for (;;) {
         if (ended_) {
             if (parents_.empty()) break;
             ReturnToParent();
         }
-        cpu_->max_instr = cpu_->x86.R_TSC + slice;
+        cpu_->max_instr = cpu_->x86.R_TSC + pacer.Slice();
         x86emu_run(cpu_, X86EMU_RUN_MAX_INSTR);
         if (ended_) continue;
-        if (speed_) {
-            const int64_t due = pace_ns + static_cast<int64_t>((cpu_->x86.R_TSC - pace_count) *
-                                                               1'000'000'000ULL / rate);
-            const int64_t now = NowNs();
-            if (due > now) {
-                const timespec until{static_cast<time_t>(due / 1'000'000'000),
-                                     static_cast<long>(due % 1'000'000'000)};
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-            } else if (now - due > kBehindNs) {
-                // Time spent waiting for a key or the host is not made up
-                // for in a burst.
-                pace_ns = now;
-                pace_count = cpu_->x86.R_TSC;
-            }
-        }
+        pacer.Keep(cpu_->x86.R_TSC);
         if (cpu_->x86.mode & _MODE_HALTED) {
-            // HLT waits for the next interrupt: the timer's, at the latest.
             cpu_->x86.mode &= ~_MODE_HALTED;
-            const int64_t wait = next_tick_ns_ - TimerNs();
-            if (wait > 0 && image_.fixed_clock)
-                skipped_ns_ += wait;
-            else if (wait > 0)
-                usleep(static_cast<useconds_t>(wait / 1000));
+            clock_.Halt(cpu_->x86.R_TSC);
         }
         // Ctrl+Break reaches a program that hooked int 1Bh between its
         // instructions, as the keyboard's interrupt would.
@@ -214,11 +125,7 @@ int Process::Run() {
 }
 
 void Process::Tick() {
-    const int64_t now = TimerNs();
-    if (now < next_tick_ns_) return;
-    // Ticks missed while the host was busy elsewhere are not made up for.
-    next_tick_ns_ = now - next_tick_ns_ > machine::kTickNs ? now + machine::kTickNs
-                                                           : next_tick_ns_ + machine::kTickNs;
+    if (!clock_.TickDue(cpu_->x86.R_TSC)) return;
     // The BIOS's count at 0040:006C moves on, for programs that wait by it.
     constexpr uint32_t kCount = kBdaStart + machine::bda::kTickCount;
     uint32_t count = mem_.Read16(kCount) | static_cast<uint32_t>(mem_.Read16(kCount + 2)) << 16;
@@ -235,30 +142,6 @@ void Process::Tick() {
         Interrupt(0x08);
     else if (Hooked(0x1C))
         Interrupt(0x1C);
-}
-
-uint32_t Process::Vector(uint8_t intno) const {
-    return Linear(mem_.Read16(intno * 4u + 2), mem_.Read16(intno * 4u));
-}
-
-bool Process::Hooked(uint8_t intno) const {
-    const uint32_t target = Vector(intno);
-    return target != TrapEntry(intno) && Memory::Executable(target);
-}
-
-// What the CPU does for an interrupt: flags, CS and IP on the stack,
-// interrupts and single steps off, on to the vector.
-void Process::Interrupt(uint8_t intno) {
-    auto& x = cpu_->x86;
-    uint16_t sp = x.R_SP;
-    for (uint16_t word : {static_cast<uint16_t>(x.R_FLG), x.R_CS, x.R_IP}) {
-        sp = static_cast<uint16_t>(sp - 2);
-        mem_.Write16(Linear(x.R_SS, sp), word);
-    }
-    x.R_SP = sp;
-    x.R_FLG &= ~static_cast<uint32_t>(kFlagIf | kFlagTf);
-    x86emu_set_seg_register(cpu_, x.R_CS_SEL, mem_.Read16(intno * 4u + 2));
-    x.R_EIP = mem_.Read16(intno * 4u);
 }
 
 void Process::End(int code, Ending how) {
@@ -394,33 +277,6 @@ void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::str
     WriteAll(streams_.trace, line);
 }
 
-Cpu Process::Get() const {
-    const auto& x = cpu_->x86;
-    return {x.R_AX,
-            x.R_BX,
-            x.R_CX,
-            x.R_DX,
-            x.R_SI,
-            x.R_DI,
-            x.R_BP,
-            x.R_SP,
-            x.R_DS,
-            x.R_ES,
-            x.R_CS,
-            x.R_IP,
-            static_cast<uint16_t>(x.R_FLG),
-            x.R_SS};
-}
-
-void Process::Put(const Cpu& r) {
-    auto& x = cpu_->x86;
-    x.R_AX = r.ax, x.R_BX = r.bx, x.R_CX = r.cx, x.R_DX = r.dx;
-    x.R_SI = r.si, x.R_DI = r.di, x.R_BP = r.bp;
-    if (r.ds != x.R_DS) x86emu_set_seg_register(cpu_, x.R_DS_SEL, r.ds);
-    if (r.es != x.R_ES) x86emu_set_seg_register(cpu_, x.R_ES_SEL, r.es);
-    x.R_FLG = (x.R_FLG & ~0xFFFFu) | r.flags;
-}
-
 void Process::Service(uint8_t intno, Cpu& r) {
     switch (intno) {
     case 0x10:
@@ -481,46 +337,6 @@ void Process::Bios(uint8_t intno, Cpu& r) {
         WriteAll(streams_.host_out, std::string(1, static_cast<char>(r.al())));
 }
 
-int Process::OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type) {
-    auto* self = static_cast<Process*>(cpu->_private);
-    if (self->ended_) {
-        x86emu_stop(cpu);
-        return 1;
-    }
-    if ((type & 0xFF) == INTR_TYPE_FAULT) return self->OnFault(num);
-    // An INT in the palmtop's entries is a handler of the program's passing
-    // the call on to the one it replaced, which is DOS's or the BIOS's.
-    const auto& x = cpu->x86;
-    const bool in_trap =
-        x.R_CS == kTrapSeg && x.R_IP > kTrapOff && x.R_IP <= kTrapOff + 256 * kTrapSize;
-    if (!in_trap && self->Vector(num) != TrapEntry(num)) return self->ThroughVector(num);
-    self->Serve(num);
-    return 1;
-}
-
-int Process::OnFault(uint8_t intno) {
-    trap_due_ = false;           // a faulting instruction is not stepped past
-    if (Hooked(intno)) return 0; // the program handles its own faults
-    const auto& x = cpu_->x86;
-    Fault(std::string(FaultName(intno)) + " at " +
-          Hex("%04X:%04X", x.saved_cs, x.saved_eip & 0xFFFF));
-    return 1;
-}
-
-int Process::ThroughVector(uint8_t intno) {
-    const uint16_t off = mem_.Read16(intno * 4u), seg = mem_.Read16(intno * 4u + 2);
-    if (seg == 0 && off == 0) {
-        Fault(Hex("INT %02Xh through the vector 0000:0000", intno));
-        return 1;
-    }
-    if (!Hooked(intno)) {
-        Fault(Hex("INT %02Xh through a vector outside memory (", intno) +
-              Hex("%04X:%04X)", seg, off));
-        return 1;
-    }
-    return 0; // to the program's own handler, through the vector table
-}
-
 void Process::Serve(uint8_t intno) {
     if (BackFromHandler(intno)) return;
     Cpu r = Get();
@@ -545,99 +361,6 @@ void Process::DivideOverflow() {
     // Ctrl+C.
     ConsoleError("\r\nDivide overflow\r\n");
     End(0, kByBreak);
-}
-
-// AAM 0 and a word or doubleword IDIV of the most negative dividend (whose
-// quotient by -1 the host cannot hold, and by anything else overflows) are
-// divide errors whatever the operand; the CPU library would carry them out
-// with a host division that traps, so they are taken as the CPU takes a
-// divide error before the library sees them: the program's int 0 handler,
-// with the return address at the instruction, else DOS's.
-int Process::OnCode(x86emu_s* cpu) {
-    auto& x = cpu->x86;
-    // The single step: after an instruction begun with the trap flag set,
-    // int 1 (when the program hooked it), as a debugger's tracing wants. The
-    // library is stopped, so the handler's first instruction is looked at
-    // anew when the run goes on.
-    auto* self = static_cast<Process*>(cpu->_private);
-    if (self->trap_due_) {
-        self->trap_due_ = false;
-        if (self->Hooked(0x01)) {
-            self->Interrupt(0x01);
-            return 1;
-        }
-    }
-    self->trap_due_ = (x.R_FLG & kFlagTf) != 0;
-    const uint8_t* ram = self->mem_.ram();
-    const uint32_t base = x.R_CS_BASE;
-    uint16_t ip = x.R_IP;
-    uint8_t op = ram[(base + ip) & (kMemSize - 1)];
-    if (!kWatched[op]) return 0;
-    bool wide = false; // each operand-size prefix switches, as the library takes them
-    for (uint32_t n = 0; Prefix(op) && n < 0x10000; ++n) {
-        wide ^= op == kOperandSize;
-        op = ram[(base + ++ip) & (kMemSize - 1)];
-    }
-    const uint8_t next = ram[(base + static_cast<uint16_t>(ip + 1)) & (kMemSize - 1)];
-    const bool divide =
-        op == kAam ? next == 0
-        : op == kGroup3Word && (next >> 3 & 7) == kIdivReg
-            ? (wide ? x.R_EDX == 0x80000000u && x.R_EAX == 0 : x.R_DX == 0x8000 && x.R_AX == 0)
-            : false;
-    if (!divide) return 0;
-    // The library is stopped either way, so the handler's first instruction
-    // is looked at too when the run goes on.
-    self->trap_due_ = false; // a faulting instruction is not stepped past
-    if (self->Hooked(0x00))
-        self->Interrupt(0x00);
-    else
-        self->DivideOverflow();
-    return 1;
-}
-
-unsigned Process::OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type) {
-    auto* self = static_cast<Process*>(cpu->_private);
-    const unsigned size = type & 0xFF, access = type & ~0xFFu;
-    const unsigned bytes = size == X86EMU_MEMIO_16 ? 2 : size == X86EMU_MEMIO_32 ? 4 : 1;
-    // The program's own memory first, straight: nearly every access is there.
-    // (Compared without adding to addr: a 32-bit address near FFFFFFFFh
-    // would wrap past the test.)
-    if (access < X86EMU_MEMIO_I && addr >= kBdaEnd && addr <= kMemTop * 16u - bytes) {
-        uint8_t* p = self->mem_.ram() + addr;
-        if (access == X86EMU_MEMIO_W) {
-            std::memcpy(p, val, bytes);
-        } else {
-            *val = 0;
-            std::memcpy(val, p, bytes);
-        }
-        return 0;
-    }
-    if (access == X86EMU_MEMIO_I) {
-        *val = addr <= 0xFFFF ? pc::InPort(static_cast<uint16_t>(addr)) : 0xFF;
-        if (size == X86EMU_MEMIO_16) *val |= 0xFF00;
-        if (size == X86EMU_MEMIO_32) *val |= 0xFFFFFF00;
-        return 0;
-    }
-    if (access == X86EMU_MEMIO_O) {
-        if (addr <= 0xFFFF) pc::OutPort(static_cast<uint16_t>(addr), static_cast<uint8_t>(*val));
-        return 0;
-    }
-    addr &= kMemSize - 1; // the 8086's address wrap at one megabyte
-    if (access == X86EMU_MEMIO_X && !Memory::Executable(addr)) {
-        self->Fault("Jump out of the program's memory, to " + Hex("%05Xh", addr));
-        *val = 0x90; // NOP: nothing of it is carried out
-        return 0;
-    }
-    Memory& mem = self->mem_;
-    if (access == X86EMU_MEMIO_W) {
-        for (unsigned i = 0; i < bytes; ++i)
-            mem.Write8((addr + i) & (kMemSize - 1), static_cast<uint8_t>(*val >> (8 * i)));
-    } else {
-        *val = 0;
-        for (unsigned i = 0; i < bytes; ++i)
-            *val |= static_cast<uint32_t>(mem.Read8((addr + i) & (kMemSize - 1))) << (8 * i);
-    }
-    return 0;
 }
 
 } // namespace emu

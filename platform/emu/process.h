@@ -1,7 +1,9 @@
-// One emulated DOS program: its memory, its CPU (libx86emu), its DOS state
-// (handles, DTA, searches, last error) and the way out to the palmtop's
-// services. INT n reaches the same pc:: and dos:: code host programs call;
-// this layer only decodes registers and guest addresses.
+// One emulated DOS program: its memory, its CPU (libx86emu, glued in
+// cpu_hooks.cpp), its DOS state (dos_state.h), its timer and pace
+// (timing.h), the handlers of its own DOS calls into (reentry.h), its
+// children (exec.cpp) and the way out to the palmtop's services. INT n
+// reaches the same pc:: and dos:: code host programs call; this layer only
+// decodes registers and guest addresses.
 #pragma once
 
 #include "platform/dos/kernel.h"
@@ -10,6 +12,7 @@
 #include "platform/emu/loader.h"
 #include "platform/emu/memory.h"
 #include "platform/emu/reentry.h"
+#include "platform/emu/timing.h"
 #include "platform/machine/regs.h"
 #include "platform/machine/timer.h"
 
@@ -23,9 +26,6 @@ struct x86emu_s;
 namespace emu {
 
 inline constexpr int kErrorlevelFault = 255;
-// The real palmtop's pace: a 7.9 MHz 80186 takes 16 clocks for a delay
-// loop's DEC and JNZ, 8 clocks an instruction.
-inline constexpr uint64_t kPalmtopInstructionsPerSecond = 7'900'000 / 8;
 // The device errors of DOS's critical errors here, as int 24h's DI has them.
 inline constexpr uint8_t kWriteProtect = 0x00, kDriveNotReady = 0x02;
 
@@ -191,8 +191,9 @@ class Process : public dos::Terminal, public machine::TimerSource {
     int ThroughVector(uint8_t intno);
     void Serve(uint8_t intno);
 
-    // The timer: a tick every 55 ms of host time reaches a program that
-    // hooked int 08h or 1Ch, as the PC's timer interrupt would.
+    // The timer: a tick every 55 ms of the timer's time moves the BIOS's
+    // count on and reaches a program that hooked int 08h or 1Ch, as the
+    // PC's timer interrupt would.
     void Tick();
     // Takes Ctrl+Break's int 1Bh from the machine when the program hooked
     // it; otherwise it stays DOS's break flag.
@@ -205,6 +206,9 @@ class Process : public dos::Terminal, public machine::TimerSource {
     void Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::string& caller);
     Cpu Get() const;
     void Put(const Cpu& r);
+    // A number as the notes and messages give it: `format` with up to two.
+    static std::string Hex(const char* format, unsigned a, unsigned b = 0);
+    // libx86emu's hooks (cpu_hooks.cpp).
     static int OnInterrupt(x86emu_s* cpu, uint8_t num, unsigned type);
     static int OnCode(x86emu_s* cpu);
     static unsigned OnMemory(x86emu_s* cpu, uint32_t addr, uint32_t* val, unsigned type);
@@ -218,8 +222,7 @@ class Process : public dos::Terminal, public machine::TimerSource {
     std::set<uint32_t> noted_;
     bool ended_ = false;
     int code_ = 0;
-    int64_t next_tick_ns_ = 0;
-    int64_t skipped_ns_ = 0; // with a fixed clock: the timer's time HLT skipped
+    ProgramClock clock_;
     int speed_ = 0;
     uint64_t last_poll_ = 0; // the instruction count at the last one
     Reentry reentry_;

@@ -243,7 +243,7 @@ void StartUp(Image& img, const Config& config) {
 
 Image& Current() {
     if (current) return *current;
-    if (const char* path = std::getenv("PALMTOP_MACHINE"); path && *path) {
+    if (const char* path = std::getenv(kMachineVariable); path && *path) {
         std::string error;
         if (Image* img = OpenFile(path, &error)) {
             if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());

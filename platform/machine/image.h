@@ -169,6 +169,8 @@ struct Image {
 
 static_assert(std::is_standard_layout_v<Image>);
 
+// The host variable that names the image file to every program of a run.
+inline constexpr const char kMachineVariable[] = "PALMTOP_MACHINE";
 // The image this process runs on: the file PALMTOP_MACHINE names, or, when
 // there is none, a private image of a PC that is no palmtop.
 Image& Current();

@@ -52,7 +52,7 @@ class ExplorerRunTest : public LauncherRunTest {
     static int RowInk(const std::vector<uint8_t>& shot, int r, int x1, int x2) {
         return Ink(shot, x1, r * kSpacing2 + kYoff2, x2, r * kSpacing2 + kYoff2 + 8);
     }
-    std::string Bat(const char* name) const { return Slurp(C(std::string("KESTREL/") + name)); }
+    std::string Bat(const char* name) const { return FileText(C(std::string("KESTREL/") + name)); }
     std::string DocHost() const { return fs::canonical(C("DOC")).string(); }
 };
 
@@ -107,7 +107,7 @@ TEST_F(ExplorerRunTest, EnterOpensAFileThroughTheTableAndComesBackOnIt) {
     EXPECT_EQ(Bat("ksexe.bat"), "@echo off\r\ncls\r\nC:\r\ncd \\DOC\r\nmemo C:\\DOC\\notes.txt\r\n"
                                 "C:\r\ncd \\KESTREL\r\n"
                                 "C:\\KESTREL\\KESTREL.EXE C:\\DOC\\ 4 1 MENU.DAT -2 2 4\r\n");
-    EXPECT_EQ(Slurp(Log()), "MEMO C:\\DOC\\notes.txt in " + DocHost() + "\n");
+    EXPECT_EQ(FileText(Log()), "MEMO C:\\DOC\\notes.txt in " + DocHost() + "\n");
     // Back in the listing on the same file, and from there to the menu on
     // the entry it was left from.
     const std::vector<uint8_t> back = Shot("back.png");
@@ -126,7 +126,7 @@ TEST_F(ExplorerRunTest, ABatchFileOpenedThroughTheTableComesBackOnIt) {
     EXPECT_EQ(Bat("ksexe.bat"), "@echo off\r\ncls\r\nC:\r\ncd \\DOC\r\nCALL C:\\DOC\\run.bat\r\n"
                                 "C:\r\ncd \\KESTREL\r\n"
                                 "C:\\KESTREL\\KESTREL.EXE C:\\DOC\\ 3 1 MENU.DAT -2 2 4\r\n");
-    EXPECT_EQ(Slurp(Log()), "MEMO from-run C:\\DOC\\run.bat in " + DocHost() + "\n");
+    EXPECT_EQ(FileText(Log()), "MEMO from-run C:\\DOC\\run.bat in " + DocHost() + "\n");
     EXPECT_EQ(ListingPointer(Shot("back.png")), 3);
 }
 
@@ -143,9 +143,9 @@ TEST_F(ExplorerRunTest, TheDemoTableStartsProgramsAndBatchFilesFromTheList) {
     EXPECT_EQ(Run("End F7 h Enter" + Shoot("hello.png") + "r Enter" + Shoot("run.png") + "t Enter" +
                   Shoot("tool.png") + "F10"),
               0);
-    EXPECT_EQ(Slurp(Log()), "hello.com  in " + DocHost() + "\n" +
-                                "MEMO from-run C:\\DOC\\run.bat in " + DocHost() +
-                                "\ntool.exe  in " + DocHost() + "\n");
+    EXPECT_EQ(FileText(Log()), "hello.com  in " + DocHost() + "\n" +
+                                   "MEMO from-run C:\\DOC\\run.bat in " + DocHost() +
+                                   "\ntool.exe  in " + DocHost() + "\n");
     EXPECT_EQ(ListingPointer(Shot("hello.png")), 2);
     EXPECT_EQ(ListingPointer(Shot("run.png")), 4);
     EXPECT_EQ(ListingPointer(Shot("tool.png")), 5);
@@ -159,7 +159,7 @@ TEST_F(ExplorerRunTest, AFileInARootDirectory) {
     EXPECT_EQ(Bat("ksexe.bat"), "@echo off\r\ncls\r\nC:\r\ncd \\\r\nmemo C:\\top.txt\r\n"
                                 "C:\r\ncd \\KESTREL\r\n"
                                 "C:\\KESTREL\\KESTREL.EXE C:\\ 3 1 MENU.DAT -2 2 0\r\n");
-    EXPECT_EQ(Slurp(Log()), "MEMO C:\\top.txt in " + fs::canonical(C("")).string() + "\n");
+    EXPECT_EQ(FileText(Log()), "MEMO C:\\top.txt in " + fs::canonical(C("")).string() + "\n");
 }
 
 TEST_F(ExplorerRunTest, F2AndCtrlEnterOpenWithTheTxtLine) {
@@ -168,7 +168,7 @@ TEST_F(ExplorerRunTest, F2AndCtrlEnterOpenWithTheTxtLine) {
     File(C("DOC/letter.doc"), "");
     EXPECT_EQ(Run("End F7 l F2 Ctrl+Enter Enter F10"), 0);
     const std::string memo = "MEMO C:\\DOC\\letter.doc in " + DocHost() + "\n";
-    EXPECT_EQ(Slurp(Log()), memo + memo + "WORD C:\\DOC\\letter.doc in " + DocHost() + "\n");
+    EXPECT_EQ(FileText(Log()), memo + memo + "WORD C:\\DOC\\letter.doc in " + DocHost() + "\n");
 }
 
 TEST_F(ExplorerRunTest, TheExtensionTableEditedInItsOwnList) {
@@ -179,7 +179,7 @@ TEST_F(ExplorerRunTest, TheExtensionTableEditedInItsOwnList) {
     EXPECT_EQ(Run("End F7 End F8 F2 \"bat\" Tab \"type %\" F10 Down F3 Tab End \" -v\" F10 F4 F5" +
                   Shoot("table.png") + "F8" + Shoot("back.png") + "F10"),
               0);
-    EXPECT_EQ(Slurp(C("KESTREL/KST_EXT.DAT")), "bat=type %\r\nTXT=memo % -v\r\nDOC=word %\r\n");
+    EXPECT_EQ(FileText(C("KESTREL/KST_EXT.DAT")), "bat=type %\r\nTXT=memo % -v\r\nDOC=word %\r\n");
     const std::vector<uint8_t> table = Shot("table.png");
     EXPECT_EQ(ListingPointer(table), 1);
     EXPECT_GT(RowInk(table, 2, kXoff, 639), 0);
@@ -195,7 +195,7 @@ TEST_F(ExplorerRunTest, TheEditDialogAndHotKeysFromTheKeyboard) {
                   "Alt+S Alt+L Alt+Y Down Down Down Alt+O F10 "
                   "F6 F1 Enter F2 \"NEW.COM\" F10 F6 Ctrl+Right F10"),
               0);
-    EXPECT_EQ(Slurp(C("KESTREL/menu.dat")),
+    EXPECT_EQ(FileText(C("KESTREL/menu.dat")),
               Sep("Main^0\r\nNEW.COM^^^7400^0\r\nEDIT.COM X^C:\\DOC^Editor^3b00^343\r\n"));
     // The dialog centred, (119, 15) to (521, 185): frame, caption bar and
     // the shadow's strip on the right.

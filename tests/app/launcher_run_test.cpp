@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 TEST_F(LauncherRunTest, EnterLaunchesThroughTheBatchFileAndComesBackOnTheEntry) {
     ExampleMenu();
     EXPECT_EQ(Run("Down Down Down Down Enter shot " + base_ + "/back.png F10"), 0);
-    EXPECT_EQ(Slurp(C("KESTREL/ksexe.bat")), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\n"
-                                             "cd \\DOC\r\nEDIT.COM NOTES.TXT\r\nC:\r\n"
-                                             "cd \\KESTREL\r\nspark g4 pw lf\r\n"
-                                             "KESTREL.EXE menu.dat 4 1 menu.dat 2\r\n");
-    EXPECT_EQ(Slurp(Log()), "EDIT NOTES.TXT in " + fs::canonical(C("DOC")).string() + "\n");
+    EXPECT_EQ(FileText(C("KESTREL/ksexe.bat")), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\n"
+                                                "cd \\DOC\r\nEDIT.COM NOTES.TXT\r\nC:\r\n"
+                                                "cd \\KESTREL\r\nspark g4 pw lf\r\n"
+                                                "KESTREL.EXE menu.dat 4 1 menu.dat 2\r\n");
+    EXPECT_EQ(FileText(Log()), "EDIT NOTES.TXT in " + fs::canonical(C("DOC")).string() + "\n");
     // Back in layout 2 with the pointer on row 4 (y 54) and nowhere else.
     const std::vector<uint8_t> shot = Shot("back.png");
     ASSERT_FALSE(shot.empty());
@@ -33,7 +33,7 @@ TEST_F(LauncherRunTest, EnterLaunchesThroughTheBatchFileAndComesBackOnTheEntry) 
         EXPECT_GT(Ink(shot, 31 + box * 60, 190, 88 + box * 60, 199), 58 * 10 / 2);
     }
     // F10 left the defaults batch file under the other name, and it ran.
-    EXPECT_EQ(Slurp(C("KESTREL/ksex1.bat")), "@echo off\r\ncls\r\nspark g4 pw lf\r\ncls\r\n");
+    EXPECT_EQ(FileText(C("KESTREL/ksex1.bat")), "@echo off\r\ncls\r\nspark g4 pw lf\r\ncls\r\n");
     EXPECT_EQ(Err(), "");
 }
 
@@ -44,17 +44,17 @@ TEST_F(LauncherRunTest, ABatchFileEntryComesBackOnTheEntry) {
                                     "TEST.BAT^C:\\DOC^Test^0^242\r\n"));
     File(C("DOC/TEST.BAT"), "@echo off\r\nedit from-test\r\n");
     EXPECT_EQ(Run("Down Enter shot " + base_ + "/back.png F10"), 0);
-    EXPECT_EQ(Slurp(C("KESTREL/ksexe.bat")), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\n"
-                                             "cd \\DOC\r\nCALL TEST.BAT\r\nC:\r\n"
-                                             "cd \\KESTREL\r\nspark g4 pw lf\r\n"
-                                             "KESTREL.EXE menu.dat 1 1 menu.dat 2\r\n");
-    EXPECT_EQ(Slurp(Log()), "EDIT from-test in " + fs::canonical(C("DOC")).string() + "\n");
+    EXPECT_EQ(FileText(C("KESTREL/ksexe.bat")), "@echo off\r\ncls\r\nspark g3 pw lo\r\nC:\r\n"
+                                                "cd \\DOC\r\nCALL TEST.BAT\r\nC:\r\n"
+                                                "cd \\KESTREL\r\nspark g4 pw lf\r\n"
+                                                "KESTREL.EXE menu.dat 1 1 menu.dat 2\r\n");
+    EXPECT_EQ(FileText(Log()), "EDIT from-test in " + fs::canonical(C("DOC")).string() + "\n");
     // Back with the pointer on row 1 (y 21) and nowhere else.
     const std::vector<uint8_t> shot = Shot("back.png");
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(Ink(shot, 12, 21, 21, 31), 0);
     EXPECT_EQ(Ink(shot, 12, 10, 21, 20) + Ink(shot, 12, 32, 21, 189), 0);
-    EXPECT_EQ(Slurp(C("KESTREL/ksex1.bat")), "@echo off\r\ncls\r\nspark g4 pw lf\r\ncls\r\n");
+    EXPECT_EQ(FileText(C("KESTREL/ksex1.bat")), "@echo off\r\ncls\r\nspark g4 pw lf\r\ncls\r\n");
     EXPECT_EQ(Err(), "");
 }
 
@@ -62,15 +62,15 @@ TEST_F(LauncherRunTest, TheNextLaunchWritesTheOtherBatchFile) {
     ExampleMenu();
     EXPECT_EQ(Run("End Enter Enter F10"), 0);
     const std::string ran = "EDIT NOTES.TXT in " + fs::canonical(C("DOC")).string() + "\n";
-    EXPECT_EQ(Slurp(Log()), ran + ran);
-    const std::string batch = Slurp(C("KESTREL/ksex1.bat"));
+    EXPECT_EQ(FileText(Log()), ran + ran);
+    const std::string batch = FileText(C("KESTREL/ksex1.bat"));
     EXPECT_NE(batch.find("KESTREL.EXE menu.dat 4 e menu.dat 2\r\n"), std::string::npos) << batch;
 }
 
 TEST_F(LauncherRunTest, ApplicationEntryPushesItsKeyForTheCommand100) {
     File(C("KESTREL/menu.dat"), Sep("Apps^0\r\n#Filer^^Files^0^0\r\n"));
     EXPECT_EQ(Run("Enter Space F10"), 0);
-    EXPECT_EQ(Slurp(C("KESTREL/ksexe.bat")),
+    EXPECT_EQ(FileText(C("KESTREL/ksexe.bat")),
               "@echo off\r\ncls\r\nkestrel /k a800\r\n100\r\nC:\r\n"
               "cd \\KESTREL\r\nKESTREL.EXE menu.dat 0 1 menu.dat 2\r\n");
     EXPECT_NE(Out().find("Built-in applications: Filer"), std::string::npos) << Out();
@@ -109,7 +109,7 @@ TEST_F(LauncherRunTest, MissingMenuIsReportedAndALaterSaveCreatesIt) {
     EXPECT_GT(Ink(shot, 160, 70, 480, 130), 0);
     EXPECT_FALSE(fs::exists(C("KESTREL/menu.dat")));
     EXPECT_EQ(Run("Enter Shift+F2 F10"), 0);
-    EXPECT_EQ(Slurp(C("KESTREL/menu.dat")), Sep("no title^0\r\n"));
+    EXPECT_EQ(FileText(C("KESTREL/menu.dat")), Sep("no title^0\r\n"));
 }
 
 } // namespace

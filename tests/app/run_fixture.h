@@ -4,9 +4,10 @@
 #pragma once
 
 #include "tests/app/separator.h"
+#include "tests/common/file_text.h"
+#include "tests/common/grey_png.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,12 +50,6 @@ class LauncherRunTest : public testing::Test {
         Program(C("BIN/" + name + ".COM"),
                 "printf '%s\\n' \"" + name + " $* in $(pwd)\" >> " + Log() + "\n");
     }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Starts the launcher in the palmtop with this key script.
     int Run(const std::string& keys) {
         File(base_ + "/keys", keys);
@@ -67,21 +61,17 @@ class LauncherRunTest : public testing::Test {
         EXPECT_TRUE(WIFEXITED(status));
         return WEXITSTATUS(status);
     }
-    std::string Out() const { return Slurp(base_ + "/out"); }
-    std::string Err() const { return Slurp(base_ + "/err"); }
+    std::string Out() const { return FileText(base_ + "/out"); }
+    std::string Err() const { return FileText(base_ + "/err"); }
 
     // A screenshot read back, one byte per pixel: 1 dark.
     std::vector<uint8_t> Shot(const std::string& name) const {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, (base_ + "/" + name).c_str())) return {};
-        image.format = PNG_FORMAT_GRAY;
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-        for (uint8_t& px : pixels)
+        GreyPng png = ReadGreyPng(base_ + "/" + name);
+        if (png.grey.empty()) return {};
+        for (uint8_t& px : png.grey)
             px = px < 128;
-        EXPECT_EQ(image.width, 640u);
-        return pixels;
+        EXPECT_EQ(png.width, 640);
+        return std::move(png.grey);
     }
     static int Ink(const std::vector<uint8_t>& shot, int x1, int y1, int x2, int y2) {
         int n = 0;

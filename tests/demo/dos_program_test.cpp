@@ -1,8 +1,10 @@
 // The demo drive's real DOS programs, each started from its launcher entry
 // as a user would: the launcher ends, the program runs on the emulator and
 // waits for a key, and the launcher comes back on the same entry.
+#include "tests/common/file_text.h"
+#include "tests/common/grey_png.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,25 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Dark pixels in a shot's box, or -1 when it cannot be read.
 int Ink(const fs::path& shot, int x1, int y1, int x2, int y2) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, shot.c_str())) return -1;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+    const GreyPng png = ReadGreyPng(shot);
+    if (png.grey.empty()) return -1;
     int n = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
-            n += pixels[static_cast<size_t>(y) * image.width + static_cast<size_t>(x)] < 128;
+            n += png.Dark(x, y);
     return n;
 }
 
@@ -71,7 +61,7 @@ TEST(DemoDosProgramTest, EachIsStartedFromItsEntryAndTheLauncherComesBackThere) 
             (base / "out").string() + " 2>" + (base / "err").string();
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        const std::string out = Slurp(base / "out");
+        const std::string out = FileText(base / "out");
         EXPECT_NE(out.find(c.shown), std::string::npos) << out;
         if (c.text_row >= 0) {
             EXPECT_GT(Ink(shot, 0, c.text_row * 8, 639, c.text_row * 8 + 7), 0);
@@ -85,14 +75,14 @@ TEST(DemoDosProgramTest, EachIsStartedFromItsEntryAndTheLauncherComesBackThere) 
         // launcher again on the program's entry.
         std::string batch;
         for (const char* name : {"ksexe.bat", "ksex1.bat"}) {
-            const std::string text = Slurp(base / "root/C/kestrel" / name);
+            const std::string text = FileText(base / "root/C/kestrel" / name);
             if (text.find(c.program) != std::string::npos) batch = text;
         }
         EXPECT_NE(batch.find(std::string("\r\n") + c.program + "\r\n"), std::string::npos) << batch;
         EXPECT_NE(batch.find("KESTREL.EXE MENU.DAT " + std::to_string(c.entry) + " "),
                   std::string::npos)
             << batch;
-        EXPECT_EQ(Slurp(base / "err"), "");
+        EXPECT_EQ(FileText(base / "err"), "");
         fs::remove_all(base);
     }
 }
@@ -108,7 +98,7 @@ TEST(DemoDosProgramTest, SysinfoTellsTheMachineAndTheTime) {
         " --keys=" + (base / "keys").string() + " --clock=2026-12-23T09:30:00 -- SYSINFO >" +
         (base / "out").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    const std::string out = Slurp(base / "out");
+    const std::string out = FileText(base / "out");
     EXPECT_NE(out.find("Machine       HP 200LX"), std::string::npos) << out;
     EXPECT_NE(out.find("Date and time 2026-12-23 09:30"), std::string::npos) << out;
     fs::remove_all(base);

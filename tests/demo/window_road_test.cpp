@@ -7,8 +7,10 @@
 // Then the window as a desktop program: its first size, full screen, a
 // click on a key-bar label, closing it (switching the palmtop off) with an
 // edit not yet saved, EXIT at the first prompt, and a terminal left clean.
+#include "tests/common/file_text.h"
+#include "tests/common/grey_png.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,13 +21,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 // Last: Xlib's macros (None, Status, Bool) would reach the headers above.
-#include <X11/Xlib.h>
+#include "tests/platform/front/x_window.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ constexpr Step kRoad[] = {
     {"Esc", "Escape"},             // back in the launcher, on "Read me"
 };
 
-std::vector<uint8_t> Pixels(const fs::path& png) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png.c_str())) return {};
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return {};
-    return grey;
-}
-
 int Shell(const std::string& command) {
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -79,25 +70,6 @@ pid_t Start(const std::vector<std::string>& args, const std::string& out = "") {
         _exit(127);
     }
     return pid;
-}
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The palmtop's window, by the title every run gives it.
-unsigned long FindWindow() {
-    std::FILE* p =
-        popen("timeout 20 xdotool search --sync --name ' - palmtop - ' 2>/dev/null", "r");
-    unsigned long id = 0;
-    if (p) {
-        if (std::fscanf(p, "%lu", &id) != 1) id = 0;
-        pclose(p);
-    }
-    return id;
 }
 
 struct Size {
@@ -123,49 +95,6 @@ Size WaitForSize(unsigned long window, Size want) {
     for (int i = 0; i < 50 && !((now = SizeOf(window)) == want); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return now;
-}
-
-// The close button of a window manager: WM_DELETE_WINDOW.
-void CloseWindow(unsigned long window) {
-    ::Display* x = XOpenDisplay(nullptr);
-    ASSERT_NE(x, nullptr);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &e);
-    XCloseDisplay(x);
-}
-
-// A window on the root by its exact name (SDL's message boxes name
-// themselves in _NET_WM_NAME only, which xdotool's search passes over); 0
-// when there is none.
-unsigned long TopWindowNamed(const std::string& name) {
-    ::Display* x = XOpenDisplay(nullptr);
-    if (!x) return 0;
-    ::Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    unsigned long found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type;
-            int format;
-            unsigned long length, after;
-            unsigned char* title = nullptr;
-            if (XGetWindowProperty(x, children[i], XInternAtom(x, "_NET_WM_NAME", False), 0, 256,
-                                   False, XInternAtom(x, "UTF8_STRING", False), &type, &format,
-                                   &length, &after, &title) == Success &&
-                title && name == reinterpret_cast<const char*>(title))
-                found = children[i];
-            if (title) XFree(title);
-        }
-        if (children) XFree(children);
-    }
-    XCloseDisplay(x);
-    return found;
 }
 
 // The run's exit status, once it ended within `seconds`; -1 if it did not.
@@ -203,7 +132,7 @@ class WindowRoadTest : public ::testing::Test {
             for (int wait = 0; wait < 50 && WindowShots().empty(); ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             for (const fs::path& shot : WindowShots())
-                same = Pixels(shot) == want;
+                same = ReadGreyPng(shot).grey == want;
         }
         return same;
     }
@@ -232,10 +161,11 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
 
     pid_t window =
         Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock}, (base_ / "stdout").string());
-    ASSERT_NE(FindWindow(), 0u);
+    ASSERT_NE(FindPalmtopWindow(false), 0u);
     for (size_t i = 0; i < std::size(kRoad); ++i) {
         SCOPED_TRACE(::testing::Message() << "step " << i << ": " << kRoad[i].typed);
-        const std::vector<uint8_t> want = Pixels(base_ / ("h" + std::to_string(i) + ".png"));
+        const std::vector<uint8_t> want =
+            ReadGreyPng(base_ / ("h" + std::to_string(i) + ".png")).grey;
         ASSERT_EQ(want.size(), 640u * 200u);
         if (*kRoad[i].typed) {
             ASSERT_EQ(Shell(std::string("xdotool key --delay 80 ") + kRoad[i].typed), 0);
@@ -247,14 +177,14 @@ TEST_F(WindowRoadTest, WindowShowsTheScreensOfTheKeyScript) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     // The viewer ran and the launcher came back: the terminal got none of it.
-    const std::string out = Slurp(base_ / "stdout");
+    const std::string out = FileText(base_ / "stdout");
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out, "");
 }
 
 TEST_F(WindowRoadTest, FirstSizeIsTheLargestWholeMultipleAndFullScreenComesAndGoes) {
     pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string()});
-    const unsigned long window = FindWindow();
+    const unsigned long window = FindPalmtopWindow(false);
     ASSERT_NE(window, 0u);
     // 3 x 640 x 200 on 1920 x 1080, with the hint line of 3 x 10 rows.
     EXPECT_EQ(WaitForSize(window, {1920, 630}), (Size{1920, 630}));
@@ -266,7 +196,7 @@ TEST_F(WindowRoadTest, FirstSizeIsTheLargestWholeMultipleAndFullScreenComesAndGo
     EXPECT_EQ(Ended(run, 10), 0);
     // Without the hint line, and with a scale asked for.
     run = Start({PALMTOP, "--root=" + (base_ / "x").string(), "--no-hints", "--scale=2"});
-    const unsigned long second = FindWindow();
+    const unsigned long second = FindPalmtopWindow(false);
     ASSERT_NE(second, 0u);
     EXPECT_EQ(WaitForSize(second, {1280, 400}), (Size{1280, 400}));
     CloseWindow(second);
@@ -283,15 +213,15 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
     pid_t headless = Start({PALMTOP, "--headless", "--root=" + (base_ / "h").string(), kClock,
                             "--keys=" + (base_ / "keys").string()});
     ASSERT_EQ(Ended(headless, 20), 124);
-    const std::vector<uint8_t> start = Pixels(base_ / "start.png");
-    const std::vector<uint8_t> edit = Pixels(base_ / "edit.png");
-    const std::vector<uint8_t> saved = Pixels(base_ / "saved.png");
+    const std::vector<uint8_t> start = ReadGreyPng(base_ / "start.png").grey;
+    const std::vector<uint8_t> edit = ReadGreyPng(base_ / "edit.png").grey;
+    const std::vector<uint8_t> saved = ReadGreyPng(base_ / "saved.png").grey;
     ASSERT_EQ(start.size(), 640u * 200u);
     ASSERT_EQ(edit.size(), 640u * 200u);
     ASSERT_EQ(saved.size(), 640u * 200u);
 
     pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), kClock});
-    const unsigned long window = FindWindow();
+    const unsigned long window = FindPalmtopWindow(false);
     ASSERT_NE(window, 0u);
     const Size size = WaitForSize(window, {1920, 630});
     const int scale = size.w / 640;
@@ -308,7 +238,7 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
     ASSERT_TRUE(ComesToShow(saved, 60)) << "the edit accepted, the launcher on its list";
     CloseWindow(window);
     EXPECT_EQ(Ended(run, 10), 0);
-    const std::string menu = Slurp(base_ / "w" / "C" / "kestrel" / "menu.dat");
+    const std::string menu = FileText(base_ / "w" / "C" / "kestrel" / "menu.dat");
     EXPECT_EQ(menu.find("\r\nZED\x01"
                         "C:\\DOC\x01Read me"),
               menu.find("\r\n"))
@@ -327,7 +257,7 @@ TEST_F(WindowRoadTest, ClosingTheWindowEndsEveryProcessOfTheRun) {
     fs::permissions(c / "BIN" / "SCATTER.COM", fs::perms::owner_all);
     pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), "--drive=C=" + c.string(),
                        "--host-programs=" + (c / "BIN").string(), "--", "C:\\BIN\\SCATTER.COM"});
-    const unsigned long window = FindWindow();
+    const unsigned long window = FindPalmtopWindow(false);
     ASSERT_NE(window, 0u);
     for (int i = 0; i < 400 && !fs::exists(c / "scattered"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -362,11 +292,11 @@ TEST_F(WindowRoadTest, ExitAtTheFirstPromptSwitchesOff) {
     pid_t headless = Start({PALMTOP, "--headless", "--root=" + (base_ / "h").string(), drive,
                             "--keys=" + (base_ / "keys").string()});
     ASSERT_EQ(Ended(headless, 20), 0) << "the keys ran out at the prompt: the palmtop is off";
-    const std::vector<uint8_t> prompt = Pixels(base_ / "prompt.png");
+    const std::vector<uint8_t> prompt = ReadGreyPng(base_ / "prompt.png").grey;
     ASSERT_EQ(prompt.size(), 640u * 200u);
 
     pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), drive});
-    const unsigned long window = FindWindow();
+    const unsigned long window = FindPalmtopWindow(false);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(ComesToShow(prompt, 60)) << "the first prompt";
     ASSERT_EQ(Shell("xdotool type --delay 50 exit"), 0);

@@ -331,7 +331,7 @@ void MountDrives(machine::Image* img, const palmtop::Options& o) {
 // one append, so the programs' lines never mix.
 void SetUpPrograms(const std::string& image_path, const machine::Image& img,
                    const palmtop::Options& o) {
-    setenv("PALMTOP_MACHINE", image_path.c_str(), 1);
+    setenv(machine::kMachineVariable, image_path.c_str(), 1);
     // Each program checks the drives the shared image names against the
     // drives its run was started with.
     setenv(dos::kDriveTable, dos::DriveTable(img).c_str(), 1);
@@ -339,14 +339,14 @@ void SetUpPrograms(const std::string& image_path, const machine::Image& img,
     for (const std::string& folder : o.host_programs)
         host_programs += folder + "\n";
     if (host_programs.empty())
-        unsetenv("PALMTOP_HOST_PROGRAMS"); // none from a palmtop this one was started in
+        unsetenv(dos::kHostProgramsVariable); // none from a palmtop this one was started in
     else
-        setenv("PALMTOP_HOST_PROGRAMS", host_programs.c_str(), 1);
+        setenv(dos::kHostProgramsVariable, host_programs.c_str(), 1);
     if (o.cpu_speed)
-        setenv("PALMTOP_CPU_SPEED", std::to_string(o.cpu_speed).c_str(), 1);
+        setenv(dos::kCpuSpeedVariable, std::to_string(o.cpu_speed).c_str(), 1);
     else
-        unsetenv("PALMTOP_CPU_SPEED");  // none from a palmtop this one was started in
-    unsetenv(dos::kMemoryBaseVariable); // a run's memory is its own
+        unsetenv(dos::kCpuSpeedVariable); // none from a palmtop this one was started in
+    unsetenv(dos::kMemoryBaseVariable);   // a run's memory is its own
     if (!o.trace.empty()) {
         int trace = open(o.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
         if (trace < 0 || dup2(trace, machine::kTraceFd) < 0)

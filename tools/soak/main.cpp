@@ -131,11 +131,11 @@ soak::Programs Beside() {
     machine::Boot(*img);
     machine::Use(img);
     img->fixed_clock = kClock;
-    setenv("PALMTOP_MACHINE", image.c_str(), 1);
+    setenv(machine::kMachineVariable, image.c_str(), 1);
     setenv(dos::kDriveTable, dos::DriveTable(*img).c_str(), 1);
     // The recorder on C:\BIN is the one host program of the drive's own.
     std::error_code ec;
-    setenv("PALMTOP_HOST_PROGRAMS", fs::canonical(dir / "c" / "bin", ec).c_str(), 1);
+    setenv(dos::kHostProgramsVariable, fs::canonical(dir / "c" / "bin", ec).c_str(), 1);
 
     std::vector<front::ScriptStep> keys;
     if (!front::ParseKeyScript(script, "keys", &keys, &error)) {

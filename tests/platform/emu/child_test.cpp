@@ -21,7 +21,7 @@ TEST_F(ChildTest, AParentStartsChildrenAndGetsTheirCodes) {
                      " a b|FCBNAME TXT|0006\r\n0007\r\n"
                      "relocated data\r\nfar pointer too\r\n0009\r\n"
                      "host a\n0005\r\n");
-    EXPECT_EQ(Slurp(C("out.txt")), "from the child");
+    EXPECT_EQ(FileText(C("out.txt")), "from the child");
     EXPECT_EQ(Err(), "");
 }
 
@@ -44,7 +44,7 @@ TEST_F(ChildTest, AChildInheritsStandardOutputRedirectedWithForceDuplicate) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(Run(c.line), 0);
         EXPECT_EQ(Out(), "back\r\n");
-        EXPECT_EQ(Slurp(C("out.txt")), c.file);
+        EXPECT_EQ(FileText(C("out.txt")), c.file);
     }
 }
 
@@ -190,9 +190,9 @@ TEST_F(ChildTest, CriticalErrorsOfAWriteProtectedFolderAndADriveWhoseFolderIsGon
     File(base_ + "/keys", "F");
     EXPECT_EQ(Run("CRIT > REPORT.TXT", "--keys=" + base_ + "/keys"), 1);
     EXPECT_EQ(Out(), wp + "F\r\n");
-    EXPECT_EQ(Slurp(C("report.txt")), "0053 0000 0000 0000\r\n");
+    EXPECT_EQ(FileText(C("report.txt")), "0053 0000 0000 0000\r\n");
     EXPECT_FALSE(std::filesystem::exists(C("RO/NEW.TXT")));
-    EXPECT_EQ(Slurp(C("RO/OLD.TXT")), "old");
+    EXPECT_EQ(FileText(C("RO/OLD.TXT")), "old");
 }
 
 // A batch file's PAUSE takes Ctrl+Break as it takes Ctrl+C.

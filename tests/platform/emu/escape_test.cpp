@@ -28,7 +28,7 @@ class EscapeTest : public DosRunTest {
         for (const auto& e : fs::directory_iterator(base_))
             names.insert(e.path().filename().string());
         EXPECT_EQ(names, (std::set<std::string>{"c", "canary", "err", "out", "outside", "root"}));
-        EXPECT_EQ(Slurp(base_ + "/canary/keep.txt"), "untouched");
+        EXPECT_EQ(FileText(base_ + "/canary/keep.txt"), "untouched");
         EXPECT_EQ(fs::directory_iterator(base_ + "/canary")->path().filename(), "keep.txt");
     }
 };

@@ -5,6 +5,7 @@
 #include "platform/emu/process.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
+#include "tests/common/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -74,12 +74,7 @@ class Int21Test : public testing::Test {
     void File(const std::string& name, const std::string& bytes) const {
         std::ofstream(Host(name), std::ios::binary) << bytes;
     }
-    std::string Slurp(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Slurp(const std::string& name) const { return FileText(Host(name)); }
     void Type(const std::string& keys) const {
         for (char c : keys)
             ASSERT_TRUE(machine::PushKey(*image_, static_cast<uint8_t>(c)));

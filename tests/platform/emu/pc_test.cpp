@@ -3,10 +3,6 @@
 // state and its polls, the four-colour CGA modes and the modes it lacks.
 #include "tests/platform/emu/run_fixture.h"
 
-#include <png.h>
-
-#include <sstream>
-
 namespace {
 
 class PcTest : public DosRunTest {};
@@ -106,37 +102,22 @@ TEST_F(PcTest, AProgramPollingOncePerFrameGetsEveryKey) {
     }
 }
 
-// The grey of each pixel of a screenshot, 0 (black) to 255 (white).
-std::vector<std::vector<int>> Greys(const std::string& shot) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, shot.c_str())) return {};
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    std::vector<std::vector<int>> rows(image.height, std::vector<int>(image.width));
-    for (size_t y = 0; y < image.height; ++y)
-        for (size_t x = 0; x < image.width; ++x)
-            rows[y][x] = pixels[y * image.width + x];
-    return rows;
-}
-
 // Mode 4's colours 0 to 3 are the display's four greys from the light
 // background to the darkest ink, whatever the palette register says; each
 // of the 320 pixels is two of the display's 640.
 TEST_F(PcTest, ModeFourShowsItsFourColoursAsGreys) {
     const std::string shot = base_ + "/cga4.png";
     ASSERT_EQ(Run("CGA4", "--shot=" + shot), 0) << Err();
-    const auto rows = Greys(shot);
-    ASSERT_EQ(rows.size(), 200u);
+    const GreyPng png = ReadGreyPng(shot);
+    ASSERT_EQ(png.height, 200);
     const int want[4] = {255, 170, 85, 0};
     for (int band = 0; band < 4; ++band)
         for (int y = band * 50 + (band == 0 ? 1 : 0); y < band * 50 + 50; ++y)
             for (int x = 0; x < 640; ++x)
-                ASSERT_NEAR(rows[y][x], want[band], 2) << "(" << x << "," << y << ")";
+                ASSERT_NEAR(png.At(x, y), want[band], 2) << "(" << x << "," << y << ")";
     // Pixel 1 of row 0 is the display's pixels 2 and 3.
     for (const auto& [x, grey] : {std::pair{1, 255}, {2, 0}, {3, 0}, {4, 255}})
-        EXPECT_NEAR(rows[0][x], grey, 2) << x;
+        EXPECT_NEAR(png.At(x, 0), grey, 2) << x;
 }
 
 // Mode 13h (VGA) ends the program at its call with one line naming it and

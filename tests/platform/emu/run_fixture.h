@@ -4,9 +4,10 @@
 #pragma once
 
 #include "platform/machine/image.h"
+#include "tests/common/file_text.h"
+#include "tests/common/grey_png.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,12 +35,6 @@ class DosRunTest : public testing::Test {
     void File(const std::string& path, const std::string& bytes) const {
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Runs a DOS command line; `options` go to the runner before it.
     int Run(const std::string& line, const std::string& options = "") {
         const std::string command =
@@ -59,16 +53,16 @@ class DosRunTest : public testing::Test {
     // What the program printed: the runner's output up to the prompt that
     // follows the program.
     std::string Out() const {
-        std::string out = Slurp(base_ + "/out");
+        std::string out = FileText(base_ + "/out");
         const size_t prompt = out.rfind("C:\\>");
         if (prompt != std::string::npos) out.resize(prompt);
         if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
             out.resize(out.size() - 2);
         return out;
     }
-    std::string Err() const { return Slurp(base_ + "/err"); }
+    std::string Err() const { return FileText(base_ + "/err"); }
     // All the run's output, the console's lines of the system too.
-    std::string Console() const { return Slurp(base_ + "/out"); }
+    std::string Console() const { return FileText(base_ + "/out"); }
 
     // The machine image the run left, for what programs share: the screen,
     // the vector table.
@@ -81,16 +75,12 @@ class DosRunTest : public testing::Test {
 
     // A screenshot as rows of '#' (dark) and '.'; empty when unreadable.
     static std::vector<std::string> Pixels(const std::string& shot) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, shot.c_str())) return {};
-        image.format = PNG_FORMAT_GRAY;
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-        std::vector<std::string> rows(image.height, std::string(image.width, '.'));
-        for (size_t y = 0; y < image.height; ++y)
-            for (size_t x = 0; x < image.width; ++x)
-                if (pixels[y * image.width + x] < 128) rows[y][x] = '#';
+        const GreyPng png = ReadGreyPng(shot);
+        std::vector<std::string> rows(png.grey.empty() ? 0 : png.height,
+                                      std::string(png.width, '.'));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (int x = 0; x < png.width; ++x)
+                if (png.Dark(x, static_cast<int>(y))) rows[y][x] = '#';
         return rows;
     }
     // The dark pixels of a screenshot within a box.

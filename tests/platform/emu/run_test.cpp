@@ -376,7 +376,7 @@ TEST_F(RunTest, StandardInputIsTheKeyboardOrARedirectedFile) {
     // Standard output redirected goes to the file, not the console.
     EXPECT_EQ(Run("GREET < IN.TXT > OUT.TXT"), 0);
     EXPECT_EQ(Out(), "");
-    EXPECT_EQ(Slurp(C("out.txt")), "name? hi sam\r\n");
+    EXPECT_EQ(FileText(C("out.txt")), "name? hi sam\r\n");
     // A device with nothing attached gives end of file at once, not the keyboard.
     for (const char* line : {"GREET < NUL", "GREET<COM1.TXT"}) {
         SCOPED_TRACE(line);
@@ -390,7 +390,7 @@ TEST_F(RunTest, StandardInputIsTheKeyboardOrARedirectedFile) {
 
 TEST_F(RunTest, TraceNamesEveryInterruptCall) {
     EXPECT_EQ(Run("IDENT", "--trace-dos=" + base_ + "/trace"), 0);
-    const std::string trace = Slurp(base_ + "/trace");
+    const std::string trace = FileText(base_ + "/trace");
     EXPECT_NE(trace.find("C:\\IDENT.COM int 15h AX=4DD4"), std::string::npos) << trace;
     EXPECT_NE(trace.find("C:\\IDENT.COM int 21h AX=09"), std::string::npos) << trace;
     EXPECT_NE(trace.find("int 21h AX=4C00"), std::string::npos) << trace;
@@ -407,9 +407,9 @@ TEST_F(RunTest, FromAHostShellItNamesTheWayToThePalmtop) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 11);
-    EXPECT_EQ(Slurp(C("host.out")), "");
-    EXPECT_EQ(Slurp(C("host.err")), std::string(PALMTOP_DOS) +
-                                        ": File not found\n"
-                                        "palmtop-dos runs inside the palmtop: start the palmtop "
-                                        "with the command \"palmtop\"\n");
+    EXPECT_EQ(FileText(C("host.out")), "");
+    EXPECT_EQ(FileText(C("host.err")), std::string(PALMTOP_DOS) +
+                                           ": File not found\n"
+                                           "palmtop-dos runs inside the palmtop: start the palmtop "
+                                           "with the command \"palmtop\"\n");
 }

@@ -4,6 +4,7 @@
 #include "platform/dos/host.h"
 #include "platform/front/palmtop_run.h"
 #include "platform/machine/image.h"
+#include "tests/common/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,13 +47,6 @@ class FakeDisplay : public front::Display {
   private:
     std::function<bool()> closing_;
 };
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class DisplayRunTest : public ::testing::Test {
   protected:
@@ -117,14 +110,14 @@ TEST_F(DisplayRunTest, ClosingEndsEveryProgramOfTheRun) {
     chmod(sleeper.c_str(), 0755);
     front::PalmtopRun run;
     run.command_line = "SLEEPER";
-    FakeDisplay display([&] { return !Slurp(pid_file).empty(); });
+    FakeDisplay display([&] { return !FileText(pid_file).empty(); });
     run.display = &display;
     front::RunPalmtop(run);
-    const std::string pid = Slurp(pid_file);
+    const std::string pid = FileText(pid_file);
     ASSERT_FALSE(pid.empty());
     // Ended: gone, or dead and waiting for whoever inherited it to reap it.
     auto gone = [&] {
-        std::string stat = Slurp("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
+        std::string stat = FileText("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
         return stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
     };
     for (int i = 0; i < 100 && !gone(); ++i)

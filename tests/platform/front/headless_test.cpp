@@ -2,6 +2,8 @@
 // drive made by each test.
 #include "platform/gfx/fonts.h"
 #include "platform/machine/image.h"
+#include "tests/common/file_text.h"
+#include "tests/common/grey_png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,7 +19,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,26 +31,14 @@ struct Result {
     int status = -1;
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A screenshot read back, one byte per pixel: 1 dark, 0 light.
 std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    for (uint8_t& p : pixels)
+    GreyPng png = ReadGreyPng(path);
+    for (uint8_t& p : png.grey)
         p = p < 128;
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return pixels;
+    *width = png.width;
+    *height = png.height;
+    return std::move(png.grey);
 }
 
 // In a child: becomes palmtop with these arguments, argv[0] first.
@@ -110,7 +99,7 @@ class HeadlessTest : public ::testing::Test {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        return {Slurp(out), Slurp(err),
+        return {FileText(out), FileText(err),
                 WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)};
     }
     // Starts palmtop on drive C of the test without waiting for it.
@@ -131,7 +120,7 @@ class HeadlessTest : public ::testing::Test {
     // The text of a file a program writes, once it is there (up to 5 s).
     std::string Await(const std::string& path) {
         for (int i = 0; i < 500; ++i) {
-            std::string text = Slurp(path);
+            std::string text = FileText(path);
             if (!text.empty() && text.back() == '\n') return text;
             usleep(10'000);
         }
@@ -298,10 +287,10 @@ TEST_F(HeadlessTest, StoppingTheRunnerEndsEveryProgramOfTheRun) {
               "--headless", "--", "SLEEPER", pid_file.c_str(), nullptr);
         _exit(127);
     }
-    for (int i = 0; i < 5000 && Slurp(pid_file).empty(); ++i)
+    for (int i = 0; i < 5000 && FileText(pid_file).empty(); ++i)
         usleep(1000);
-    ASSERT_FALSE(Slurp(pid_file).empty());
-    pid_t sleeper = std::stoi(Slurp(pid_file));
+    ASSERT_FALSE(FileText(pid_file).empty());
+    pid_t sleeper = std::stoi(FileText(pid_file));
     kill(runner, SIGTERM);
     int status = 0;
     waitpid(runner, &status, 0);
@@ -309,7 +298,7 @@ TEST_F(HeadlessTest, StoppingTheRunnerEndsEveryProgramOfTheRun) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     // Ended: gone, or dead and waiting for whoever inherited it to reap it.
     auto gone = [](pid_t pid) {
-        std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
         return stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z";
     };
     for (int i = 0; i < 100 && !gone(sleeper); ++i)
@@ -324,9 +313,9 @@ TEST_F(HeadlessTest, WhatAProgramLeftRunningEndsWithTheRun) {
     std::string pid_file = base_ + "/left.pid";
     Result r = Palmtop({"--headless", "--", "LEAVER", pid_file});
     EXPECT_EQ(r.status, 0);
-    ASSERT_FALSE(Slurp(pid_file).empty());
-    pid_t left = std::stoi(Slurp(pid_file));
-    std::string stat = Slurp("/proc/" + std::to_string(left) + "/stat");
+    ASSERT_FALSE(FileText(pid_file).empty());
+    pid_t left = std::stoi(FileText(pid_file));
+    std::string stat = FileText("/proc/" + std::to_string(left) + "/stat");
     EXPECT_TRUE(stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z") << stat;
 }
 
@@ -346,7 +335,7 @@ TEST_F(HeadlessTest, ARunEndsWithEveryProcessOfItEndedAndReaped) {
         const std::string pid_file = base_ + "/" + c.program + ".pid";
         Result r = Palmtop({"--headless", "--", c.program, pid_file});
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_FALSE(Slurp(pid_file).empty());
+        EXPECT_FALSE(FileText(pid_file).empty());
         errno = 0;
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD);
@@ -513,7 +502,7 @@ TEST_F(HeadlessTest, ARunRefusedAnImageInUseLeavesThatImageAsItIs) {
 
 // Whether a process runs (a zombie has ended).
 bool Runs(pid_t pid) {
-    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
     const size_t paren = stat.rfind(')');
     return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
 }
@@ -731,7 +720,7 @@ TEST_F(HeadlessTest, AFileThatIsNoMachineImageIsRefusedAndLeftAlone) {
     EXPECT_EQ(r.err, "palmtop: " + base_ + "/root/machine.img: not a machine image\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(Slurp(base_ + "/root/machine.img"), "my precious notes");
+    EXPECT_EQ(FileText(base_ + "/root/machine.img"), "my precious notes");
 }
 
 TEST_F(HeadlessTest, AScreenshotInGraphicsModeIsThePlanePixelForPixel) {

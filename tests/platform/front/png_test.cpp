@@ -1,7 +1,7 @@
 #include "platform/front/png.h"
+#include "tests/common/grey_png.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,25 +9,6 @@
 #include <vector>
 
 namespace {
-
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<uint8_t> gray; // one byte per pixel
-};
-
-Decoded ReadBack(const std::string& path) {
-    Decoded d;
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return d;
-    img.format = PNG_FORMAT_GRAY;
-    d.gray.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, d.gray.data(), 0, nullptr)) return d;
-    d.width = static_cast<int>(img.width);
-    d.height = static_cast<int>(img.height);
-    return d;
-}
 
 TEST(PngTest, WritesThePlaneDarkOnLightAtEachScale) {
     gfx::Plane plane;
@@ -39,19 +20,19 @@ TEST(PngTest, WritesThePlaneDarkOnLightAtEachScale) {
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
         ASSERT_TRUE(front::WritePng(plane, path, scale));
-        Decoded d = ReadBack(path);
+        const GreyPng d = ReadGreyPng(path);
         ASSERT_EQ(d.width, 640 * scale);
         ASSERT_EQ(d.height, 200 * scale);
-        auto at = [&](int x, int y) { return d.gray[y * scale * d.width + x * scale]; };
+        auto at = [&](int x, int y) { return d.grey[y * scale * d.width + x * scale]; };
         const uint8_t dark = at(0, 0), light = at(1, 0);
         EXPECT_LT(dark, 64);
         EXPECT_GT(light, 192);
         EXPECT_EQ(at(639, 199), dark);
         EXPECT_EQ(at(19, 10), dark);
         EXPECT_EQ(at(18, 10), light);
-        EXPECT_EQ(d.gray[(11 * scale - 1) * d.width + 20 * scale - 1], dark); // inside the square
+        EXPECT_EQ(d.grey[(11 * scale - 1) * d.width + 20 * scale - 1], dark); // inside the square
         int darks = 0;
-        for (uint8_t v : d.gray)
+        for (uint8_t v : d.grey)
             darks += v == dark;
         EXPECT_EQ(darks, 3 * scale * scale);
     }

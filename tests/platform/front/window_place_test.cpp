@@ -4,6 +4,8 @@
 // it, to the pixel, start after start; a kept size or place, or a scale
 // asked for, that does not fit the desktop is brought inside it with one
 // line on standard error.
+#include "tests/common/file_text.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,8 +23,9 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Status, Bool) would reach the headers above.
+#include "tests/platform/front/x_window.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -36,13 +39,6 @@ struct Rect {
 };
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
     return os << r.w << " x " << r.h << " at " << r.x << ", " << r.y;
-}
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void Pause(int ms) {
@@ -72,21 +68,6 @@ Rect RestingPlace(unsigned long window) {
         last = now;
     }
     return last;
-}
-
-// The close button of a window manager: WM_DELETE_WINDOW.
-void CloseWindow(unsigned long window) {
-    ::Display* x = XOpenDisplay(nullptr);
-    ASSERT_NE(x, nullptr);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &e);
-    XCloseDisplay(x);
 }
 
 // Whether a window manager has said it runs (EWMH's check window).
@@ -166,13 +147,7 @@ class WindowPlaceTest : public ::testing::TestWithParam<Manager> {
             execv(PALMTOP, argv.data());
             _exit(127);
         }
-        window_ = 0;
-        if (std::FILE* p = popen("timeout 20 xdotool search --sync --onlyvisible --name "
-                                 "' - palmtop - ' 2>/dev/null",
-                                 "r")) {
-            if (std::fscanf(p, "%lu", &window_) != 1) window_ = 0;
-            pclose(p);
-        }
+        window_ = FindPalmtopWindow(true);
         ASSERT_NE(window_, 0u) << "no window";
     }
     // Closes the window; the run ends with status 0.
@@ -185,7 +160,7 @@ class WindowPlaceTest : public ::testing::TestWithParam<Manager> {
     }
     std::vector<std::string> StderrLines() const {
         std::vector<std::string> lines;
-        std::istringstream in(Slurp(base_ / "stderr"));
+        std::istringstream in(FileText(base_ / "stderr"));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;

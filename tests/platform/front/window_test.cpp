@@ -1,12 +1,11 @@
 #include "platform/front/window.h"
+#include "tests/common/grey_png.h"
 
 #include "platform/front/screen.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc.h"
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -537,21 +536,16 @@ TEST_F(WindowTest, ScreenshotKeySavesTheScreenInTheFolder) {
     EXPECT_EQ(shots[0].extension(), ".png");
     EXPECT_NE(window_->Title().find(shots[0].string()), std::string::npos) << window_->Title();
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, shots[0].c_str()));
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 200u);
+    const GreyPng png = ReadGreyPng(shots[0]);
+    ASSERT_FALSE(png.grey.empty());
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 200);
     gfx::Plane want;
     front::RenderScreen(*img_, false, &want);
     int differ = 0, dark = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 640; ++x) {
-            bool d = grey[y * 640 + x] < 128;
+            bool d = png.Dark(x, y);
             dark += d;
             differ += d != ((want.rows[y][x >> 3] & (0x80 >> (x & 7))) != 0);
         }

@@ -1,3 +1,4 @@
+#include "tests/common/file_text.h"
 #include "tools/palmtop/config_file.h"
 
 #include <gtest/gtest.h>
@@ -5,20 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ConfigFileTest : public ::testing::Test {
   protected:
@@ -169,7 +162,7 @@ TEST_F(ConfigFileTest, RememberKeepsTheOtherLines) {
         }
         std::string error;
         ASSERT_TRUE(palmtop::Remember(file, c.settings, &error)) << error;
-        EXPECT_EQ(Slurp(file), c.after);
+        EXPECT_EQ(FileText(file), c.after);
         EXPECT_FALSE(fs::exists(file + ".new"));
     }
 }

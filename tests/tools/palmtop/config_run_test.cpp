@@ -2,6 +2,8 @@
 // drive with --remember, and an entry of the launcher on it that works at
 // the next start without flags; the command line winning over the file; a
 // bad file refused before anything runs.
+#include "tests/common/file_text.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,19 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A .COM that prints its text and ends: mov dx,010Ch; mov ah,9; int 21h;
 // mov ax,4C00h; int 21h; the text.
@@ -57,8 +51,8 @@ class ConfigRunTest : public ::testing::Test {
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string Out() const { return Slurp(base_ / "out"); }
-    std::string Err() const { return Slurp(base_ / "err"); }
+    std::string Out() const { return FileText(base_ / "out"); }
+    std::string Err() const { return FileText(base_ / "err"); }
 
     fs::path base_, conf_;
 };
@@ -71,7 +65,7 @@ TEST_F(ConfigRunTest, ARememberedDriveIsThereAtTheNextStartWithoutFlags) {
         << Err();
     EXPECT_EQ(Err(), "palmtop: remembered in " + conf_.string() +
                          ": drive = D=" + (base_ / "dos").string() + "\n");
-    EXPECT_EQ(Slurp(conf_),
+    EXPECT_EQ(FileText(conf_),
               "# my palmtop\nscale = 2\ndrive = D=" + (base_ / "dos").string() + "\n");
 
     // An entry on drive D in the launcher's menu, started from the launcher.

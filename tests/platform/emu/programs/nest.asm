@@ -6,42 +6,9 @@
 org 100h
     keep_4k
     putc '+'
-    mov es, [2Ch]
-    xor di, di
-.scan:
-    cmp byte [es:di], 0
-    je .none
-    mov si, comspec
-    mov cx, comspec_end - comspec
-    push di
-    repe cmpsb
-    pop bx
-    je .found
-    mov di, bx
-    xor al, al
-    mov cx, 0FFFFh
-    repne scasb
-    jmp .scan
-.found:
-    mov si, path
-.copy:
-    mov al, [es:di]
-    mov [si], al
-    inc di
-    inc si
-    test al, al
-    jnz .copy
-    push cs
-    pop es
-    mov si, 81h
-    mov di, newtail + 9
-    mov cl, [80h]
-    xor ch, ch
-    mov al, cl
-    add al, 8
-    mov [newtail], al
-    rep movsb
-    mov byte [di], 13
+    call find_comspec
+    jc .none
+    append_tail 8
     mov [block + 4], cs
     mov dx, path
     mov bx, block
@@ -66,8 +33,7 @@ org 100h
 .none:
     exit 2
 hexword_routine
-comspec db 'COMSPEC='
-comspec_end:
+comspec_routine
 error db ' error $'
 newtail db 8, ' /C NEST'
     times 128 db 0

@@ -4,42 +4,9 @@
 %include "dos.inc"
 org 100h
     keep_4k
-    mov es, [2Ch]
-    xor di, di
-.scan:
-    cmp byte [es:di], 0
-    je .none
-    mov si, comspec
-    mov cx, comspec_end - comspec
-    push di
-    repe cmpsb
-    pop bx
-    je .found
-    mov di, bx
-    xor al, al
-    mov cx, 0FFFFh
-    repne scasb
-    jmp .scan
-.found:
-    mov si, path
-.copy:
-    mov al, [es:di]
-    mov [si], al
-    inc di
-    inc si
-    test al, al
-    jnz .copy
-    push cs
-    pop es
-    mov si, 81h
-    mov di, newtail + 4
-    mov cl, [80h]
-    xor ch, ch
-    mov al, cl
-    add al, 3
-    mov [newtail], al
-    rep movsb
-    mov byte [di], 13
+    call find_comspec
+    jc .none
+    append_tail 3
     mov [block + 4], cs
     mov dx, path
     mov bx, block
@@ -55,8 +22,7 @@ org 100h
     print none
     exit 1
     hexword_routine
-comspec db 'COMSPEC='
-comspec_end:
+    comspec_routine
 none db 'no interpreter$'
 block dw 0, newtail, 0, 5Ch, 0, 6Ch, 0
 newtail db 0, ' /C'
