@@ -26,10 +26,14 @@ uint8_t StoredAttributes(const std::string& host) {
 
 } // namespace
 
-uint8_t HostAttributes(const std::string& host, const struct stat& st) {
+uint8_t ModeAttributes(const struct stat& st) {
     uint8_t attrib = S_ISDIR(st.st_mode) ? kDirectory : 0;
     if (!(st.st_mode & S_IWUSR)) attrib |= kReadOnly;
-    return attrib | StoredAttributes(host);
+    return attrib;
+}
+
+uint8_t HostAttributes(const std::string& host, const struct stat& st) {
+    return ModeAttributes(st) | StoredAttributes(host);
 }
 
 bool Writable(const std::string& host) {

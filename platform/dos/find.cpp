@@ -30,8 +30,14 @@ void PackTime(std::time_t t, uint16_t* date, uint16_t* time) {
 
 namespace {
 
-FindData::Match MatchOf(std::string name, const std::string& host, const struct stat& st) {
-    FindData::Match m{std::move(name), host, HostAttributes(host, st), 0, 0, 0};
+// A search that admits hidden and system entries and gives no attributes
+// back (a file's stamp) spares reading them: the type is in the stat.
+enum class Stored { kRead, kNotNeeded };
+
+FindData::Match MatchOf(std::string name, const std::string& host, const struct stat& st,
+                        Stored stored) {
+    const uint8_t attrib = stored == Stored::kRead ? HostAttributes(host, st) : ModeAttributes(st);
+    FindData::Match m{std::move(name), host, attrib, 0, 0, 0};
     PackTime(st.st_mtime, &m.wr_date, &m.wr_time);
     if (S_ISREG(st.st_mode))
         m.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
@@ -129,7 +135,8 @@ Error SearchFolder(const machine::Image& image, const Pattern& pattern, Resolved
 // `depends` when given.
 Error Search(const machine::Image& image, const Resolved& dir, const struct stat& dir_st,
              const Pattern& pattern, uint8_t attrib, std::vector<FindData::Match>* found,
-             Depends* depends) {
+             Depends* depends, Stored stored = Stored::kRead) {
+    assert(stored == Stored::kRead || (attrib & (kHidden | kSystem)) == (kHidden | kSystem));
     const std::string& wanted = pattern.wanted;
     auto depend = [depends](const std::string& host, Look look, const struct stat& st) {
         if (depends) depends->stamps.push_back(StampOf(host, look, st));
@@ -172,7 +179,7 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
             }
         }
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return; // no DOS file
-        FindData::Match m = MatchOf(name, host, st);
+        FindData::Match m = MatchOf(name, host, st, stored);
         if (!(m.attrib & refused)) found->push_back(std::move(m));
     };
     if (OneName(wanted)) {
@@ -270,6 +277,8 @@ Error Found(const KeptResult& result, FindData* find) {
 // the text its meaning, the folder of its drive and the drive's current
 // folder, so that a search made again is known before it is parsed; ""
 // when the text names no drive there is.
+constexpr char kStampOnly = 's'; // after a key: GetFileStamp's own result
+
 std::string KeyOf(const machine::Image& image, std::string_view text, uint8_t attrib) {
     int drive = image.dos.current_drive;
     if (text.size() >= 2 && text[1] == ':') {
@@ -316,7 +325,11 @@ Error GetFileStamp(const char* path, FileStamp* stamp) {
     if (DeviceAt(image, path, nullptr) != Device::kNone) return kFileNotFound;
     constexpr uint8_t kAnyFile = kHidden | kSystem;
     auto& kept = KeptResults();
+    // Kept apart from FindFirst's results of the same search, which hold
+    // the stored attributes this one does not read (no key of FindFirst's
+    // ends so: its pattern holds no NUL).
     std::string key = KeyOf(image, path, kAnyFile);
+    if (!key.empty()) key += kStampOnly;
     auto it = key.empty() ? kept.end() : kept.find(key);
     // A result is kept only once the clock has passed what it saw.
     if (it != kept.end() && StillHolds(it->second)) return StampOfFound(it->second, true, stamp);
@@ -331,7 +344,8 @@ Error GetFileStamp(const char* path, FileStamp* stamp) {
     if (Error e = SearchFolder(image, p, &dir, &dir_st)) return e;
     KeptResult result;
     Depends depends;
-    result.error = Search(image, dir, dir_st, p, kAnyFile, &result.found, &depends);
+    result.error =
+        Search(image, dir, dir_st, p, kAnyFile, &result.found, &depends, Stored::kNotNeeded);
     const bool settled = !key.empty() && AllPastCoarseClock(depends, start);
     result.stamps = std::move(depends.stamps);
     if (!settled) return StampOfFound(result, false, stamp);

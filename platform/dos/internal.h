@@ -159,6 +159,8 @@ Error FromErrno(int error);
 // A host file's DOS attributes: read-only from the owner write bit,
 // directory from its type, hidden, system and archive from user.DOSATTRIB.
 uint8_t HostAttributes(const std::string& host, const struct stat& st);
+// The ones of them its stat gives: read-only and directory.
+uint8_t ModeAttributes(const struct stat& st);
 // Not read-only: DOS refuses to change or delete a read-only file whoever
 // asks, where the host would let root do it.
 bool Writable(const std::string& host);

@@ -1,9 +1,9 @@
 // One emulated DOS program: its memory, its CPU (libx86emu, glued in
 // cpu_hooks.cpp), its DOS state (dos_state.h), its timer and pace
-// (timing.h), the handlers of its own DOS calls into (reentry.h), its
-// children (exec.cpp) and the way out to the palmtop's services. INT n
-// reaches the same pc:: and dos:: code host programs call; this layer only
-// decodes registers and guest addresses.
+// (timing.h), its own handlers DOS calls from inside a service
+// (reentry.h), its children (exec.cpp) and the way out to the palmtop's
+// services. INT n reaches the same pc:: and dos:: code host programs call;
+// this layer only decodes registers and guest addresses.
 #pragma once
 
 #include "platform/dos/kernel.h"

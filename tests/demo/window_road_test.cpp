@@ -245,6 +245,44 @@ TEST_F(WindowRoadTest, AClickOnF3EditsAndClosingTheWindowSavesTheMenu) {
         << menu;
 }
 
+// Closing the window while a program runs asks first; switched off, the
+// palmtop ends every process of the run, those a program left behind on
+// purpose too: 200 forked away from their parent, then the program waits.
+TEST_F(WindowRoadTest, ClosingTheWindowEndsEveryProcessOfTheRun) {
+    const fs::path c = base_ / "c";
+    fs::create_directories(c / "BIN");
+    std::ofstream(c / "BIN" / "SCATTER.COM")
+        << "#!/bin/sh\ni=0; while [ $i -lt 200 ]; do (/bin/sleep 60 &); i=$((i+1)); done\n"
+           ": >\"$PWD/scattered\"; /bin/sleep 60\n";
+    fs::permissions(c / "BIN" / "SCATTER.COM", fs::perms::owner_all);
+    pid_t run = Start({PALMTOP, "--root=" + (base_ / "w").string(), "--drive=C=" + c.string(),
+                       "--host-programs=" + (c / "BIN").string(), "--", "C:\\BIN\\SCATTER.COM"});
+    const unsigned long window = FindPalmtopWindow(false);
+    ASSERT_NE(window, 0u);
+    for (int i = 0; i < 400 && !fs::exists(c / "scattered"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(c / "scattered")) << "the program did not scatter its processes";
+    CloseWindow(window);
+    unsigned long question = 0;
+    for (int i = 0; i < 200 && !question; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        question = TopWindowNamed("Switch the palmtop off?");
+    }
+    ASSERT_NE(question, 0u) << "no question before switching off";
+    const std::string id = std::to_string(question);
+    // Return is the question's "Switch off".
+    ASSERT_EQ(Shell("xdotool windowfocus --sync " + id + " key --window " + id + " Return"), 0);
+    EXPECT_EQ(Ended(run, 10), 0);
+    const std::string drive = c.string() + "/";
+    int left = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
+        left += !ec && (cwd.string() + "/").starts_with(drive);
+    }
+    EXPECT_EQ(left, 0) << "processes of the run still running";
+}
+
 // On a drive C without AUTOEXEC.BAT the run starts at the prompt, which
 // the headless run shows the window must come to first.
 TEST_F(WindowRoadTest, ExitAtTheFirstPromptSwitchesOff) {

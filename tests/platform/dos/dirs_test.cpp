@@ -232,6 +232,14 @@ TEST_F(DirsTest, AFileStampTellsEveryVersionApart) {
     if (HasUserXattrs()) {
         ASSERT_EQ(dos::SetAttributes("ICON.ICN", dos::kHidden | dos::kSystem), dos::kOk);
         EXPECT_EQ(dos::GetFileStamp("ICON.ICN", &again), dos::kOk);
+        // The stamp's search, kept once settled, reads no attributes: the
+        // same search by FindFirst still gives them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(dos::GetFileStamp("ICON.ICN", &again), dos::kOk);
+        EXPECT_TRUE(again.settled);
+        dos::FindData f;
+        ASSERT_EQ(dos::FindFirst("ICON.ICN", dos::kHidden | dos::kSystem, &f), dos::kOk);
+        EXPECT_EQ(f.attrib, dos::kHidden | dos::kSystem);
     }
     MakeFolder("DIR");
     const struct {

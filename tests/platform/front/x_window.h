@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include <X11/Xlib.h>
 
@@ -37,4 +38,32 @@ inline void CloseWindow(unsigned long window) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, window, False, NoEventMask, &e);
     XCloseDisplay(x);
+}
+
+// A window on the root by its exact name (SDL's message boxes name
+// themselves in _NET_WM_NAME only, which xdotool's search passes over); 0
+// when there is none.
+inline unsigned long TopWindowNamed(const std::string& name) {
+    ::Display* x = XOpenDisplay(nullptr);
+    if (!x) return 0;
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            Atom type;
+            int format;
+            unsigned long length, after;
+            unsigned char* title = nullptr;
+            if (XGetWindowProperty(x, children[i], XInternAtom(x, "_NET_WM_NAME", False), 0, 256,
+                                   False, XInternAtom(x, "UTF8_STRING", False), &type, &format,
+                                   &length, &after, &title) == Success &&
+                title && name == reinterpret_cast<const char*>(title))
+                found = children[i];
+            if (title) XFree(title);
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(x);
+    return found;
 }
