@@ -6,7 +6,6 @@
 #include "platform/dos/dos.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 

@@ -13,7 +13,6 @@
 #include "toolkit/higraph/higraph.h"
 #include "toolkit/misc/msgbox.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 

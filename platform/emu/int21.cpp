@@ -10,10 +10,7 @@
 
 #include <array>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 
 namespace emu {

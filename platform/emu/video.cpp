@@ -8,7 +8,6 @@
 #include "platform/machine/pc.h"
 #include "platform/machine/sysmgr.h"
 
-#include <cstring>
 #include <vector>
 
 namespace emu {

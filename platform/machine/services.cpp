@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -628,7 +627,9 @@ static_assert(std::size(kModeRegisters) == kVideoMda + 1);
 
 void KeepVideoFields(Image& img) {
     const uint8_t mode = img.low[kBiosSeg * 16 + bda::kVideoMode];
-    assert(KnownVideoMode(mode));
+    // A program may write the mode byte itself, as it may any byte of the
+    // BIOS data area; for a mode no BIOS sets, the fields stay as it left them.
+    if (!KnownVideoMode(mode)) return;
     auto put = [&](uint16_t off, uint16_t v) {
         img.low[kBiosSeg * 16 + off] = static_cast<uint8_t>(v);
         img.low[kBiosSeg * 16 + off + 1] = static_cast<uint8_t>(v >> 8);

@@ -4,7 +4,6 @@
 #include "launcher_fixture.h"
 
 #include <string>
-#include <vector>
 
 namespace kestrel {
 namespace {

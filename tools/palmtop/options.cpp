@@ -183,11 +183,6 @@ bool InFile(const std::string& name) {
     return o && o->in_file;
 }
 
-bool IsFlag(const std::string& name) {
-    const Option* o = Find(name);
-    return o && o->flag;
-}
-
 bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* error) {
     *out = CommandLine{};
     for (int i = 1; i < argc; ++i) {

@@ -56,8 +56,6 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
 // what one run does).
 bool IsOption(const std::string& name);
 bool InFile(const std::string& name);
-// Whether the option takes no value on the command line.
-bool IsFlag(const std::string& name);
 
 // Applies one setting; false with a message naming it where its value is
 // bad.

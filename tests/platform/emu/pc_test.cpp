@@ -41,6 +41,21 @@ TEST_F(PcTest, TheBiosDataAreaKeepsEachModesVideoFields) {
               "0305 0003 0220 0040 1000 0000 0607 0000 03D4 0029 0030 0011 000B 4003 0220\r\n");
 }
 
+// The BIOS data area is the program's to write: a mode byte no BIOS sets
+// (13h) and then the zoom service (int 10h AH=D0h) leave the fields the
+// program wrote, and the program goes on.
+TEST_F(PcTest, AModeByteTheProgramWroteIsNoFault) {
+    // mov ax,40h; mov ds,ax; mov byte [49h],13h; mov ax,0D003h; int 10h;
+    // push cs; pop ds; mov dx,011Dh; mov ah,9; int 21h; mov ax,4C00h; int 21h
+    File(C("POKEMODE.COM"), std::string("\xB8\x40\x00\x8E\xD8\xC6\x06\x49\x00\x13"
+                                        "\xB8\x03\xD0\xCD\x10\x0E\x1F\xBA\x1D\x01"
+                                        "\xB4\x09\xCD\x21\xB8\x00\x4C\xCD\x21",
+                                        29) +
+                                "survived$");
+    EXPECT_EQ(Run("POKEMODE"), 0) << Err();
+    EXPECT_EQ(Out(), "survived");
+}
+
 } // namespace
 
 namespace {
