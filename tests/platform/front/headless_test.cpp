@@ -17,9 +17,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -636,9 +638,15 @@ TEST_F(HeadlessTest, NoDriveReachesTheRootOrTheFoldersOfAnotherRun) {
     waitpid(runner, nullptr, 0);
     unsetenv("XDG_RUNTIME_DIR");
     // A run that is gone holds nothing: its entry goes at the next start.
-    Result r =
-        Palmtop({"--root=" + base_ + "/root2", "--drive=C=" + one, "--headless", "--", "VER"},
-                false, {runs});
+    // Its last processes end a moment after the runner (their parent-death
+    // signal), and they hold the run until then.
+    Result r;
+    for (int i = 0; i < 100; ++i) {
+        r = Palmtop({"--root=" + base_ + "/root2", "--drive=C=" + one, "--headless", "--", "VER"},
+                    false, {runs});
+        if (r.status == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
