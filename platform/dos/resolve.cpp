@@ -11,6 +11,14 @@
 
 namespace dos {
 
+bool WithinFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return false;
+    if (path == folder) return true;
+    // "/" ends in its own separator.
+    const size_t n = folder.back() == '/' ? folder.size() - 1 : folder.size();
+    return path.size() > n && path.compare(0, n, folder, 0, n) == 0 && path[n] == '/';
+}
+
 std::string RealPath(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";
@@ -23,13 +31,6 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool Inside(const std::string& path, const std::string& root) {
-    if (path.empty()) return false;
-    if (root == "/" || path == root) return true;
-    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-           path[root.size()] == '/';
 }
 
 template <typename F> void SplitPath(std::string_view text, F&& each) {
@@ -193,7 +194,7 @@ Error ParsePath(const machine::Image& image, std::string_view path, bool wildcar
 }
 
 bool LeadsOut(const std::string& host, const std::string& root) {
-    return !Inside(RealPath(host), root);
+    return !WithinFolder(RealPath(host), root);
 }
 
 namespace {
@@ -247,7 +248,7 @@ Error Step(Walked* w, const std::string& name, bool last,
     w->at.is_dir = S_ISDIR(w->st.st_mode);
     // A folder on the way is read next, so it must lie inside the drive;
     // checked on the real path, so links anywhere on the way count.
-    if (!last && w->linked && !Inside(RealPath(w->at.host), w->root)) return kPathNotFound;
+    if (!last && w->linked && !WithinFolder(RealPath(w->at.host), w->root)) return kPathNotFound;
     return kOk;
 }
 
@@ -257,7 +258,7 @@ Error Step(Walked* w, const std::string& name, bool last,
 Error EndWalk(const Walked& w, Use use, Resolved* out, struct stat* found) {
     if (w.linked && w.at.exists) {
         const std::string real = RealPath(w.at.host);
-        if (!Inside(real, w.root) &&
+        if (!WithinFolder(real, w.root) &&
             (use == Use::kData || w.at.is_dir || !MayRunOnHost(real) || !IsHostProgram(w.at.host)))
             return w.at.is_dir ? kPathNotFound : kFileNotFound;
     }
