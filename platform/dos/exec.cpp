@@ -147,12 +147,6 @@ std::string ThisTree() {
     return "";
 }
 
-bool In(const std::string& path, const std::string& folder) {
-    return !folder.empty() && path.size() > folder.size() &&
-           path.compare(0, folder.size(), folder) == 0 &&
-           (folder.back() == '/' || path[folder.size()] == '/');
-}
-
 // The palmtop's own programs a DOS command may start: those of its tree's
 // PREFIX/bin named here (the others there are the host's, or take host
 // folders on their command line), and every private one in
@@ -181,7 +175,7 @@ bool MayRunOnHost(const std::string& real) {
     const char* folders = std::getenv(kHostProgramsVariable);
     for (std::string_view rest = folders ? folders : ""; !rest.empty();) {
         const size_t end = std::min(rest.find('\n'), rest.size());
-        if (In(real, std::string(rest.substr(0, end)))) return true;
+        if (WithinFolder(real, std::string(rest.substr(0, end)))) return true;
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return false;

@@ -25,6 +25,14 @@ std::string DescriptorPath(int fd) {
     return std::string(path, static_cast<size_t>(n));
 }
 
+bool WithinFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return false;
+    if (path == folder) return true;
+    // "/" ends in its own separator.
+    const size_t n = folder.back() == '/' ? folder.size() - 1 : folder.size();
+    return path.size() > n && path.compare(0, n, folder, 0, n) == 0 && path[n] == '/';
+}
+
 std::string RealPath(const std::string& path) {
     const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd < 0) return "";
@@ -43,13 +51,6 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool Inside(const std::string& path, const std::string& root) {
-    if (path.empty()) return false;
-    if (root == "/" || path == root) return true;
-    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-           path[root.size()] == '/';
 }
 
 template <typename F> void SplitPath(std::string_view text, F&& each) {
@@ -213,7 +214,7 @@ Error ParsePath(const machine::Image& image, std::string_view path, bool wildcar
 }
 
 bool LeadsOut(const std::string& host, const std::string& root) {
-    return !Inside(RealPath(host), root);
+    return !WithinFolder(RealPath(host), root);
 }
 
 namespace {
@@ -267,7 +268,7 @@ Error Step(Walked* w, const std::string& name, bool last,
     w->at.is_dir = S_ISDIR(w->st.st_mode);
     // A folder on the way is read next, so it must lie inside the drive;
     // checked on the real path, so links anywhere on the way count.
-    if (!last && w->linked && !Inside(RealPath(w->at.host), w->root)) return kPathNotFound;
+    if (!last && w->linked && !WithinFolder(RealPath(w->at.host), w->root)) return kPathNotFound;
     return kOk;
 }
 
@@ -280,7 +281,8 @@ Error EndWalk(const Walked& w, Use use, Resolved* out, struct stat* found) {
         const bool program = use == Use::kProgram && !w.at.is_dir;
         const HostFile file =
             program ? CheckHostFile(w.at.host, w.st, true) : HostFile{false, RealPath(w.at.host)};
-        if (!Inside(file.real, w.root) && (!program || !MayRunOnHost(file.real) || !file.program))
+        if (!WithinFolder(file.real, w.root) &&
+            (!program || !MayRunOnHost(file.real) || !file.program))
             return w.at.is_dir ? kPathNotFound : kFileNotFound;
     }
     *out = w.at;

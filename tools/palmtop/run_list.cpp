@@ -1,5 +1,7 @@
 #include "tools/palmtop/run_list.h"
 
+#include "platform/dos/host.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,20 +28,11 @@ struct Run {
     std::map<int, std::string> drives;
 };
 
-// Whether `path` is `folder` or lies inside it (both real paths).
-bool Below(const std::string& path, const std::string& folder) {
-    if (path == folder) return true;
-    const std::string_view base =
-        folder == "/" ? std::string_view() : std::string_view(folder); // "/" ends in its "/"
-    return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
-           path[base.size()] == '/';
-}
-
 // How `a` stands to `b`, for a message; "" when neither lies in the other.
 std::string Relation(const std::string& a, const std::string& b) {
     if (a == b) return " is ";
-    if (Below(a, b)) return " lies inside ";
-    if (Below(b, a)) return " holds ";
+    if (dos::WithinFolder(a, b)) return " lies inside ";
+    if (dos::WithinFolder(b, a)) return " holds ";
     return "";
 }
 
@@ -114,7 +107,7 @@ void RemoveOwnEntry() {
 
 std::string Check(const Run& self, const std::vector<Run>& others) {
     for (const auto& [drive, folder] : self.drives)
-        if (Below(self.root, folder))
+        if (dos::WithinFolder(self.root, folder))
             return DriveName(drive, folder) + Relation(folder, self.root) +
                    "the root folder of this palmtop (" + self.root + ")";
     const auto c = self.drives.find(kDriveC);
