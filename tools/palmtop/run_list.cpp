@@ -1,6 +1,7 @@
 #include "tools/palmtop/run_list.h"
 
 #include "platform/dos/host.h"
+#include "tools/palmtop/plain_read.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -63,15 +64,6 @@ Run Parse(std::string_view text) {
     return run;
 }
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(buffer, static_cast<size_t>(n));
-    return text;
-}
-
 // The runs in the list: an entry its run no longer holds is of a run that
 // is gone, and goes. Entry names are never used twice, so the name a stale
 // entry was read under is still its own when it is removed.
@@ -90,8 +82,11 @@ std::vector<Run> LiveRuns(const std::string& folder) {
         if (fd < 0) continue;
         if (flock(fd, LOCK_SH | LOCK_NB) == 0)
             unlink(path.c_str());
-        else if (errno == EWOULDBLOCK)
-            runs.push_back(Parse(ReadAll(fd)));
+        else if (errno == EWOULDBLOCK) {
+            std::string text;
+            ReadAll(fd, &text);
+            runs.push_back(Parse(text));
+        }
         close(fd);
     }
     closedir(dir);
