@@ -1,15 +1,29 @@
 #include "platform/dos/internal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace dos {
+
+std::string DescriptorPath(int fd) {
+    // The kernel keeps the path a descriptor was opened by, links resolved:
+    // one call, where the C library's realpath reads every folder on the way
+    // as a link.
+    char proc[32], path[PATH_MAX];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(proc, path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path || path[0] != '/') return "";
+    return std::string(path, static_cast<size_t>(n));
+}
 
 bool WithinFolder(const std::string& path, const std::string& folder) {
     if (path.empty() || folder.empty()) return false;
@@ -20,9 +34,15 @@ bool WithinFolder(const std::string& path, const std::string& folder) {
 }
 
 std::string RealPath(const std::string& path) {
+    const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string result = DescriptorPath(fd);
+    close(fd);
+    if (!result.empty()) return result;
+    // No /proc mounted: the long way.
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";
-    std::string result = real;
+    result = real;
     free(real);
     return result;
 }
@@ -257,9 +277,12 @@ Error Step(Walked* w, const std::string& name, bool last,
 // (its own, or one in a folder the user named), to be started as one.
 Error EndWalk(const Walked& w, Use use, Resolved* out, struct stat* found) {
     if (w.linked && w.at.exists) {
-        const std::string real = RealPath(w.at.host);
-        if (!WithinFolder(real, w.root) &&
-            (use == Use::kData || w.at.is_dir || !MayRunOnHost(real) || !IsHostProgram(w.at.host)))
+        // A program's check is kept for its start (CheckHostFile).
+        const bool program = use == Use::kProgram && !w.at.is_dir;
+        const HostFile file =
+            program ? CheckHostFile(w.at.host, w.st, true) : HostFile{false, RealPath(w.at.host)};
+        if (!WithinFolder(file.real, w.root) &&
+            (!program || !MayRunOnHost(file.real) || !file.program))
             return w.at.is_dir ? kPathNotFound : kFileNotFound;
     }
     *out = w.at;

@@ -58,8 +58,8 @@ std::string Flag(const std::string& shown, const std::string& value, bool* to, b
 }
 
 // A value that may be anything but empty; `what` says what it names.
-std::string Text(const std::string& shown, const std::string& value, const char* what,
-                 std::string* to) {
+std::string NonEmptyText(const std::string& shown, const std::string& value, const char* what,
+                         std::string* to) {
     if (value.empty()) return shown + " needs " + what;
     *to = value;
     return "";
@@ -75,7 +75,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"root", false, true,
      [](const std::string& shown, const std::string& value, Options* o) {
-         return Text(shown, value, "a folder", &o->root);
+         return NonEmptyText(shown, value, "a folder", &o->root);
      }},
     {"drive", false, true,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
@@ -107,7 +107,7 @@ constexpr Option kOptions[] = {
      }},
     {"keys", false, false,
      [](const std::string& shown, const std::string& value, Options* o) {
-         return Text(shown, value, "a file or -", &o->keys);
+         return NonEmptyText(shown, value, "a file or -", &o->keys);
      }},
     {"clock", false, false,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
@@ -116,7 +116,7 @@ constexpr Option kOptions[] = {
      }},
     {"shot", false, false,
      [](const std::string& shown, const std::string& value, Options* o) {
-         return Text(shown, value, "a file", &o->shot);
+         return NonEmptyText(shown, value, "a file", &o->shot);
      }},
     {"shot-look", false, true,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
@@ -145,7 +145,7 @@ constexpr Option kOptions[] = {
      }},
     {"trace-dos", false, false,
      [](const std::string& shown, const std::string& value, Options* o) {
-         return Text(shown, value, "a file", &o->trace);
+         return NonEmptyText(shown, value, "a file", &o->trace);
      }},
     {"cpu-speed", false, true,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
