@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -15,11 +14,8 @@ namespace dos {
 Error ReplacedFile(const Resolved& to, std::string* target) {
     if (to.is_dir || !Writable(to.host)) return kAccessDenied;
     // Resolving kept the file a link leads to on the drive.
-    char* real = realpath(to.host.c_str(), nullptr);
-    if (!real) return FromErrno(errno);
-    *target = real;
-    free(real);
-    return kOk;
+    *target = RealPath(to.host);
+    return target->empty() ? FromErrno(errno) : kOk;
 }
 
 Error Rename(const char* from, const char* to) {

@@ -56,20 +56,65 @@ uint16_t ChildMemoryBase() {
         std::min<uint32_t>(base + kHostProgramParagraphs, machine::kConventionalTop));
 }
 
-bool IsHostProgram(const std::string& host) {
-    // A FIFO or device in a program's place is no program: never waited on.
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
+namespace {
+
+// One check of a host file, with the stat of the file it opened.
+struct Checked {
+    struct stat st {};
+    bool has_real = false;
+    HostFile file;
+};
+
+// The same file as checked, unchanged since: its identity, size and times
+// (a write, rename, chmod or new link moves its change time). A file of two
+// names might be reached by a path the check did not see: never kept.
+bool Unchanged(const struct stat& was, const struct stat& now) {
+    return S_ISREG(now.st_mode) && now.st_nlink == 1 && was.st_nlink == 1 &&
+           was.st_dev == now.st_dev && was.st_ino == now.st_ino && was.st_size == now.st_size &&
+           was.st_mode == now.st_mode && was.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+           was.st_mtim.tv_nsec == now.st_mtim.tv_nsec && was.st_ctim.tv_sec == now.st_ctim.tv_sec &&
+           was.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
+}
+
+Checked Check(const std::string& host, const struct stat& st, bool real) {
+    Checked c;
+    c.has_real = real;
+    // A FIFO or device in a program's place is no program: never opened.
+    const int fd = S_ISREG(st.st_mode) ? open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0 || fstat(fd, &c.st) != 0 || !S_ISREG(c.st.st_mode)) {
+        if (fd >= 0) close(fd);
+        c.st = {};
+        if (real) c.file.real = RealPath(host);
+        return c;
     }
     char magic[4] = {};
-    ssize_t n = read(fd, magic, sizeof magic);
+    const ssize_t n = read(fd, magic, sizeof magic);
+    c.file.program = (n == 4 && magic[0] == 0x7f && std::memcmp(magic + 1, "ELF", 3) == 0) ||
+                     (n >= 2 && magic[0] == '#' && magic[1] == '!');
+    // The path of the file just read, not of whatever the name leads to now.
+    if (real) c.file.real = DescriptorPath(fd);
     close(fd);
-    return (n == 4 && magic[0] == 0x7f && std::memcmp(magic + 1, "ELF", 3) == 0) ||
-           (n >= 2 && magic[0] == '#' && magic[1] == '!');
+    if (real && c.file.real.empty()) c.file.real = RealPath(host);
+    return c;
+}
+
+} // namespace
+
+HostFile CheckHostFile(const std::string& host, const struct stat& st, bool real) {
+    constexpr size_t kKept = 64; // far more than one command's search and start
+    static std::map<std::string, Checked> kept;
+    if (const auto it = kept.find(host);
+        it != kept.end() && (it->second.has_real || !real) && Unchanged(it->second.st, st))
+        return it->second.file;
+    if (kept.size() >= kKept) kept.clear();
+    Checked& c = kept[host];
+    c = Check(host, st, real);
+    return c.file;
+}
+
+bool IsHostProgram(const std::string& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && CheckHostFile(host, st, false).program;
 }
 
 std::vector<std::string> Environment() {
@@ -102,12 +147,6 @@ std::string ThisTree() {
     return "";
 }
 
-bool In(const std::string& path, const std::string& folder) {
-    return !folder.empty() && path.size() > folder.size() &&
-           path.compare(0, folder.size(), folder) == 0 &&
-           (folder.back() == '/' || path[folder.size()] == '/');
-}
-
 // The palmtop's own programs a DOS command may start: those of its tree's
 // PREFIX/bin named here (the others there are the host's, or take host
 // folders on their command line), and every private one in
@@ -136,7 +175,7 @@ bool MayRunOnHost(const std::string& real) {
     const char* folders = std::getenv(kHostProgramsVariable);
     for (std::string_view rest = folders ? folders : ""; !rest.empty();) {
         const size_t end = std::min(rest.find('\n'), rest.size());
-        if (In(real, std::string(rest.substr(0, end)))) return true;
+        if (WithinFolder(real, std::string(rest.substr(0, end)))) return true;
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return false;
@@ -291,12 +330,13 @@ Error Spawn(const char* program, const char* tail, const char* const* env, int* 
     if (Error e = Walk(image, path, Use::kProgram, &file, &st)) return e;
     if (!file.exists) return kFileNotFound;
     if (file.is_dir) return kAccessDenied;
-    const bool emulated = !IsHostProgram(file.host);
+    const bool emulated = !CheckHostFile(file.host, st, false).program;
     if (emulated && !DosProgram(file)) return kInvalidFormat;
     // Host code runs only where it is the palmtop's own or the user said
     // so, and only when marked executable there (a file written through
     // DOS never is); DOS's own files need no such mark.
-    if (!emulated && (!(st.st_mode & 0111) || !MayRunOnHost(RealPath(file.host))))
+    if (!emulated &&
+        (!(st.st_mode & 0111) || !MayRunOnHost(CheckHostFile(file.host, st, true).real)))
         return kAccessDenied;
     // A DOS program finds out itself whether it fits in what is left.
     const uint16_t base = ChildMemoryBase();

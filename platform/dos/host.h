@@ -43,6 +43,10 @@ enum class Use {
               // user's configuration names
 };
 
+// Whether the host path `path` is `folder` or lies inside it; both are
+// absolute, with no "." or ".." parts, as real paths are.
+bool WithinFolder(const std::string& path, const std::string& folder);
+
 // Whether a host file is something the host can run: an ELF binary or a
 // script with "#!". A real DOS .COM or .EXE is neither.
 bool IsHostProgram(const std::string& host);

@@ -134,8 +134,28 @@ Error ReplacedFile(const Resolved& to, std::string* target);
 // shows them.
 inline constexpr std::string_view kScratchPrefix = ".palmtop-scratch-";
 
+// The host file the last GetFileStamp of `path` found and kept, "" for
+// none.
+std::string StampedHost(const char* path);
+
 // The canonical host path of an existing file, "" when it has none.
 std::string RealPath(const std::string& path);
+// The canonical host path of the file open on descriptor `fd`, "" when the
+// host does not say.
+std::string DescriptorPath(int fd);
+
+// What opening an existing host file showed: whether it is a host program
+// (IsHostProgram) and, when asked for, its canonical path.
+struct HostFile {
+    bool program = false;
+    std::string real;
+};
+// The check of the host file `host`, whose stat (links followed) was just
+// taken as `st`. A check is kept while `host` leads to that very file,
+// unchanged and of one name, so a program found by a search is opened once
+// for its start too; a link swapped in between leads elsewhere and is
+// checked afresh.
+HostFile CheckHostFile(const std::string& host, const struct stat& st, bool real);
 
 // Whether the host file whose canonical path is `real` may be started as a
 // host program: one of the palmtop's own programs (kestrel and spark in

@@ -1,20 +1,48 @@
 #include "platform/dos/internal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace dos {
 
+std::string DescriptorPath(int fd) {
+    // The kernel keeps the path a descriptor was opened by, links resolved:
+    // one call, where the C library's realpath reads every folder on the way
+    // as a link.
+    char proc[32], path[PATH_MAX];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(proc, path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path || path[0] != '/') return "";
+    return std::string(path, static_cast<size_t>(n));
+}
+
+bool WithinFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return false;
+    if (path == folder) return true;
+    // "/" ends in its own separator.
+    const size_t n = folder.back() == '/' ? folder.size() - 1 : folder.size();
+    return path.size() > n && path.compare(0, n, folder, 0, n) == 0 && path[n] == '/';
+}
+
 std::string RealPath(const std::string& path) {
+    const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string result = DescriptorPath(fd);
+    close(fd);
+    if (!result.empty()) return result;
+    // No /proc mounted: the long way.
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";
-    std::string result = real;
+    result = real;
     free(real);
     return result;
 }
@@ -23,13 +51,6 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool Inside(const std::string& path, const std::string& root) {
-    if (path.empty()) return false;
-    if (root == "/" || path == root) return true;
-    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-           path[root.size()] == '/';
 }
 
 template <typename F> void SplitPath(std::string_view text, F&& each) {
@@ -193,7 +214,7 @@ Error ParsePath(const machine::Image& image, std::string_view path, bool wildcar
 }
 
 bool LeadsOut(const std::string& host, const std::string& root) {
-    return !Inside(RealPath(host), root);
+    return !WithinFolder(RealPath(host), root);
 }
 
 namespace {
@@ -247,7 +268,7 @@ Error Step(Walked* w, const std::string& name, bool last,
     w->at.is_dir = S_ISDIR(w->st.st_mode);
     // A folder on the way is read next, so it must lie inside the drive;
     // checked on the real path, so links anywhere on the way count.
-    if (!last && w->linked && !Inside(RealPath(w->at.host), w->root)) return kPathNotFound;
+    if (!last && w->linked && !WithinFolder(RealPath(w->at.host), w->root)) return kPathNotFound;
     return kOk;
 }
 
@@ -256,9 +277,12 @@ Error Step(Walked* w, const std::string& name, bool last,
 // (its own, or one in a folder the user named), to be started as one.
 Error EndWalk(const Walked& w, Use use, Resolved* out, struct stat* found) {
     if (w.linked && w.at.exists) {
-        const std::string real = RealPath(w.at.host);
-        if (!Inside(real, w.root) &&
-            (use == Use::kData || w.at.is_dir || !MayRunOnHost(real) || !IsHostProgram(w.at.host)))
+        // A program's check is kept for its start (CheckHostFile).
+        const bool program = use == Use::kProgram && !w.at.is_dir;
+        const HostFile file =
+            program ? CheckHostFile(w.at.host, w.st, true) : HostFile{false, RealPath(w.at.host)};
+        if (!WithinFolder(file.real, w.root) &&
+            (!program || !MayRunOnHost(file.real) || !file.program))
             return w.at.is_dir ? kPathNotFound : kFileNotFound;
     }
     *out = w.at;

@@ -5,6 +5,7 @@
 #include "platform/emu/process.h"
 
 #include "platform/gfx/raster.h"
+#include "platform/machine/graphics.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/sysmgr.h"
 
@@ -13,7 +14,6 @@
 namespace emu {
 namespace {
 
-constexpr uint8_t kFnMask = 0x01, kFnGetImage = 0x0D, kFnPutImage = 0x0E, kFnText = 0x0F;
 constexpr size_t kMaskBytes = 8;
 // An image a 16-bit program can hold lies within one segment.
 constexpr size_t kMaxImage = 0x10000;
@@ -64,17 +64,17 @@ void Process::Graphics(Cpu& r) {
     std::vector<uint8_t> buffer;
     const auto s = [](uint16_t v) { return static_cast<int16_t>(v); };
     switch (r.ah()) {
-    case kFnMask: buffer.resize(kMaskBytes); break;
-    case kFnGetImage:
+    case graphics::kMask: buffer.resize(kMaskBytes); break;
+    case graphics::kGetImage:
         buffer.resize(ImageBytes(s(r.si) - s(r.cx) + 1, s(r.bp) - s(r.dx) + 1));
         break;
-    case kFnPutImage: {
+    case graphics::kPutImage: {
         gfx::ImageHeader h;
         mem_.CopyIn(r.es, r.di, &h, sizeof h);
         buffer.resize(ImageBytes(h.width, h.depth));
         break;
     }
-    case kFnText: {
+    case graphics::kText: {
         const std::string text = mem_.String(r.es, r.di, kMaxText);
         buffer.assign(text.begin(), text.end());
         buffer.push_back(0);
@@ -82,15 +82,15 @@ void Process::Graphics(Cpu& r) {
     }
     default: break;
     }
-    const bool buffered =
-        r.ah() == kFnMask || r.ah() == kFnGetImage || r.ah() == kFnPutImage || r.ah() == kFnText;
+    const bool buffered = r.ah() == graphics::kMask || r.ah() == graphics::kGetImage ||
+                          r.ah() == graphics::kPutImage || r.ah() == graphics::kText;
     if (buffered && buffer.empty()) return; // nothing such a call could draw or give
     // Get image starts from what the buffer holds, so a rectangle the
     // service refuses leaves it as it was.
-    if (r.ah() != kFnText) mem_.CopyIn(r.es, r.di, buffer.data(), buffer.size());
+    if (r.ah() != graphics::kText) mem_.CopyIn(r.es, r.di, buffer.data(), buffer.size());
     if (buffered) regs.esdi = buffer.data();
-    pc::Int86(0x5F, regs);
-    if (r.ah() == kFnGetImage) mem_.CopyOut(r.es, r.di, buffer.data(), buffer.size());
+    pc::Int86(graphics::kInterrupt, regs);
+    if (r.ah() == graphics::kGetImage) mem_.CopyOut(r.es, r.di, buffer.data(), buffer.size());
     r.Take(regs);
 }
 

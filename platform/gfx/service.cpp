@@ -2,6 +2,7 @@
 
 #include "platform/gfx/fonts.h"
 #include "platform/gfx/raster.h"
+#include "platform/machine/graphics.h"
 
 #include <cstring>
 
@@ -47,41 +48,41 @@ void Service(Plane& plane, State& st, pc::Regs& r) {
     const uint8_t al = pc::Lo(r.ax);
     auto* buffer = static_cast<uint8_t*>(r.esdi);
     switch (pc::Hi(r.ax)) {
-    case 0x01:
+    case graphics::kMask:
         if (buffer) std::memcpy(st.mask, buffer, sizeof st.mask);
         break;
-    case 0x04: SetClip(st, r); break;
-    case 0x05:
+    case graphics::kClip: SetClip(st, r); break;
+    case graphics::kRectangle:
         if (al <= kFillPattern) {
             canvas.Rectangle(st.x, st.y, S(r.cx), S(r.dx), al);
             MoveTo(st, r);
         }
         break;
-    case 0x06:
+    case graphics::kLine:
         canvas.Line(st.x, st.y, S(r.cx), S(r.dx));
         MoveTo(st, r);
         break;
-    case 0x07: canvas.Point(S(r.cx), S(r.dx)); break;
-    case 0x08: MoveTo(st, r); break;
-    case 0x09: st.color = al & 1; break;
-    case 0x0A:
+    case graphics::kPoint: canvas.Point(S(r.cx), S(r.dx)); break;
+    case graphics::kMoveTo: MoveTo(st, r); break;
+    case graphics::kColour: st.color = al & 1; break;
+    case graphics::kRule:
         if (KnownRule(al)) st.rule = al;
         break;
-    case 0x0B: st.line_type = r.cx; break;
-    case 0x0D:
+    case graphics::kLineType: st.line_type = r.cx; break;
+    case graphics::kGetImage:
         if (buffer) canvas.GetImage(S(r.cx), S(r.dx), S(r.si), S(r.bp), buffer);
         break;
-    case 0x0E:
+    case graphics::kPutImage:
         if (buffer && KnownRule(al)) canvas.PutImage(S(r.cx), S(r.dx), al, buffer);
         break;
-    case 0x0F:
+    case graphics::kText:
         if (buffer) canvas.Text(S(r.cx), S(r.dx), reinterpret_cast<const char*>(buffer));
         break;
-    case 0x10: FontAddress(r); break;
-    case 0x11:
+    case graphics::kFontAddress: FontAddress(r); break;
+    case graphics::kSelectFont:
         if (const Font* f = FontAt(r.es, r.di)) st.font = f->id;
         break;
-    case 0x12: canvas.Scroll(al, r.di, r.si & 1, st.x, st.y, S(r.cx), S(r.dx)); break;
+    case graphics::kScroll: canvas.Scroll(al, r.di, r.si & 1, st.x, st.y, S(r.cx), S(r.dx)); break;
     default: break;
     }
 }

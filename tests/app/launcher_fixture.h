@@ -7,6 +7,7 @@
 #include "app/mainloop.h"
 #include "tests/app/separator.h"
 #include "tests/app/touch.h"
+#include "tests/common/file_text.h"
 #include "tests/toolkit/fixture.h"
 #include "toolkit/misc/palinit.h"
 
@@ -14,7 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace kestrel {
@@ -51,10 +51,7 @@ class LauncherTest : public ToolkitTest {
     void WriteFile(const std::string& name, const std::string& bytes) const {
         MakeFile(name, bytes);
     }
-    std::string ReadFile(const std::string& name) const {
-        std::ifstream in(HostC(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string ReadFile(const std::string& name) const { return FileText(HostC(name)); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(HostC(name)); }
 
     // Puts an entry at slot i and makes it the last.

@@ -1,5 +1,8 @@
 // The demo programs as the launcher starts them: on a palmtop run by the
 // runner, with keys from a key script.
+#include "tests/common/file_text.h"
+#include "tests/common/processes.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,7 @@ class DemoProgramsTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(base_); }
 
-    std::string Read(const std::string& rel) const {
-        std::ifstream in(base_ + "/c/" + rel, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Read(const std::string& rel) const { return FileText(base_ + "/c/" + rel); }
     void Write(const std::string& rel, const std::string& bytes) const {
         std::ofstream(base_ + "/c/" + rel, std::ios::binary) << bytes;
     }
@@ -56,19 +53,11 @@ class DemoProgramsTest : public ::testing::Test {
             int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(PALMTOP, argv.data());
-            _exit(127);
+            ExecProgram(PALMTOP, args);
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        std::ifstream in(out_path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        *out = s.str();
+        *out = FileText(out_path);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

@@ -9,6 +9,7 @@
 // edit not yet saved, EXIT at the first prompt, and a terminal left clean.
 #include "tests/common/file_text.h"
 #include "tests/common/grey_png.h"
+#include "tests/common/processes.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,7 @@ pid_t Start(const std::vector<std::string>& args, const std::string& out = "") {
             std::FILE* f = std::fopen(out.c_str(), "w");
             dup2(fileno(f), STDOUT_FILENO);
         }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(PALMTOP, argv.data());
-        _exit(127);
+        ExecProgram(PALMTOP, args);
     }
     return pid;
 }
@@ -273,14 +269,7 @@ TEST_F(WindowRoadTest, ClosingTheWindowEndsEveryProcessOfTheRun) {
     // Return is the question's "Switch off".
     ASSERT_EQ(Shell("xdotool windowfocus --sync " + id + " key --window " + id + " Return"), 0);
     EXPECT_EQ(Ended(run, 10), 0);
-    const std::string drive = c.string() + "/";
-    int left = 0;
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        std::error_code ec;
-        const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
-        left += !ec && (cwd.string() + "/").starts_with(drive);
-    }
-    EXPECT_EQ(left, 0) << "processes of the run still running";
+    EXPECT_EQ(ProcessesWorkingIn(c.string()), 0) << "processes of the run still running";
 }
 
 // On a drive C without AUTOEXEC.BAT the run starts at the prompt, which

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 namespace spark_test {
@@ -91,13 +89,6 @@ std::string ScratchDir::Mount(machine::Image& image) const {
 
 ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace spark_test

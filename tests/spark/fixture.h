@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/machine/image.h"
+#include "tests/common/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,5 @@ class ScratchDir {
   private:
     std::string path_;
 };
-
-std::string ReadFile(const std::string& path);
 
 } // namespace spark_test

@@ -31,7 +31,7 @@ class PalmtopTest : public ::testing::Test {
         WriteFile(d + "/keys", keys);
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status)) << command;
-        return {WEXITSTATUS(status), ReadFile(d + "/out"), ReadFile(d + "/err"), 0};
+        return {WEXITSTATUS(status), FileText(d + "/out"), FileText(d + "/err"), 0};
     }
     static void WriteFile(const std::string& path, const std::string& text) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -84,7 +84,7 @@ TEST_F(PalmtopTest, SettingsOutlastTheRunAndReportsAppend) {
     EXPECT_EQ(Run("spark BN PI").status, 0);
     EXPECT_EQ(Run("spark DC:\\R.TXT").status, 0);
     EXPECT_EQ(Run("spark D\\r.txt").status, 0);
-    const std::string report = ReadFile(dir_.path() + "/c/r.txt");
+    const std::string report = FileText(dir_.path() + "/c/r.txt");
     const std::string nicad = "\r\n     Battery --------------> NiCad";
     const size_t first = report.find(nicad);
     ASSERT_NE(first, std::string::npos) << report;
@@ -97,7 +97,7 @@ TEST_F(PalmtopTest, SettingsOutlastTheRunAndReportsAppend) {
 TEST_F(PalmtopTest, TheDisplayStartsAfreshAtEveryRunAndTheSettingsStay) {
     EXPECT_EQ(Run("spark W2 BN VH KF").status, 0); // ends in b/w 40 x 16
     EXPECT_EQ(Run("spark DC:\\R.TXT").status, 0);
-    const std::string report = ReadFile(dir_.path() + "/c/r.txt");
+    const std::string report = FileText(dir_.path() + "/c/r.txt");
     for (const char* line :
          {"\r\n     Display --------------> CGA", "\r\n     Zoom -----------------> 80 x 25",
           "\r\n     Battery --------------> NiCad", "\r\n     Volume ---------------> High"}) {

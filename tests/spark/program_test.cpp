@@ -24,8 +24,8 @@ int RunProgram(const std::string& env, const std::string& words, const ScratchDi
 TEST(ProgramTest, OnNoPalmtopItRefusesWithStatus255AndNamesThePalmtop) {
     ScratchDir dir;
     EXPECT_EQ(RunProgram("env -u PALMTOP_MACHINE", "PF BN W4", dir), 255);
-    EXPECT_EQ(ReadFile(dir.path() + "/out"), "");
-    EXPECT_EQ(ReadFile(dir.path() + "/err"), "\n \n Not a HP Palmtop   Sorry. \n \n"
+    EXPECT_EQ(FileText(dir.path() + "/out"), "");
+    EXPECT_EQ(FileText(dir.path() + "/err"), "\n \n Not a HP Palmtop   Sorry. \n \n"
                                              "spark runs inside the palmtop: start the palmtop "
                                              "with the command \"palmtop\"\n");
 }
@@ -41,8 +41,8 @@ TEST(ProgramTest, OnAPalmtopImageItChangesTheMachine) {
     EXPECT_TRUE(machine::PushKey(*img, 0x1C0D));
 
     EXPECT_EQ(RunProgram("PALMTOP_MACHINE=" + image_path, "PF X1 W4", dir), 239);
-    EXPECT_EQ(ReadFile(dir.path() + "/out"), Confirmed("PF"));
-    EXPECT_EQ(ReadFile(dir.path() + "/err"), Rejected("X1", 'X'));
+    EXPECT_EQ(FileText(dir.path() + "/out"), Confirmed("PF"));
+    EXPECT_EQ(FileText(dir.path() + "/err"), Rejected("X1", 'X'));
     EXPECT_EQ(machine::KeysBuffered(*img), 0);
     EXPECT_EQ(img->ctl_regs[0x51] & 0x21, 0);
     EXPECT_EQ(img->low[0x449], 2);

@@ -247,10 +247,10 @@ TEST_F(ReportTest, FileReportsAppendWholeReportsWithDosLineEnds) {
     EXPECT_EQ(r.key_waits, 0);
     std::string nicad = screen.out;
     nicad.replace(nicad.find("Alkaline"), 8, "NiCad");
-    EXPECT_EQ(ReadFile(dir.path() + "/r.txt"), Dos(nicad) + Dos(nicad));
+    EXPECT_EQ(FileText(dir.path() + "/r.txt"), Dos(nicad) + Dos(nicad));
 
     EXPECT_EQ(Run({"dr.txt"}).status, 0); // relative to the current directory
-    EXPECT_EQ(ReadFile(dir.path() + "/r.txt"), Dos(nicad) + Dos(nicad) + Dos(nicad));
+    EXPECT_EQ(FileText(dir.path() + "/r.txt"), Dos(nicad) + Dos(nicad) + Dos(nicad));
 }
 
 // A report to a file leaves the screen alone and cancels the display words
@@ -263,7 +263,7 @@ TEST_F(ReportTest, FileReportCancelsEarlierDisplayWords) {
     EXPECT_EQ(Run({"G1", "D" + path}).status, 0);
     EXPECT_EQ(Bda(hw::bda::kVideoMode), 2);
     EXPECT_EQ(Bda(hw::bda::kZoom), 0x84);
-    EXPECT_NE(ReadFile(dir.path() + "/r.txt")
+    EXPECT_NE(FileText(dir.path() + "/r.txt")
                   .find("Display --------------> B&W\r\n     Zoom -----------------> 40 x 16"),
               std::string::npos);
     EXPECT_EQ(Run({"D" + path, "G1"}).status, 0);
@@ -303,7 +303,7 @@ TEST_F(ReportTest, FileNamesOver81CharactersAreRefused) {
     ASSERT_EQ(longest.size(), 81u);
     ASSERT_EQ(too_long.size(), 82u);
     EXPECT_EQ(Run({"D" + longest}).status, 0);
-    EXPECT_NE(ReadFile(dir.path() + "/a.txt").find("S P A R K"), std::string::npos);
+    EXPECT_NE(FileText(dir.path() + "/a.txt").find("S P A R K"), std::string::npos);
 
     const RunResult r = Run({"D" + too_long}, 1);
     EXPECT_EQ(r.status, 255);

@@ -2,11 +2,10 @@
 
 #include "toolkit/misc/palinit.h"
 
+#include "platform/machine/graphics.h"
 #include "platform/machine/pc.h"
 
 namespace {
-
-constexpr uint8_t kGfxInt = 0x5F;
 
 uint16_t W(int v) {
     return static_cast<uint16_t>(v);
@@ -16,12 +15,13 @@ uint16_t W(int v) {
 
 void Line(int x1, int y1, int x2, int y2) {
     SetPos(x1, y1);
-    CallInt(kGfxInt, 0x0600, 0, W(x2), W(y2), nullptr);
+    CallInt(graphics::kInterrupt, pc::Word(graphics::kLine, 0), 0, W(x2), W(y2), nullptr);
 }
 
 void Rectangle(int x1, int y1, int x2, int y2, int FillStyle) {
     SetPos(x1, y1);
-    CallInt(kGfxInt, pc::Word(0x05, static_cast<uint8_t>(FillStyle)), 0, W(x2), W(y2), nullptr);
+    CallInt(graphics::kInterrupt, pc::Word(graphics::kRectangle, static_cast<uint8_t>(FillStyle)),
+            0, W(x2), W(y2), nullptr);
 }
 
 void RevBlock(int x1, int y1, int x2, int y2) {
@@ -44,10 +44,10 @@ void Scroll(int Direction, int Distance, int Color, int x1, int y1, int x2, int 
     CompoundOp op;
     SetPos(x1, y1);
     pc::Regs r;
-    r.ax = pc::Word(0x12, static_cast<uint8_t>(Direction));
+    r.ax = pc::Word(graphics::kScroll, static_cast<uint8_t>(Direction));
     r.cx = W(x2);
     r.dx = W(y2);
     r.si = W(Color);
     r.di = W(Distance);
-    pc::Int86(kGfxInt, r);
+    pc::Int86(graphics::kInterrupt, r);
 }

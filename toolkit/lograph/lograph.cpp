@@ -3,6 +3,7 @@
 #include "toolkit/mem/mem.h"
 #include "toolkit/misc/palinit.h"
 
+#include "platform/machine/graphics.h"
 #include "platform/machine/pc.h"
 
 #include <cstring>
@@ -12,14 +13,12 @@ int16_t PalStateSaved;
 
 namespace {
 
-constexpr uint8_t kGfxInt = 0x5F;
-
 uint16_t W(int v) {
     return static_cast<uint16_t>(v);
 }
 
 void Gfx(uint8_t ah, uint8_t al, int cx = 0, int dx = 0) {
-    CallInt(kGfxInt, pc::Word(ah, al), 0, W(cx), W(dx), nullptr);
+    CallInt(graphics::kInterrupt, pc::Word(ah, al), 0, W(cx), W(dx), nullptr);
 }
 
 // Services that take a buffer in ES:DI, which the general wrapper does not
@@ -27,80 +26,80 @@ void Gfx(uint8_t ah, uint8_t al, int cx = 0, int dx = 0) {
 void GfxBuffer(pc::Regs& r, uint8_t ah, uint8_t al, const void* buffer) {
     r.ax = pc::Word(ah, al);
     r.esdi = const_cast<void*>(buffer);
-    pc::Int86(kGfxInt, r);
+    pc::Int86(graphics::kInterrupt, r);
 }
 
 } // namespace
 
 int GraphMode() {
     if (!Check5f()) return 0;
-    Gfx(0x00, 0x06);
+    Gfx(graphics::kSetMode, 0x06);
     return 1;
 }
 
 int TextMode() {
     if (!Check5f()) return 0;
-    Gfx(0x00, 0x03);
+    Gfx(graphics::kSetMode, 0x03);
     return 1;
 }
 
 void SetPos(int x, int y) {
     PalState.sh_xpos = static_cast<int16_t>(x);
     PalState.sh_ypos = static_cast<int16_t>(y);
-    Gfx(0x08, 0, x, y);
+    Gfx(graphics::kMoveTo, 0, x, y);
 }
 
 void SetColor(int Color) {
     PalState.sh_color = static_cast<int16_t>(Color);
-    Gfx(0x09, static_cast<uint8_t>(Color));
+    Gfx(graphics::kColour, static_cast<uint8_t>(Color));
 }
 
 void SetRule(int Rule) {
     PalState.sh_rule = static_cast<int16_t>(Rule);
-    Gfx(0x0A, static_cast<uint8_t>(Rule));
+    Gfx(graphics::kRule, static_cast<uint8_t>(Rule));
 }
 
 void SetLineType(uint16_t LineType) {
     PalState.sh_Ltype = LineType;
-    Gfx(0x0B, 0, LineType);
+    Gfx(graphics::kLineType, 0, LineType);
 }
 
 void SetMask(const uint8_t* Mask) {
     std::memmove(PalState.sh_mask, Mask, sizeof PalState.sh_mask);
     pc::Regs r;
-    GfxBuffer(r, 0x01, 0, Mask);
+    GfxBuffer(r, graphics::kMask, 0, Mask);
 }
 
 void SelectFont(int Size) {
     PalState.sh_font = static_cast<int16_t>(Size);
     pc::Regs r;
-    CallInt(kGfxInt, 0x1000, 0, W(Size), 0, &r);
+    CallInt(graphics::kInterrupt, pc::Word(graphics::kFontAddress, 0), 0, W(Size), 0, &r);
     pc::Regs sel;
-    sel.ax = 0x1100;
+    sel.ax = pc::Word(graphics::kSelectFont, 0);
     sel.es = r.dx;
     sel.di = r.ax;
-    pc::Int86(kGfxInt, sel);
+    pc::Int86(graphics::kInterrupt, sel);
 }
 
 void SetClip(int x1, int y1, int x2, int y2) {
     pc::Regs r;
-    r.ax = 0x0400;
+    r.ax = pc::Word(graphics::kClip, 0);
     r.cx = W(x1);
     r.dx = W(y1);
     r.si = W(x2);
     r.di = W(y2);
-    pc::Int86(kGfxInt, r);
+    pc::Int86(graphics::kInterrupt, r);
 }
 
 void PlotDot(int x, int y) {
-    Gfx(0x07, 0, x, y);
+    Gfx(graphics::kPoint, 0, x, y);
 }
 
 void WriteText(int x, int y, const char* Str) {
     pc::Regs r;
     r.cx = W(x);
     r.dx = W(y);
-    GfxBuffer(r, 0x0F, 0, Str);
+    GfxBuffer(r, graphics::kText, 0, Str);
 }
 
 void SaveState(SAVEDSTATE* pState) {
@@ -140,7 +139,7 @@ IMGHDR* GetImg(int x1, int y1, int x2, int y2, IMGHDR* Bitmap) {
     r.dx = W(y1);
     r.si = W(x2);
     r.bp = W(y2);
-    GfxBuffer(r, 0x0D, 0, Bitmap);
+    GfxBuffer(r, graphics::kGetImage, 0, Bitmap);
     return Bitmap;
 }
 
@@ -148,5 +147,5 @@ void PutImg(int x, int y, int Rule, const IMGHDR* Bitmap) {
     pc::Regs r;
     r.cx = W(x);
     r.dx = W(y);
-    GfxBuffer(r, 0x0E, static_cast<uint8_t>(Rule), Bitmap);
+    GfxBuffer(r, graphics::kPutImage, static_cast<uint8_t>(Rule), Bitmap);
 }

@@ -3,6 +3,8 @@
 #include "toolkit/lograph/lograph.h"
 
 #include "platform/dos/dos.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/hardware.h"
 #include "platform/machine/pc.h"
 
 #include <cstdio>
@@ -60,16 +62,16 @@ void PalDeInit(int Text) {
 
 int WhichHp() {
     pc::Regs r;
-    CallInt(0x15, 0x4DD4, 0, 0, 0, &r);
-    if (r.bx != 0x4850) return 0; // "HP"
-    if (r.cx == 0x0101) return 95;
-    if (r.cx == 0x0102) return pc::Hi(r.dx) ? 200 : 100;
+    CallInt(0x15, hw::kSvcIdentify, 0, 0, 0, &r);
+    if (r.bx != hw::kHpSignature) return 0;
+    if (r.cx == hw::kId95) return 95;
+    if (r.cx == hw::kIdLx) return pc::Hi(r.dx) ? 200 : 100;
     return 0;
 }
 
 int Check5f() {
     pc::Regs r;
-    CallInt(0x5F, 0x1000, 0, FONT_NORMAL, 0, &r);
+    CallInt(graphics::kInterrupt, pc::Word(graphics::kFontAddress, 0), 0, FONT_NORMAL, 0, &r);
     return r.ax == 0x0008;
 }
 

@@ -1,4 +1,5 @@
 #include "tools/palmtop/config_file.h"
+#include "tools/palmtop/plain_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,13 +82,10 @@ bool ReadText(const std::string& path, std::optional<std::string>* text, std::st
         return false;
     }
     std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
+    const bool read = ReadAll(fd, &bytes);
     const int read_errno = errno;
     close(fd);
-    if (n < 0) {
+    if (!read) {
         *error = path + ": " + std::strerror(read_errno);
         return false;
     }

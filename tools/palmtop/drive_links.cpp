@@ -1,4 +1,5 @@
 #include "tools/palmtop/drive_links.h"
+#include "tools/palmtop/plain_read.h"
 
 #include "platform/dos/host.h"
 
@@ -42,10 +43,7 @@ std::string Slurp(const fs::path& file) {
     std::string text;
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    palmtop::ReadAll(fd, &text);
     close(fd);
     return text;
 }

@@ -16,6 +16,7 @@
 #include "tools/palmtop/drive_links.h"
 #include "tools/palmtop/drive_lock.h"
 #include "tools/palmtop/options.h"
+#include "tools/palmtop/plain_read.h"
 #include "tools/palmtop/run_list.h"
 #ifdef PALMTOP_WINDOW
 #include "platform/front/pc_keyboard.h"
@@ -233,11 +234,7 @@ std::string ReadKeys(const std::string& file) {
     const int fd = file == "-" ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail(file + ": " + std::strerror(errno));
     std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(buffer, static_cast<size_t>(n));
-    if (n < 0) Fail(file + ": " + std::strerror(errno));
+    if (!palmtop::ReadAll(fd, &text)) Fail(file + ": " + std::strerror(errno));
     if (fd != STDIN_FILENO) close(fd);
     return text;
 }

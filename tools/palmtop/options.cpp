@@ -57,6 +57,14 @@ std::string Flag(const std::string& shown, const std::string& value, bool* to, b
     return "";
 }
 
+// A value that may be anything but empty; `what` says what it names.
+std::string NonEmptyText(const std::string& shown, const std::string& value, const char* what,
+                         std::string* to) {
+    if (value.empty()) return shown + " needs " + what;
+    *to = value;
+    return "";
+}
+
 struct Option {
     const char* name;
     bool flag;    // takes no value on the command line
@@ -66,10 +74,8 @@ struct Option {
 
 constexpr Option kOptions[] = {
     {"root", false, true,
-     [](const std::string& shown, const std::string& value, Options* o) -> std::string {
-         if (value.empty()) return shown + " needs a folder";
-         o->root = value;
-         return "";
+     [](const std::string& shown, const std::string& value, Options* o) {
+         return NonEmptyText(shown, value, "a folder", &o->root);
      }},
     {"drive", false, true,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
@@ -100,10 +106,8 @@ constexpr Option kOptions[] = {
          return Flag(shown, value, &o->headless, true);
      }},
     {"keys", false, false,
-     [](const std::string& shown, const std::string& value, Options* o) -> std::string {
-         if (value.empty()) return shown + " needs a file or -";
-         o->keys = value;
-         return "";
+     [](const std::string& shown, const std::string& value, Options* o) {
+         return NonEmptyText(shown, value, "a file or -", &o->keys);
      }},
     {"clock", false, false,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
@@ -111,10 +115,8 @@ constexpr Option kOptions[] = {
          return o->clock ? "" : Bad(shown, value, "YYYY-MM-DDTHH:MM:SS, 1980 to 2107");
      }},
     {"shot", false, false,
-     [](const std::string& shown, const std::string& value, Options* o) -> std::string {
-         if (value.empty()) return shown + " needs a file";
-         o->shot = value;
-         return "";
+     [](const std::string& shown, const std::string& value, Options* o) {
+         return NonEmptyText(shown, value, "a file", &o->shot);
      }},
     {"shot-look", false, true,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {
@@ -142,10 +144,8 @@ constexpr Option kOptions[] = {
          return Flag(shown, value, &o->hints, false);
      }},
     {"trace-dos", false, false,
-     [](const std::string& shown, const std::string& value, Options* o) -> std::string {
-         if (value.empty()) return shown + " needs a file";
-         o->trace = value;
-         return "";
+     [](const std::string& shown, const std::string& value, Options* o) {
+         return NonEmptyText(shown, value, "a file", &o->trace);
      }},
     {"cpu-speed", false, true,
      [](const std::string& shown, const std::string& value, Options* o) -> std::string {

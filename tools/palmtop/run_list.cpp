@@ -1,5 +1,8 @@
 #include "tools/palmtop/run_list.h"
 
+#include "platform/dos/host.h"
+#include "tools/palmtop/plain_read.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,20 +29,11 @@ struct Run {
     std::map<int, std::string> drives;
 };
 
-// Whether `path` is `folder` or lies inside it (both real paths).
-bool Below(const std::string& path, const std::string& folder) {
-    if (path == folder) return true;
-    const std::string_view base =
-        folder == "/" ? std::string_view() : std::string_view(folder); // "/" ends in its "/"
-    return path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
-           path[base.size()] == '/';
-}
-
 // How `a` stands to `b`, for a message; "" when neither lies in the other.
 std::string Relation(const std::string& a, const std::string& b) {
     if (a == b) return " is ";
-    if (Below(a, b)) return " lies inside ";
-    if (Below(b, a)) return " holds ";
+    if (dos::WithinFolder(a, b)) return " lies inside ";
+    if (dos::WithinFolder(b, a)) return " holds ";
     return "";
 }
 
@@ -70,15 +64,6 @@ Run Parse(std::string_view text) {
     return run;
 }
 
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) text.append(buffer, static_cast<size_t>(n));
-    return text;
-}
-
 // The runs in the list: an entry its run no longer holds is of a run that
 // is gone, and goes. Entry names are never used twice, so the name a stale
 // entry was read under is still its own when it is removed.
@@ -97,8 +82,11 @@ std::vector<Run> LiveRuns(const std::string& folder) {
         if (fd < 0) continue;
         if (flock(fd, LOCK_SH | LOCK_NB) == 0)
             unlink(path.c_str());
-        else if (errno == EWOULDBLOCK)
-            runs.push_back(Parse(ReadAll(fd)));
+        else if (errno == EWOULDBLOCK) {
+            std::string text;
+            ReadAll(fd, &text);
+            runs.push_back(Parse(text));
+        }
         close(fd);
     }
     closedir(dir);
@@ -116,7 +104,7 @@ void RemoveOwnEntries() {
 
 std::string Check(const Run& self, const std::vector<Run>& others) {
     for (const auto& [drive, folder] : self.drives)
-        if (Below(self.root, folder))
+        if (dos::WithinFolder(self.root, folder))
             return DriveName(drive, folder) + Relation(folder, self.root) +
                    "the root folder of this palmtop (" + self.root + ")";
     const auto c = self.drives.find(kDriveC);

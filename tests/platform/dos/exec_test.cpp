@@ -148,6 +148,49 @@ TEST_F(ExecTest, HostProgramsRunOnlyWhereThePalmtopMayStartThem) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// A program found by the search and then started is checked once, but a
+// link swapped in between (by another program of the run) is followed only
+// where a link found at the start may lead: never to a program outside the
+// folders allowed, not even to another name of the one found.
+TEST_F(ExecTest, ALinkSwappedAfterTheSearchIsCheckedAgainAtTheStart) {
+    const std::string allowed = base_ + "/allowed", other = base_ + "/other";
+    std::filesystem::create_directories(allowed);
+    std::filesystem::create_directories(other);
+    std::ofstream(allowed + "/tool") << "#!/bin/sh\nexit 7\n";
+    chmod((allowed + "/tool").c_str(), 0755);
+    std::ofstream(other + "/tool") << "#!/bin/sh\nexit 8\n";
+    chmod((other + "/tool").c_str(), 0755);
+    setenv("PALMTOP_HOST_PROGRAMS", allowed.c_str(), 1);
+    struct Case {
+        const char* swapped_to; // after the search; null: left as found
+        dos::Error error;
+        int errorlevel;
+    };
+    const std::string twin = other + "/twin", stranger = other + "/tool";
+    const Case cases[] = {
+        {nullptr, dos::kOk, 7},
+        {stranger.c_str(), dos::kFileNotFound, -1},
+        {twin.c_str(), dos::kFileNotFound, -1}, // the same file by a name outside
+        {nullptr, dos::kOk, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swapped_to ? c.swapped_to : "(not swapped)");
+        std::filesystem::remove(Host("go.com"));
+        std::filesystem::remove(twin);
+        std::filesystem::create_symlink(allowed + "/tool", Host("go.com"));
+        std::string found;
+        ASSERT_EQ(dos::FindProgram("GO", "", "C:\\", &found), dos::ProgramKind::kProgram);
+        if (c.swapped_to) {
+            if (c.swapped_to == twin) std::filesystem::create_hard_link(allowed + "/tool", twin);
+            std::filesystem::create_symlink(c.swapped_to, Host("next.com"));
+            std::filesystem::rename(Host("next.com"), Host("go.com"));
+        }
+        int errorlevel = -1;
+        EXPECT_EQ(dos::Exec(found.c_str(), "", nullptr, &errorlevel), c.error);
+        EXPECT_EQ(errorlevel, c.errorlevel);
+    }
+}
+
 TEST_F(ExecTest, ProgramStartsWithNoSignalIgnoredOrBlocked) {
     MakeFile("sigs.com",
              "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$PALMTOP_DOS_OUT\"\n");

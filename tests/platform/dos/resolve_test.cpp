@@ -181,3 +181,30 @@ TEST_F(ResolveTest, MountRefusesWhatIsNoFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// The one test of a host path against a folder, for drives, links and the
+// folders of other runs: a sibling whose name merely begins alike is not
+// inside.
+TEST(WithinFolderTest, APathIsTheFolderOrLiesBelowIt) {
+    const struct {
+        const char* path;
+        const char* folder;
+        bool within;
+    } cases[] = {
+        {"/home/u/dos", "/home/u/dos", true},
+        {"/home/u/dos/A.COM", "/home/u/dos", true},
+        {"/home/u/dos/a/b", "/home/u/dos/", true},
+        {"/home/u/dosbox", "/home/u/dos", false},
+        {"/home/u", "/home/u/dos", false},
+        {"/etc/passwd", "/", true},
+        {"/", "/", true},
+        {"", "/", false},
+        {"/home/u", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dos::WithinFolder(c.path, c.folder), c.within) << c.path << " in " << c.folder;
+}
+
+} // namespace

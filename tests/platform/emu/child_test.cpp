@@ -1,4 +1,5 @@
 // Child programs, Ctrl+C and critical errors of real DOS programs.
+#include "tests/common/processes.h"
 #include "tests/platform/emu/run_fixture.h"
 
 #include <sys/stat.h>
@@ -88,18 +89,8 @@ TEST_F(ChildTest, ANestOfProgramsRunsOutOfMemoryAndEndsAtTheTimeOut) {
     // The deepest spins: all of them end at the time-out.
     EXPECT_EQ(Run("NEST s", "--timeout=2"), 124);
     EXPECT_NE(Out().find('+'), std::string::npos);
-    const std::string drive = C("");
-    auto on_the_drive = [&] {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-            std::error_code ec;
-            const auto cwd = std::filesystem::read_symlink(e.path() / "cwd", ec);
-            n += !ec && (cwd.string() + "/").starts_with(drive);
-        }
-        return n;
-    };
-    int left = on_the_drive();
-    for (int i = 0; i < 100 && left; ++i, left = on_the_drive())
+    int left = ProcessesWorkingIn(C(""));
+    for (int i = 0; i < 100 && left; ++i, left = ProcessesWorkingIn(C("")))
         usleep(10000);
     EXPECT_EQ(left, 0) << "programs of the run still running";
 }

@@ -4,6 +4,7 @@
 #include "platform/machine/image.h"
 #include "tests/common/file_text.h"
 #include "tests/common/grey_png.h"
+#include "tests/common/processes.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -41,16 +42,6 @@ std::vector<uint8_t> ReadPng(const std::string& path, int* width, int* height) {
     *width = png.width;
     *height = png.height;
     return std::move(png.grey);
-}
-
-// In a child: becomes palmtop with these arguments, argv[0] first.
-[[noreturn]] void Exec(std::vector<std::string>& argv) {
-    std::vector<char*> p;
-    for (std::string& a : argv)
-        p.push_back(a.data());
-    p.push_back(nullptr);
-    execv(PALMTOP, p.data());
-    _exit(127);
 }
 
 class HeadlessTest : public ::testing::Test {
@@ -97,7 +88,7 @@ class HeadlessTest : public ::testing::Test {
             dup2(in, 0);
             for (std::string& var : env)
                 putenv(var.data());
-            Exec(argv);
+            ExecProgram(PALMTOP, argv);
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -115,7 +106,7 @@ class HeadlessTest : public ::testing::Test {
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
-            Exec(args);
+            ExecProgram(PALMTOP, args);
         }
         return pid;
     }
@@ -438,14 +429,7 @@ TEST_F(HeadlessTest, TheTimeOutEndsEveryProcessOfTheRun) {
             "i=0; while [ $i -lt 200 ]; do (/bin/sleep 60 &); i=$((i+1)); done; /bin/sleep 60\n");
     Result r = Palmtop({"--headless", "--timeout=2", "--", "SCATTER"});
     EXPECT_EQ(r.status, 124);
-    const std::string drive = C("");
-    int left = 0;
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        std::error_code ec;
-        const fs::path cwd = fs::read_symlink(e.path() / "cwd", ec);
-        left += !ec && (cwd.string() + "/").starts_with(drive);
-    }
-    EXPECT_EQ(left, 0) << "processes of the run still running";
+    EXPECT_EQ(ProcessesWorkingIn(C("")), 0) << "processes of the run still running";
 }
 
 TEST_F(HeadlessTest, HelpAndVersionAnswerOnStandardOutput) {

@@ -5,6 +5,7 @@
 // asked for, that does not fit the desktop is brought inside it with one
 // line on standard error.
 #include "tests/common/file_text.h"
+#include "tests/common/processes.h"
 
 #include <gtest/gtest.h>
 
@@ -140,12 +141,7 @@ class WindowPlaceTest : public ::testing::TestWithParam<Manager> {
         if (run_ == 0) {
             std::FILE* err = std::fopen((base_ / "stderr").c_str(), "w");
             dup2(fileno(err), STDERR_FILENO);
-            std::vector<char*> argv;
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(PALMTOP, argv.data());
-            _exit(127);
+            ExecProgram(PALMTOP, args);
         }
         window_ = FindPalmtopWindow(true);
         ASSERT_NE(window_, 0u) << "no window";
