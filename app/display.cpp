@@ -60,11 +60,15 @@ const CachedIcon& IconOf(const std::string& name, const dos::FileStamp& stamp) {
     }
     it->stamp = stamp;
     it->image.clear();
-    if (IMGHDR* image = LoadImg(name.c_str())) {
+    // The file the stamp was taken of, not looked up again.
+    int h;
+    if (dos::OpenStamped(name.c_str(), stamp, &h) != dos::kOk) return *it;
+    if (IMGHDR* image = ReadImg(h)) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(image);
         it->image.assign(bytes, bytes + sizeof(IMGHDR) + image->Depth * ((image->Width + 7) / 8));
         PalFree(image);
     }
+    dos::Close(h);
     return *it;
 }
 

@@ -238,6 +238,10 @@ struct FileStamp {
 // The stamp of the file `path` names, found as Open finds it: hidden and
 // system files too. kFileNotFound for a directory or a device.
 Error GetFileStamp(const char* path, FileStamp* stamp);
+// Opens for reading, as Open does, the file `path` names. Where the last
+// GetFileStamp of `path` found a plain file that is still the version
+// `stamp` tells, that file is opened without looking it up again.
+Error OpenStamped(const char* path, const FileStamp& stamp, int* handle);
 
 // DOS's canonical form of a path: drive, "\", upper case, "." and ".."
 // worked out, existing components by their DOS names ("C:\DOC\NOTES.TXT").

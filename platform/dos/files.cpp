@@ -376,6 +376,38 @@ Error Open(const char* path, unsigned mode, int* handle) {
     return OpenWith(path, spec, handle);
 }
 
+Error OpenStamped(const char* path, const FileStamp& stamp, int* handle) {
+    const int slot = FreeSlot(kFirstHandle);
+    const std::string host = StampedHost(path);
+    if (!host.empty() && slot < kHandles && FreeFile() < kSystemFiles) {
+        // No link is followed: one that leads out of the drive would be read
+        // from outside it. What opens must be the very version stamped, so a
+        // file put in its place since is looked up as Open would.
+        const int fd =
+            AboveStandard(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            FileStamp now;
+            now.device = st.st_dev;
+            now.inode = st.st_ino;
+            now.size = static_cast<uint64_t>(st.st_size);
+            now.changed_sec = st.st_ctim.tv_sec;
+            now.changed_nsec = st.st_ctim.tv_nsec;
+            if (now.SameVersion(stamp)) {
+                fcntl(fd, F_SETFL, O_RDONLY);
+                OpenFile f;
+                f.fd = fd;
+                f.own = true;
+                Install(slot, std::move(f));
+                *handle = slot;
+                return kOk;
+            }
+        }
+        if (fd >= 0) close(fd);
+    }
+    return Open(path, kRead, handle);
+}
+
 Error CreateTemporary(const char* folder, unsigned mode, int* handle, std::string* path) {
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';

@@ -353,6 +353,15 @@ Error GetFileStamp(const char* path, FileStamp* stamp) {
     return StampOfFound(kept.emplace(std::move(key), std::move(result)).first->second, true, stamp);
 }
 
+std::string StampedHost(const char* path) {
+    const machine::Image& image = machine::Current();
+    std::string key = KeyOf(image, path, kHidden | kSystem);
+    if (key.empty()) return "";
+    const auto it = KeptResults().find(key + kStampOnly);
+    if (it == KeptResults().end() || it->second.error || it->second.found.empty()) return "";
+    return it->second.found.back().host;
+}
+
 Error FindFirst(const char* pattern, uint8_t attrib, FindData* find) {
     const machine::Image& image = machine::Current();
     find->pending.clear();

@@ -134,6 +134,10 @@ Error ReplacedFile(const Resolved& to, std::string* target);
 // shows them.
 inline constexpr std::string_view kScratchPrefix = ".palmtop-scratch-";
 
+// The host file the last GetFileStamp of `path` found and kept, "" for
+// none.
+std::string StampedHost(const char* path);
+
 // The canonical host path of an existing file, "" when it has none.
 std::string RealPath(const std::string& path);
 // The canonical host path of the file open on descriptor `fd`, "" when the

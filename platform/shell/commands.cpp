@@ -585,8 +585,13 @@ int CopyEach(Output& out, const CopyFrom& from, const std::string& to_dir,
         if (e == dos::kOk && (e = dos::Open(to.c_str(), dos::kCreate, &handle)) != dos::kOk)
             dos::Close(in);
         if (e == dos::kOk) {
+            // A file copied on its own keeps its source's date and time, as
+            // DOS's COPY does; set once the last byte is written.
+            uint16_t date = 0, time = 0;
+            const bool dated = dos::GetFileTime(in, &date, &time) == dos::kOk;
             e = CopyOpen(in, handle, text_from);
             if (e == dos::kOk && text_to) e = dos::Write(handle, &kCtrlZ, 1);
+            if (e == dos::kOk && dated) dos::SetFileTime(handle, date, time);
             dos::Close(handle);
         }
         if (e != dos::kOk) {

@@ -32,6 +32,8 @@ void Scroll(int Direction, int Distance, int Color, int x1, int y1, int x2, int 
 // missing, unreadable, empty, shorter than its header announces, or of 64 KiB
 // or more.
 IMGHDR* LoadImg(const char* Name);
+// The same from a DOS file handle open for reading, read from where it is.
+IMGHDR* ReadImg(int Handle);
 
 // ---- Screen frame ----------------------------------------------------------
 

@@ -43,9 +43,14 @@ bool Complete(const uint8_t* file, int64_t length) {
 IMGHDR* LoadImg(const char* Name) {
     int h;
     if (dos::Open(Name, dos::kRead, &h) != dos::kOk) return nullptr;
-    int64_t length = 0;
-    uint8_t* block = ReadWhole(h, &length);
+    IMGHDR* image = ReadImg(h);
     dos::Close(h);
+    return image;
+}
+
+IMGHDR* ReadImg(int Handle) {
+    int64_t length = 0;
+    uint8_t* block = ReadWhole(Handle, &length);
     if (block && !Complete(block, length)) {
         PalFree(block);
         return nullptr;

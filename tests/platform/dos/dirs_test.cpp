@@ -256,6 +256,50 @@ TEST_F(DirsTest, AFileStampTellsEveryVersionApart) {
     }
 }
 
+// A file opened by its stamp is the version stamped; a file put in its
+// place since is the one opened, and a link that leads out of the drive is
+// as closed to it as to Open.
+TEST_F(DirsTest, OpeningByAStampReadsWhatOpenWouldRead) {
+    const std::string outside = base_ + "/outside.icn";
+    std::ofstream(outside) << "out!";
+    std::filesystem::create_symlink(outside, Host("out.icn"));
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void()> after_stamp;
+        dos::Error error;
+        const char* read;
+    } cases[] = {
+        {"unchanged", "ICON.ICN", [] {}, dos::kOk, "abcd"},
+        {"another file renamed over it", "ICON.ICN",
+         [&] {
+             MakeFile("new.icn", "wxyz");
+             std::filesystem::rename(Host("new.icn"), Host("icon.icn"));
+         },
+         dos::kOk, "wxyz"},
+        {"a link out", "OUT.ICN", [] {}, dos::kFileNotFound, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFile("icon.icn", "abcd");
+        dos::FileStamp stamp;
+        // Settled, so that the lookup is kept for the open.
+        ASSERT_EQ(dos::GetFileStamp(c.name, &stamp), dos::kOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(dos::GetFileStamp(c.name, &stamp), dos::kOk);
+        ASSERT_TRUE(stamp.settled);
+        c.after_stamp();
+        int h = -1;
+        ASSERT_EQ(dos::OpenStamped(c.name, stamp, &h), c.error);
+        if (c.error) continue;
+        char bytes[8] = {};
+        size_t done = 0;
+        EXPECT_EQ(dos::Read(h, bytes, sizeof bytes, &done), dos::kOk);
+        EXPECT_EQ(std::string(bytes, done), c.read);
+        EXPECT_EQ(dos::Close(h), dos::kOk);
+    }
+}
+
 TEST_F(DirsTest, CurrentDriveAndDirectoryOutlastTheProgram) {
     MakeFolder("Docs/Sub");
     MountDrive(kD, "d");

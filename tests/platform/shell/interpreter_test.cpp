@@ -1,5 +1,6 @@
 #include "interpreter_fixture.h"
 
+#include <sys/stat.h>
 #include <utime.h>
 
 #include <cstdlib>
@@ -131,6 +132,42 @@ TEST_F(InterpreterTest, FilesAreCopiedRenamedAndDeleted) {
     EXPECT_EQ(Run("DEL \\OUT"),
               "All files in directory will be deleted!\r\nAre you sure (Y/N)?Y\r\n");
     EXPECT_TRUE(fs::is_empty(Host("OUT")));
+}
+
+// As DOS's COPY: a file copied on its own keeps its source's date and
+// time (which is why "COPY /B A+,," is the DOS way to touch a file), while
+// files joined with + make a new file of this moment.
+TEST_F(InterpreterTest, CopyKeepsTheSourcesTimeUnlessFilesAreJoined) {
+    File("A.TXT", "one");
+    File("B.TXT", "two");
+    fs::create_directory(Host("OUT"));
+    std::tm when = {};
+    when.tm_year = 95, when.tm_mon = 5, when.tm_mday = 7, when.tm_hour = 13, when.tm_min = 4;
+    when.tm_isdst = -1;
+    const time_t old = std::mktime(&when);
+    const utimbuf times = {old, old};
+    for (const char* f : {"A.TXT", "B.TXT"})
+        utime(Host(f).c_str(), &times);
+    const auto modified = [&](const char* f) {
+        struct stat st {};
+        stat(Host(f).c_str(), &st);
+        return st.st_mtime;
+    };
+    struct Case {
+        const char* line;
+        const char* target;
+        bool keeps_time;
+    } cases[] = {
+        {"COPY A.TXT NEW.TXT", "new.txt", true},
+        {"COPY /A A.TXT TEXT.TXT", "text.txt", true},
+        {"COPY *.TXT OUT", "OUT/b.txt", true},
+        {"COPY A.TXT+B.TXT BOTH.TXT", "both.txt", false},
+    };
+    for (const Case& c : cases) {
+        Run(c.line);
+        ASSERT_TRUE(fs::exists(Host(c.target))) << c.line;
+        EXPECT_EQ(modified(c.target) == old, c.keeps_time) << c.line;
+    }
 }
 
 // A big folder: every name listed once, long names by their aliases, and
