@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,13 +91,6 @@ std::string Program(uint32_t number) {
     return code;
 }
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // One run; its findings, one a line.
 std::vector<std::string> Run(const std::string& palmtop, const fs::path& work, uint32_t number) {
     const fs::path dir = work / std::to_string(number);
@@ -140,7 +132,7 @@ std::vector<std::string> Run(const std::string& palmtop, const fs::path& work, u
     }
     if (WIFSIGNALED(status) && !(told && WTERMSIG(status) == SIGTERM))
         found.push_back("the runner died of signal " + std::to_string(WTERMSIG(status)));
-    for (const std::string& line : soak::JudgeOutput(Slurp(dir / "out")))
+    for (const std::string& line : soak::JudgeOutput(soak::ReadAll(dir / "out")))
         found.push_back(line);
     // Only the folder beside the drive is judged: the drive is the program's own.
     for (const std::string& line :

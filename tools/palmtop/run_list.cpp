@@ -93,11 +93,13 @@ std::vector<Run> LiveRuns(const std::string& folder) {
     return runs;
 }
 
-// The entry of this run, removed when it ends normally.
-std::string own_entry;
+// The entries of this run, removed when it ends normally.
+std::vector<std::string> own_entries;
 pid_t own_pid = 0;
-void RemoveOwnEntry() {
-    if (getpid() == own_pid) unlink(own_entry.c_str());
+void RemoveOwnEntries() {
+    if (getpid() != own_pid) return;
+    for (const std::string& entry : own_entries)
+        unlink(entry.c_str());
 }
 
 std::string Check(const Run& self, const std::vector<Run>& others) {
@@ -132,62 +134,91 @@ std::string Check(const Run& self, const std::vector<Run>& others) {
 
 } // namespace
 
-std::string RunListFolder() {
+std::vector<std::string> RunListFolders() {
+    std::vector<std::string> folders;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return std::string(runtime) + "/palmtop";
-    return "/tmp/palmtop-runs-" + std::to_string(getuid());
+        folders.push_back(std::string(runtime) + "/palmtop");
+    const std::string shared = "/tmp/palmtop-runs-" + std::to_string(getuid());
+    if (folders.empty() || folders.front() != shared) folders.push_back(shared);
+    return folders;
 }
 
-bool EnterRun(const std::string& root, const std::map<int, std::string>& drives,
-              std::string* error) {
-    const Run self{root, drives};
+namespace {
+
+// Opens the list in `folder` and holds its lock: -1, with the reason,
+// when the folder is not this user's own or cannot be locked.
+int LockList(const std::string& folder, std::string* error) {
     // The list is this user's alone: a folder someone else made in its
     // place could hide runs or take entries.
-    const std::string folder = RunListFolder();
     mkdir(folder.c_str(), 0700);
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
         (st.st_mode & 077) != 0) {
         *error = folder + ": not a folder of this user's own, for the list of running palmtops";
-        return false;
+        return -1;
     }
-    // One start at a time looks at the list and enters itself, so two runs
-    // starting together see each other.
     const int lock =
         open((folder + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0 || flock(lock, LOCK_EX) != 0) {
         *error = folder + "/lock: " + std::strerror(errno);
         if (lock >= 0) close(lock);
-        return false;
+        return -1;
     }
-    *error = Check(self, LiveRuns(folder));
-    bool entered = error->empty();
-    if (entered) {
-        timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        const std::string name = std::to_string(getpid()) + "-" + std::to_string(now.tv_sec) + "." +
-                                 std::to_string(now.tv_nsec);
-        const std::string fresh = folder + "/" + std::string(kFreshPrefix) + name;
-        own_entry = folder + "/" + std::string(kEntryPrefix) + name;
-        // Held before it is in place, so no look at the list finds it
-        // unheld; left open on purpose: the hold ends with the run's last
-        // process.
-        const int fd =
-            open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        const std::string text = Text(self);
-        entered = fd >= 0 && flock(fd, LOCK_EX) == 0 &&
-                  write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                  rename(fresh.c_str(), own_entry.c_str()) == 0;
-        if (!entered) {
-            *error = fresh + ": " + std::strerror(errno);
-            unlink(fresh.c_str());
-            if (fd >= 0) close(fd);
-        } else {
-            own_pid = getpid();
-            std::atexit(RemoveOwnEntry);
-        }
+    return lock;
+}
+
+// Puts this run's entry in the list in `folder`, whose lock is held.
+bool PutEntry(const std::string& folder, const Run& self, std::string* error) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::string name = std::to_string(getpid()) + "-" + std::to_string(now.tv_sec) + "." +
+                             std::to_string(now.tv_nsec);
+    const std::string fresh = folder + "/" + std::string(kFreshPrefix) + name;
+    const std::string entry = folder + "/" + std::string(kEntryPrefix) + name;
+    // Held before it is in place, so no look at the list finds it unheld;
+    // left open on purpose: the hold ends with the run's last process.
+    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string text = Text(self);
+    if (fd >= 0 && flock(fd, LOCK_EX) == 0 &&
+        write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        rename(fresh.c_str(), entry.c_str()) == 0) {
+        own_entries.push_back(entry);
+        return true;
     }
-    close(lock);
+    *error = fresh + ": " + std::strerror(errno);
+    unlink(fresh.c_str());
+    if (fd >= 0) close(fd);
+    return false;
+}
+
+} // namespace
+
+bool EnterRun(const std::string& root, const std::map<int, std::string>& drives,
+              std::string* error) {
+    const Run self{root, drives};
+    // One start at a time looks at the lists and enters itself, so two runs
+    // starting together see each other; the locks are taken in one order.
+    std::vector<int> locks;
+    std::vector<Run> others;
+    const std::vector<std::string> folders = RunListFolders();
+    for (const std::string& folder : folders) {
+        const int lock = LockList(folder, error);
+        if (lock < 0) break;
+        locks.push_back(lock);
+        const std::vector<Run> runs = LiveRuns(folder);
+        others.insert(others.end(), runs.begin(), runs.end());
+    }
+    bool entered = locks.size() == folders.size();
+    if (entered) *error = Check(self, others);
+    entered = entered && error->empty();
+    if (entered && own_pid != getpid()) {
+        own_pid = getpid();
+        std::atexit(RemoveOwnEntries);
+    }
+    for (size_t i = 0; entered && i < folders.size(); ++i)
+        entered = PutEntry(folders[i], self, error);
+    for (const int lock : locks)
+        close(lock);
     return entered;
 }
 

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -98,11 +97,6 @@ Options Parse(int argc, char** argv) {
     }
     if (o.jobs < 1) o.jobs = 1;
     return o;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The programs the scratch drive links to: those built beside this one.
@@ -208,7 +202,7 @@ void Finish(const Run& run, bool hung, bool keep, Totals* totals) {
     }
     if (status >= 128 && status != front::kKeysRanOut)
         found.push_back("the last program was ended by signal " + std::to_string(status - 128));
-    for (std::string& line : soak::JudgeOutput(ReadAll(run.dir / "output")))
+    for (std::string& line : soak::JudgeOutput(soak::ReadAll(run.dir / "output")))
         found.push_back(std::move(line));
     for (std::string& line :
          soak::JudgeFiles(run.before, soak::Take((run.dir / "c").string()), run.outside_before,
@@ -216,7 +210,7 @@ void Finish(const Run& run, bool hung, bool keep, Totals* totals) {
                           soak::RemovingKeys(run.script, hung ? run.script.size() : delivered)))
         found.push_back(std::move(line));
 
-    const std::string log = ReadAll(run.dir / "record.log");
+    const std::string log = soak::ReadAll(run.dir / "record.log");
     totals->programs += std::count(log.begin(), log.end(), '\n');
     totals->keys += static_cast<long>(delivered);
     ++totals->runs;

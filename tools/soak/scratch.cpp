@@ -43,11 +43,6 @@ constexpr const char* kRecorder = "#!/bin/sh\n"
                                   "# A harmless program: it only notes how it was started.\n"
                                   "echo \"$0 $*\" >> \"${PALMTOP_MACHINE%/*}/record.log\"\n";
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -318,6 +313,11 @@ std::vector<std::string> JudgeOutput(const std::string& output) {
         start = end + 1;
     }
     return found;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 } // namespace soak

@@ -40,6 +40,9 @@ std::vector<std::string> JudgeFiles(const Snapshot& before, const Snapshot& afte
                                     const Snapshot& outside_before, const Snapshot& outside_after,
                                     int removing);
 
+// A file's bytes; "" when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // What the programs wrote that tells of a crash, a leak, undefined
 // behaviour or a failed assertion; one line per finding.
 std::vector<std::string> JudgeOutput(const std::string& output);

@@ -539,8 +539,11 @@ TEST_F(HeadlessTest, ARunHoldsItsDriveCAsItHoldsItsImage) {
         EXPECT_EQ(r.err, c.refusal.empty() ? "" : "palmtop: " + c.refusal + "\n");
         EXPECT_EQ(r.status, c.refusal.empty() ? 0 : 2);
     }
-    // A run the list does not show (another list, as of another runtime
-    // folder) still holds its drive C.
+    // A run the list does not show (its entry gone, as under a /tmp of
+    // another mount namespace) still holds its drive C.
+    const std::string entry = "run-" + std::to_string(runner) + "-";
+    for (const auto& e : fs::directory_iterator("/tmp/palmtop-runs-" + std::to_string(getuid())))
+        if (e.path().filename().string().starts_with(entry)) fs::remove(e.path());
     fs::create_directories(base_ + "/elsewhere");
     Result r =
         Palmtop({"--root=" + base_ + "/root2", "--drive=C=" + C("SUB"), "--headless", "--", "VER"},
@@ -617,6 +620,18 @@ TEST_F(HeadlessTest, NoDriveReachesTheRootOrTheFoldersOfAnotherRun) {
         Result r = Palmtop(args, false, {runs});
         EXPECT_EQ(r.err, c.refusal.empty() ? "" : "palmtop: " + c.refusal + "\n");
         EXPECT_EQ(r.status, c.refusal.empty() ? 0 : 2);
+    }
+    // A run started with another runtime folder, or none (a cron job
+    // beside a desktop session), sees this one all the same.
+    fs::create_directories(base_ + "/elsewhere");
+    for (const std::string& runtime : {std::string(), base_ + "/elsewhere"}) {
+        SCOPED_TRACE("XDG_RUNTIME_DIR=" + runtime);
+        Result r = Palmtop({"--root=" + base_ + "/root2", "--drive=C=" + base_ + "/other",
+                            "--drive=D=" + one + "/root", "--headless", "--", "VER"},
+                           false, {"XDG_RUNTIME_DIR=" + runtime});
+        EXPECT_EQ(r.err, "palmtop: drive D: (" + one + "/root) is the root folder of another run " +
+                             "of palmtop (" + one + "/root)\n");
+        EXPECT_EQ(r.status, 2);
     }
     kill(runner, SIGKILL);
     waitpid(runner, nullptr, 0);
