@@ -397,13 +397,19 @@ std::vector<dos::FindData> Listed(const std::string& prefix, const std::string& 
 
 // /S: the folders below one, in find-first order, put next in the list of
 // folders to go through (at `at`).
+// The longest directory path, after "D:", that DOS keeps as a current
+// directory: /S goes no deeper than CD could, so a loop of links on a
+// drive ends.
+constexpr size_t kFolderPathMax = 67;
+
 void AddFoldersBelow(const std::string& prefix, const DirOptions& o, size_t at,
                      std::vector<std::string>* folders) {
     std::vector<dos::FindData> below;
     Matches(prefix + "*.*", dos::kDirectory | (o.all ? dos::kHidden | dos::kSystem : 0), &below);
     for (const dos::FindData& f : below)
         if ((f.attrib & dos::kDirectory) && std::string_view(f.name) != "." &&
-            std::string_view(f.name) != "..")
+            std::string_view(f.name) != ".." &&
+            prefix.size() + std::strlen(f.name) - 2 <= kFolderPathMax)
             folders->insert(folders->begin() + static_cast<std::ptrdiff_t>(at++), prefix + f.name);
 }
 

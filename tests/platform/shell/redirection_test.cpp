@@ -262,6 +262,19 @@ TEST_F(BatchLinesTest, TheSmallerCommands) {
     tzset();
 }
 
+// A link on the drive back to a folder above it makes a loop no DOS disk
+// has: DIR /S goes down it no deeper than CD could (67 characters after
+// the drive), and ends.
+TEST_F(BatchLinesTest, DirSubGoesNoDeeperThanCdAtALoopOfLinks) {
+    File("LOOP/E.TXT", "e");
+    fs::create_directory_symlink("..", Host("LOOP/BACK"));
+    std::string expected, folder = "\\LOOP";
+    for (; folder.size() <= 67; folder += "\\BACK\\LOOP")
+        expected += "C:" + folder + "\\E.TXT\r\n";
+    EXPECT_EQ(Run("DIR /B /S E.TXT"), expected);
+    EXPECT_NE(Run("CD " + folder.substr(0, folder.size() - 5)), "") << "CD took a longer path";
+}
+
 TEST_F(BatchLinesTest, DirSwitchesAndDircmd) {
     File("B.TXT", "bb");
     File("A.DAT", "aaa");
