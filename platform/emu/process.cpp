@@ -189,7 +189,7 @@ constexpr ModeName kModeNames[] = {
 } // namespace
 
 void Process::MissingMode(uint8_t mode) {
-    const char* name = "a display the palmtop lacks";
+    const char* name = "a mode of another adapter";
     for (const ModeName& m : kModeNames)
         if (m.mode == mode) name = m.name;
     const std::string need = Hex("needs video mode %02Xh (", mode) + name + ")";

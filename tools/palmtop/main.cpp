@@ -320,7 +320,10 @@ void CheckDrives(palmtop::Options* o, const fs::path& root) {
 void MountDrives(machine::Image* img, const palmtop::Options& o) {
     std::string error;
     for (const auto& [drive, folder] : o.drives)
-        if (!dos::Mount(*img, drive, folder, &error)) Fail(error);
+        if (!dos::Mount(*img, drive, folder, &error)) {
+            const auto where = o.drive_where.find(drive);
+            Fail((where == o.drive_where.end() ? "" : where->second) + error);
+        }
 }
 
 // What every program of the run inherits: the machine, the pace of DOS

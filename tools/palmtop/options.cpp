@@ -47,6 +47,11 @@ std::optional<std::time_t> ParseClock(const std::string& text) {
     return t;
 }
 
+// The drive a "drive" value names (C = 2); its first character is a letter.
+int DriveOf(const std::string& value) {
+    return std::toupper(static_cast<unsigned char>(value[0])) - 'A';
+}
+
 // Each option's check and effect: an empty string, or the message.
 using Effect = std::string (*)(const std::string& shown, const std::string& value, Options* o);
 
@@ -82,7 +87,7 @@ constexpr Option kOptions[] = {
          if (value.size() < 3 || value[1] != '=' ||
              !std::isalpha(static_cast<unsigned char>(value[0])))
              return Bad(shown, value, "a letter, =, a folder: C=DIR");
-         o->drives[std::toupper(static_cast<unsigned char>(value[0])) - 'A'] = value.substr(2);
+         o->drives[DriveOf(value)] = value.substr(2);
          return "";
      }},
     {"model", false, true,
@@ -235,7 +240,12 @@ bool Apply(const Setting& setting, Options* options, std::string* error) {
     const Option* option = Find(setting.name);
     std::string message = option ? option->effect(setting.shown, setting.value, options)
                                  : "no option " + setting.name;
-    if (message.empty()) return true;
+    if (message.empty()) {
+        // A drive's folder is looked at when it is mounted, once the command
+        // line had its say: that message names the line that gave it.
+        if (setting.name == "drive") options->drive_where[DriveOf(setting.value)] = setting.where;
+        return true;
+    }
     *error = setting.where + message;
     return false;
 }

@@ -17,6 +17,9 @@ namespace palmtop {
 struct Options {
     std::string root;
     std::map<int, std::string> drives; // drive number (C = 2): host folder
+    // What goes before a message about a drive's folder: the "FILE:LINE: "
+    // of the configuration file's line that gave it, or nothing.
+    std::map<int, std::string> drive_where;
     std::optional<machine::Model> model;
     bool headless = false;
     std::string keys;

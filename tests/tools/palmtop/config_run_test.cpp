@@ -95,6 +95,15 @@ TEST_F(ConfigRunTest, ABadFileIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(Out().find("ran"), std::string::npos) << Out();
     // --help still helps.
     EXPECT_EQ(Run("--help"), 0);
+
+    // A drive whose folder is gone (a card not inserted) is named with its
+    // line, unless the command line gives that drive another folder.
+    std::ofstream(conf_) << "# drives\ndrive = E=" << (base_ / "card").string() << "\n";
+    EXPECT_EQ(Run("-- ECHO ran"), 2);
+    EXPECT_EQ(Err(), "palmtop: " + conf_.string() + ":2: " + (base_ / "card").string() +
+                         ": not a folder\n");
+    EXPECT_EQ(Run("--drive=E=" + (base_ / "dos").string() + " -- E:\\HELLO"), 0) << Err();
+    EXPECT_NE(Out().find("hello from my folder"), std::string::npos) << Out();
 }
 
 TEST_F(ConfigRunTest, RememberWithoutSettingsOrWithABadDriveWritesNothing) {
