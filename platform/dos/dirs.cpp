@@ -101,10 +101,13 @@ Error SetDrive(int drive) {
 
 Error ChangeDir(const char* path) {
     machine::Image& image = machine::Current();
+    DosPath dos_path;
     Resolved r;
-    if (Error e = Resolve(image, path, Use::kData, &r)) return e;
+    struct stat st; // the folder's, as the walk just took it
+    if (Error e = ParsePath(image, path, false, &dos_path)) return e;
+    if (Error e = Walk(image, dos_path, Use::kData, &r, &st)) return e;
     if (!r.exists || !r.is_dir) return kPathNotFound;
-    if (!Listable(r.host)) return kAccessDenied;
+    if (!ReadSearchable(st.st_mode)) return kAccessDenied;
     std::string cwd = r.Full().substr(2); // without the drive
     if (cwd.size() >= sizeof image.dos.cwd[r.drive]) return kPathNotFound;
     std::memcpy(image.dos.cwd[r.drive], cwd.c_str(), cwd.size() + 1);

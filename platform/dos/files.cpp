@@ -21,6 +21,15 @@
 #include <optional>
 
 namespace dos {
+
+void WriteFd(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
@@ -99,15 +108,6 @@ OpenFile* Lookup(int handle) {
 // The console's screen, when this program shows it itself.
 std::optional<machine::Console> screen;
 int screen_copy = -1;
-
-void WriteFd(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
 
 // The machine's keyboard, for a program that set no terminal of its own.
 class Keyboard : public Terminal {

@@ -43,6 +43,10 @@ enum class Use {
               // user's configuration names
 };
 
+// Writes all of `bytes` to a host descriptor; what one that is gone does not
+// take is dropped, as there is no one left to tell.
+void WriteFd(int fd, std::string_view bytes);
+
 // Whether the host path `path` is `folder` or lies inside it; both are
 // absolute, with no "." or ".." parts, as real paths are.
 bool WithinFolder(const std::string& path, const std::string& folder);

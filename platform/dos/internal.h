@@ -57,10 +57,6 @@ Device DeviceNamed(std::string_view name, std::string* device_name);
 // The device a DOS path names: a device name in a folder that exists.
 Device DeviceAt(const machine::Image& image, std::string_view path, std::string* device_name);
 
-// Whether the owner may read and search a host folder; DOS goes by that
-// whoever asks, as with Writable().
-bool Listable(const std::string& folder);
-
 // One reading of a host folder: its entries with their DOS names, and the
 // same entries in order of their DOS names for lookups.
 struct Listing {
@@ -84,8 +80,8 @@ Error FolderListing(const std::string& folder, const struct stat& st,
 // `listing`, when given, gets the listing read, if one was.
 Error FindName(const std::string& folder, const struct stat& st, const std::string& name,
                std::string* host, std::shared_ptr<const Listing>* listing = nullptr);
-// The same for a folder not yet looked at; kAccessDenied when it cannot be
-// read (Listable).
+// The same for a folder not yet looked at; kAccessDenied when the owner may
+// not read and search it (ReadSearchable).
 Error ListFolder(const std::string& folder, std::shared_ptr<const Listing>* out);
 // What this program already knows of the entry DOS knows as `name` in the
 // host folder whose stat is `st`, while the folder is in that state: true

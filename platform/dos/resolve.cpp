@@ -102,11 +102,6 @@ Error HostEntry(const std::string& folder, const struct stat& folder_st, const s
     return kOk;
 }
 
-bool Listable(const std::string& folder) {
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && ReadSearchable(st.st_mode);
-}
-
 bool Mount(machine::Image& image, int drive, const std::string& folder, std::string* error) {
     if (drive < 0 || drive >= machine::kDrives) {
         *error = "no drive " + std::to_string(drive);

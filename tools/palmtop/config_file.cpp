@@ -82,10 +82,10 @@ bool ReadText(const std::string& path, std::optional<std::string>* text, std::st
         return false;
     }
     std::string bytes;
-    const bool read = ReadAll(fd, &bytes);
+    const bool read_whole = ReadAll(fd, &bytes);
     const int read_errno = errno;
     close(fd);
-    if (!read) {
+    if (!read_whole) {
         *error = path + ": " + std::strerror(read_errno);
         return false;
     }
