@@ -487,6 +487,13 @@ void Interpreter::Dir(std::string_view args) {
     int folders_listed = 0;
     std::vector<std::string> folders{full};
     for (size_t next = 0; where == dos::kOk && next < folders.size(); ++next) {
+        // Ctrl+C or Ctrl+Break ends a listing, as DOS's console output does;
+        // in a batch file DOS then asks whether to end it.
+        if (next > 0 && dos::CheckBreak()) {
+            if (batches_.empty()) return Say("^C\r\n");
+            EndBatchAsked();
+            return;
+        }
         pages.folder = folders[next];
         const std::string prefix = pages.folder.back() == '\\' ? pages.folder : pages.folder + "\\";
         const std::vector<dos::FindData> listed = Listed(prefix, name, o);

@@ -275,6 +275,15 @@ TEST_F(BatchLinesTest, DirSubGoesNoDeeperThanCdAtALoopOfLinks) {
     EXPECT_NE(Run("CD " + folder.substr(0, folder.size() - 5)), "") << "CD took a longer path";
 }
 
+// Ctrl+C typed while DIR /S lists ends it before the next folder.
+TEST_F(BatchLinesTest, CtrlCEndsADirListingBeforeItsNextFolder) {
+    File("A.TXT", "");
+    File("SUB/B.TXT", "");
+    Type("\x03");
+    EXPECT_EQ(Run("DIR /B /S *.TXT"), "C:\\A.TXT\r\n^C\r\n");
+    EXPECT_EQ(Run("DIR /B /S *.TXT"), "C:\\A.TXT\r\nC:\\SUB\\B.TXT\r\n");
+}
+
 TEST_F(BatchLinesTest, DirSwitchesAndDircmd) {
     File("B.TXT", "bb");
     File("A.DAT", "aaa");
