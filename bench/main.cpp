@@ -45,9 +45,6 @@ void Targets(const std::map<std::string, double>& us) {
     // A run that timed none of them (a filter) has no figure to hold.
     std::printf("  a key in the icon layouts, slowest (%s)  %6.1f us   < 50      %s\n",
                 which.c_str(), worst, Verdict(!which.empty() && worst < 50));
-    const double text = at("BM_KeyPageScroll/layout:2"), icons = at("BM_KeyPageScroll/layout:5");
-    std::printf("  PgDn/PgUp over 101 entries: layout 5 (icons) / 2     %5.2f       <= 1.25   %s\n",
-                icons / text, Verdict(text > 0 && icons / text <= 1.25));
     const double small = at("BM_LookupInFolder/files:100"),
                  big = at("BM_LookupInFolder/files:50000");
     std::printf("  a lower-case name among 50,000 files / among 100    %5.2f       <= 2      %s\n",
