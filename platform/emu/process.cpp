@@ -3,6 +3,7 @@
 // the palmtop answers sent to its service.
 #include "platform/emu/process.h"
 
+#include "platform/dos/host.h"
 #include "platform/emu/blocks.h"
 #include "platform/machine/host_streams.h"
 #include "platform/machine/keyboard.h"
@@ -23,15 +24,6 @@ namespace {
 constexpr uint64_t kPollGap = 2000; // instructions: closer looks are a wait loop
 constexpr int kBusyPollMs = 1;
 constexpr int kTickMs = 55;
-
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
 
 } // namespace
 
@@ -166,7 +158,7 @@ void Process::Missing(uint8_t intno, uint16_t function) {
                         : intno == 0x21 ? Hex(" function %02Xh", function)
                                         : Hex(" AX=%04Xh", function)) +
                        ", which is not there; it goes on as DOS would\n";
-    WriteAll(streams_.notes, line);
+    dos::WriteFd(streams_.notes, line);
 }
 
 namespace {
@@ -194,8 +186,8 @@ void Process::MissingMode(uint8_t mode) {
         if (m.mode == mode) name = m.name;
     const std::string need = Hex("needs video mode %02Xh (", mode) + name + ")";
     ConsoleError(program_.path + " " + need + "; the palmtop shows CGA modes 0-6\r\n");
-    WriteAll(streams_.notes, "palmtop: " + program_.path + " " + need +
-                                 ", which the palmtop lacks; it was ended\n");
+    dos::WriteFd(streams_.notes, "palmtop: " + program_.path + " " + need +
+                                     ", which the palmtop lacks; it was ended\n");
     End(kErrorlevelFault);
 }
 
@@ -274,7 +266,7 @@ void Process::Trace(uint8_t intno, const Cpu& in, const Cpu& out, const std::str
                   "ES=%04X -> CF=%d AX=%04X%s%s\n",
                   caller.c_str(), intno, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.ds, in.es,
                   out.flags & pc::kFlagCarry, out.ax, name ? " " : "", name ? name : "");
-    WriteAll(streams_.trace, line);
+    dos::WriteFd(streams_.trace, line);
 }
 
 void Process::Service(uint8_t intno, Cpu& r) {
@@ -334,7 +326,7 @@ void Process::Bios(uint8_t intno, Cpu& r) {
     r.Take(regs);
     // Teletype output is a stream like DOS's: headless runs show it too.
     if (intno == 0x10 && r.ah() == 0x0E && streams_.console && streams_.host_out >= 0)
-        WriteAll(streams_.host_out, std::string(1, static_cast<char>(r.al())));
+        dos::WriteFd(streams_.host_out, std::string(1, static_cast<char>(r.al())));
 }
 
 void Process::Serve(uint8_t intno) {
