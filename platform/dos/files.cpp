@@ -279,7 +279,7 @@ int DescriptorFor(const OpenFile* f, int target, bool* made) {
 }
 
 // Where a path's new file goes, and how it is opened.
-struct OpenSpec {
+struct OpenRequest {
     unsigned access;        // kRead, kReadWrite or kAppend's writing
     bool create = false;    // a missing file is made
     bool exclusive = false; // ... and an existing one refused (kFileExists)
@@ -287,17 +287,17 @@ struct OpenSpec {
     bool text = false, no_inherit = false;
 };
 
-Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
+Error OpenWith(const char* path, const OpenRequest& request, int* handle) {
     const int slot = FreeSlot(kFirstHandle);
     if (slot == kHandles || FreeFile() == kSystemFiles) return kTooManyOpenFiles;
-    const bool writing = spec.access != kRead;
+    const bool writing = request.access != kRead;
     const machine::Image& image = machine::Current();
     if (const Device device = DeviceAt(image, path, nullptr); device != Device::kNone) {
         OpenFile f;
         f.device = device;
-        f.text = spec.text;
+        f.text = request.text;
         f.writable = writing;
-        f.no_inherit = spec.no_inherit;
+        f.no_inherit = request.no_inherit;
         Install(slot, std::move(f));
         *handle = slot;
         return kOk;
@@ -309,15 +309,15 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     // writer came; it is refused below, as no file DOS could have.
     int flags = O_CLOEXEC | O_NONBLOCK | (writing ? O_RDWR : O_RDONLY);
     if (!r.exists) {
-        if (!spec.create) return kFileNotFound;
+        if (!request.create) return kFileNotFound;
         if (!InWritableFolder(r)) return kAccessDenied;
         flags |= O_CREAT | O_EXCL;
     } else {
-        if (spec.exclusive) return kFileExists;
+        if (request.exclusive) return kFileExists;
         if (writing && !Writable(r.host)) return kAccessDenied;
-        if (spec.truncate) flags |= O_TRUNC;
+        if (request.truncate) flags |= O_TRUNC;
     }
-    if (spec.access == kAppend) flags |= O_APPEND;
+    if (request.access == kAppend) flags |= O_APPEND;
     int fd = -1;
     auto open_file = [&] {
         fd = AboveStandard(open(r.host.c_str(), flags, 0666));
@@ -326,9 +326,9 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     if (Error e = r.exists ? open_file() : ChangeFolders({Entry(r, true)}, open_file)) {
         // Made meanwhile by another program: it is there now, and not ours
         // to cut. An open that takes an existing file takes it.
-        if (e != kFileExists || spec.exclusive) return e;
+        if (e != kFileExists || request.exclusive) return e;
         flags &= ~(O_CREAT | O_EXCL);
-        if (spec.truncate) flags |= O_TRUNC;
+        if (request.truncate) flags |= O_TRUNC;
         if (Error again = open_file()) return again;
     }
     // What DOS writes is data: a file opened to be written loses its
@@ -351,9 +351,9 @@ Error OpenWith(const char* path, const OpenSpec& spec, int* handle) {
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     OpenFile f;
     f.fd = fd;
-    f.text = spec.text;
+    f.text = request.text;
     f.writable = writing;
-    f.no_inherit = spec.no_inherit;
+    f.no_inherit = request.no_inherit;
     f.own = true;
     Install(slot, std::move(f));
     *handle = slot;
@@ -366,14 +366,14 @@ Error Open(const char* path, unsigned mode, int* handle) {
     const unsigned access = mode & kAccessMask;
     if (mode & ~(kAccessMask | kText | kNew | kNoInherit)) return kInvalidFunction;
     if ((mode & kNew) && access != kCreate) return kInvalidFunction;
-    OpenSpec spec;
-    spec.access = access == kRead ? kRead : access == kAppend ? kAppend : kReadWrite;
-    spec.create = access == kCreate || access == kAppend;
-    spec.exclusive = (mode & kNew) != 0;
-    spec.truncate = access == kCreate;
-    spec.text = (mode & kText) != 0;
-    spec.no_inherit = (mode & kNoInherit) != 0;
-    return OpenWith(path, spec, handle);
+    OpenRequest request;
+    request.access = access == kRead ? kRead : access == kAppend ? kAppend : kReadWrite;
+    request.create = access == kCreate || access == kAppend;
+    request.exclusive = (mode & kNew) != 0;
+    request.truncate = access == kCreate;
+    request.text = (mode & kText) != 0;
+    request.no_inherit = (mode & kNoInherit) != 0;
+    return OpenWith(path, request, handle);
 }
 
 Error OpenStamped(const char* path, const FileStamp& stamp, int* handle) {
@@ -428,20 +428,20 @@ Error OpenExtended(const char* path, unsigned mode, unsigned action, int* handle
     if (access > kReadWrite || (mode & ~(kAccessMask | kText | kNoInherit))) return kInvalidAccess;
     const unsigned if_exists = action & 0x0F, if_missing = action >> 4;
     if (if_exists > kReplaceExisting || if_missing > 1) return kInvalidFunction;
-    OpenSpec spec;
-    spec.text = (mode & kText) != 0;
-    spec.no_inherit = (mode & kNoInherit) != 0;
+    OpenRequest request;
+    request.text = (mode & kText) != 0;
+    request.no_inherit = (mode & kNoInherit) != 0;
     // Each way is one open: an existing file is opened (or cut) without
     // making one, a missing one made only new; a file that comes or goes
     // between the two tries is tried again.
     for (int tries = 0; tries < 100; ++tries) {
         if (if_exists != 0) {
-            spec.access = if_exists == kReplaceExisting ? kReadWrite : access;
-            spec.create = spec.exclusive = false;
-            spec.truncate = if_exists == kReplaceExisting;
-            const Error e = OpenWith(path, spec, handle);
+            request.access = if_exists == kReplaceExisting ? kReadWrite : access;
+            request.create = request.exclusive = false;
+            request.truncate = if_exists == kReplaceExisting;
+            const Error e = OpenWith(path, request, handle);
             if (e != kFileNotFound) {
-                *taken = spec.truncate ? Taken::kReplaced : Taken::kOpened;
+                *taken = request.truncate ? Taken::kReplaced : Taken::kOpened;
                 return e;
             }
         }
@@ -451,10 +451,10 @@ Error OpenExtended(const char* path, unsigned mode, unsigned action, int* handle
             const Error look = GetAttributes(path, &attrib);
             return look == kOk ? kFileExists : look;
         }
-        spec.access = kReadWrite;
-        spec.create = spec.exclusive = true;
-        spec.truncate = false;
-        const Error e = OpenWith(path, spec, handle);
+        request.access = kReadWrite;
+        request.create = request.exclusive = true;
+        request.truncate = false;
+        const Error e = OpenWith(path, request, handle);
         if (e != kFileExists || if_exists == 0) {
             *taken = Taken::kCreated;
             return e;
