@@ -314,7 +314,7 @@ std::string KeyOf(const machine::Image& image, std::string_view text, uint8_t at
     const std::string_view cwd(dos.cwd[drive], strnlen(dos.cwd[drive], sizeof dos.cwd[drive]));
     if (root.empty()) return "";
     std::string key;
-    key.reserve(root.size() + cwd.size() + text.size() + 4);
+    key.reserve(root.size() + cwd.size() + text.size() + 5); // and GetFileStamp's mark
     key.append(root).append(1, '\0').append(cwd).append(1, '\0').append(text);
     key.append(1, '\0').append(1, static_cast<char>(attrib));
     return key;
@@ -345,15 +345,16 @@ Error StampOfFound(const KeptResult& result, bool settled, FileStamp* stamp) {
 // those stats are the stamp.
 Error GetFileStamp(const char* path, FileStamp* stamp) {
     const machine::Image& image = machine::Current();
-    if (DeviceAt(image, path, nullptr) != Device::kNone) return kFileNotFound;
     constexpr uint8_t kAnyFile = kHidden | kSystem;
     auto& kept = KeptResults();
     // Kept apart from FindFirst's results of the same search, which hold
     // the stored attributes this one does not read (no key of FindFirst's
-    // ends so: its pattern holds no NUL).
+    // ends so: its pattern holds no NUL). A kept search is looked up
+    // before devices are, as no device's name is kept.
     std::string key = KeyOf(image, path, kAnyFile);
     if (!key.empty()) key += kStampOnly;
     auto it = key.empty() ? kept.end() : kept.find(key);
+    if (it == kept.end() && DeviceAt(image, path, nullptr) != Device::kNone) return kFileNotFound;
     // A result is kept only once the clock has passed what it saw.
     if (it != kept.end()) {
         KeptResult& r = it->second;
