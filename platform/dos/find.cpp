@@ -1,4 +1,5 @@
 #include "platform/dos/internal.h"
+#include "platform/dos/notice.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,13 +214,18 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
 // its change times: a kept result costs one or two stats where a search
 // walks the whole path. A result is kept only when every one of those
 // times is older than the clock's tick at the search's start, so a change
-// made since is bound to give a later time. (A watch through the kernel would report
-// changes without asking, but ending a program that holds one waits for
-// the kernel to tear it down, which costs several program starts.)
+// made since is bound to give a later time. A file's stamp looked at a
+// second time is watched by the host's change notices where they can be
+// had (not at the first look, so a program that looks once pays nothing
+// for them): while no notice came since its stats last held, it holds
+// without them.
+enum class Watched : uint8_t { kNotYet, kYes, kCannot };
 struct KeptResult {
     Error error;
     std::vector<FindData::Match> found;
     std::vector<Stamp> stamps;
+    Watched watched = Watched::kNotYet;
+    uint64_t held_at = 0; // the notices counted when its stats last held
 };
 
 std::unordered_map<std::string, KeptResult>& KeptResults() {
@@ -233,6 +239,23 @@ bool StillHolds(const KeptResult& kept) {
         const int got =
             s.look == Look::kOwn ? lstat(s.host.c_str(), &st) : stat(s.host.c_str(), &st);
         if (got != 0 || !Unchanged(s, st)) return false;
+    }
+    return true;
+}
+
+// Asks for notices of every change that could alter a kept result: in the
+// folder of each entry it stamps, or in the folder it stamps, and on the
+// way to them from the drive's folder `root`. Not where it stamps where a
+// link leads, which may be anywhere.
+bool Watch(const std::string& root, const KeptResult& kept) {
+    for (const Stamp& s : kept.stamps) {
+        const bool link = std::any_of(kept.stamps.begin(), kept.stamps.end(), [&s](const Stamp& o) {
+            return o.look != s.look && o.host == s.host;
+        });
+        if (link) return false;
+        const std::string folder =
+            s.look == Look::kOwn ? s.host.substr(0, s.host.rfind('/')) : s.host;
+        if (!WatchFolders(root, folder)) return false;
     }
     return true;
 }
@@ -332,8 +355,23 @@ Error GetFileStamp(const char* path, FileStamp* stamp) {
     if (!key.empty()) key += kStampOnly;
     auto it = key.empty() ? kept.end() : kept.find(key);
     // A result is kept only once the clock has passed what it saw.
-    if (it != kept.end() && StillHolds(it->second)) return StampOfFound(it->second, true, stamp);
-    if (it != kept.end()) kept.erase(it);
+    if (it != kept.end()) {
+        KeptResult& r = it->second;
+        if (r.watched == Watched::kYes && r.held_at == Notices())
+            return StampOfFound(r, true, stamp);
+        // The watches are asked for before the stats they stand for are
+        // taken, and again after a notice (a folder watched may have been
+        // replaced by another).
+        if (r.watched != Watched::kCannot)
+            r.watched = Watch(it->first.substr(0, it->first.find('\0')), r) ? Watched::kYes
+                                                                            : Watched::kCannot;
+        const uint64_t notices = Notices();
+        if (StillHolds(r)) {
+            r.held_at = notices;
+            return StampOfFound(r, true, stamp);
+        }
+        kept.erase(it);
+    }
     timespec start;
     clock_gettime(CLOCK_REALTIME_COARSE, &start);
     Pattern p;

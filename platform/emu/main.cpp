@@ -4,6 +4,7 @@
 // DOS environment comes as every palmtop program gets it (dos::Environment).
 // Its exit status is the errorlevel.
 #include "platform/dos/host.h"
+#include "platform/emu/library.h"
 #include "platform/emu/process.h"
 #include "platform/machine/host_streams.h"
 #include "platform/machine/image.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
         return kRefused;
     }
     const std::vector<std::string> env = dos::Environment();
+    std::string error;
+    if (!emu::BindLibrary(&error)) {
+        std::fprintf(stderr, "palmtop-dos: %s\n", error.c_str());
+        return kRefused;
+    }
 
     emu::Process process(img, streams);
     // The runner's --cpu-speed, for every DOS program of the run.
@@ -65,7 +71,6 @@ int main(int argc, char** argv) {
     // The program writes to the screen itself, so what was written to the
     // console before it started must be there first.
     if (streams.console) process.AwaitConsole();
-    std::string error;
     if (!process.Load(bytes, file.Full(), tail, env, &error, dos::MemoryBase())) {
         process.ConsoleError(file.Full() + ": " + error + "\r\n");
         return kRefused;

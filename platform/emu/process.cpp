@@ -33,9 +33,12 @@ std::string Process::Hex(const char* format, unsigned a, unsigned b) {
     return text;
 }
 
+// Every IN and OUT reaches OnMemory, which answers it, so the library's own
+// map of port permissions (its default handler's) stays empty: filling it
+// would write and then scan 64 KiB at each start.
 Process::Process(machine::Image& image, const Streams& streams)
-    : image_(image), mem_(image), streams_(streams),
-      cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)), clock_(image) {
+    : image_(image), mem_(image), streams_(streams), cpu_(x86emu_new(X86EMU_PERM_RWX, 0)),
+      clock_(image) {
     cpu_->_private = this;
     x86emu_set_memio_handler(cpu_, OnMemory);
     x86emu_set_intr_handler(cpu_, OnInterrupt);

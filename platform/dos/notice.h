@@ -1,0 +1,23 @@
+// Change notices from the host for folders, so that what a program learnt
+// of a folder's entries stays good, without looking again, while no notice
+// came: an entry made, removed, renamed, written to or given other
+// attributes or times in a watched folder is a notice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dos {
+
+// How many notices came so far in this process (only ever grows).
+uint64_t Notices();
+
+// Watches the folder `folder` (a host path), every folder on the way to it
+// from the drive's folder `root` (itself or one above it), and the folder
+// that holds `root`, so that a change that could make `folder`'s path lead
+// elsewhere is a notice too. False when one of them cannot be watched
+// (its file system is not known to report every change, or too many are
+// watched already): the caller then looks for itself, as before.
+bool WatchFolders(const std::string& root, const std::string& folder);
+
+} // namespace dos

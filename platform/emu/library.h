@@ -1,0 +1,21 @@
+// The CPU emulator library (libx86emu), made callable before the first
+// emulator is made. Debian ships it only as a shared library: a program
+// linked whole loads it itself (library_loaded.cpp), any other has it from
+// the dynamic loader (library_linked.cpp).
+#pragma once
+
+#include "platform/emu/host_library.h"
+
+#include <span>
+#include <string>
+
+namespace emu {
+
+// False, with the reason, when the library cannot be used.
+bool BindLibrary(std::string* error);
+
+// What the library imports, all of the C library, as a program that loads
+// it itself gives it.
+std::span<const Import> LibraryImports();
+
+} // namespace emu

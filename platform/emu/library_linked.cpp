@@ -1,0 +1,10 @@
+#include "platform/emu/library.h"
+
+namespace emu {
+
+// The dynamic loader bound the library before the program started.
+bool BindLibrary(std::string*) {
+    return true;
+}
+
+} // namespace emu
