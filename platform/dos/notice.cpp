@@ -145,12 +145,10 @@ uint64_t Notices() {
 }
 
 bool WatchFolders(const std::string& root, const std::string& folder) {
-    const size_t above = root.rfind('/');
-    if (above == std::string::npos || root.size() < 2 || !Listening()) return false;
+    if (root.empty() || !Listening()) return false;
     if (folder.compare(0, root.size(), root) != 0 ||
         (folder.size() > root.size() && folder[root.size()] != '/'))
         return false;
-    if (!WatchFolder(above == 0 ? "/" : root.substr(0, above))) return false;
     for (size_t end = root.size();; end = folder.find('/', end + 1)) {
         if (!WatchFolder(folder.substr(0, end))) return false;
         if (end >= folder.size()) return true;

@@ -338,6 +338,30 @@ void Canvas::PutImage(int x, int y, uint8_t rule, const uint8_t* image) {
     const uint8_t* row = image + sizeof h;
     // Only the part that can show is visited.
     const Box c = Intersect({x, y, x + h.width - 1, y + h.depth - 1}, clip_);
+    if (c.Empty()) return;
+    const int first = c.x1 >> 3;
+    if ((c.x2 >> 3) - first < 8 && first + 8 <= kRowBytes) {
+        // A narrow image (an icon, a menu's arrow): each row is one word of
+        // eight plane bytes, from source bytes k..k+8 moved by r bits. Plane
+        // pixel first * 8 shows source pixel first * 8 - x, at least -7.
+        const int o = first * 8 - x, k = o >> 3, r = o & 7;
+        const int lo = std::max(0, -k), hi = std::min(9, stride - k);
+        const uint64_t mask =
+            (~uint64_t{0} >> (c.x1 & 7)) & (~uint64_t{0} << (63 - (c.x2 - first * 8)));
+        WithRule(rule, [&](auto op) {
+            for (int py = c.y1; py <= c.y2; ++py) {
+                const uint8_t* src = row + (py - y) * stride + k;
+                uint64_t ahead = 0, next = 0;
+                for (int j = lo; j < std::min(hi, 8); ++j)
+                    ahead |= uint64_t{src[j]} << (56 - 8 * j);
+                if (hi > 8) next = src[8];
+                uint64_t word = LoadWord(plane_.rows[py] + first);
+                op.Apply(word, mask, ahead << r | next >> (8 - r));
+                StoreWord(plane_.rows[py] + first, word);
+            }
+        });
+        return;
+    }
     for (int py = c.y1; py <= c.y2; ++py)
         PutRow(py, c.x1, c.x2, row + (py - y) * stride, stride, x, RowUse::kValues, rule);
 }

@@ -169,3 +169,40 @@ TEST(RasterTest, EightAtATimeDrawsWhatPixelByPixelDraws) {
 }
 
 } // namespace
+
+// Images up to a word of plane bytes wide (icons, menu arrows), at every
+// bit offset, cut by the clip rectangle on either side or not at all: every
+// source byte a row of the plane can take is taken.
+TEST(RasterTest, NarrowImagesAtEveryBitOffsetDrawWhatPixelByPixelDraws) {
+    std::mt19937 random(20270104);
+    Plane plane, expected;
+    for (auto& row : plane.rows)
+        for (auto& byte : row)
+            byte = static_cast<uint8_t>(random());
+    const int widths[] = {1, 7, 8, 9, 45, 56, 57, 63, 64, 65, 72};
+    const struct {
+        int left, right; // clip edges from the image's own, in pixels
+    } cuts[] = {{0, 0}, {3, 0}, {0, 5}, {9, 9}, {-4, -4}};
+    for (const uint8_t rule : {kRuleReplace, kRuleAnd, kRuleOr, kRuleXor})
+        for (const int w : widths)
+            for (int x = 40; x < 56; ++x)
+                for (const auto& cut : cuts) {
+                    SCOPED_TRACE("width " + std::to_string(w) + " at " + std::to_string(x) +
+                                 " cut " + std::to_string(cut.left) + "," +
+                                 std::to_string(cut.right) + " rule " + std::to_string(rule));
+                    constexpr int kDepth = 3, kY = 50;
+                    std::vector<uint8_t> image(sizeof(ImageHeader) + ImageRowBytes(w) * kDepth);
+                    const ImageHeader h{1, 1, static_cast<int16_t>(w), kDepth};
+                    std::memcpy(image.data(), &h, sizeof h);
+                    for (size_t i = sizeof h; i < image.size(); ++i)
+                        image[i] = static_cast<uint8_t>(random());
+                    State state{};
+                    state.clip_x1 = static_cast<int16_t>(x + cut.left);
+                    state.clip_x2 = static_cast<int16_t>(x + w - 1 - cut.right);
+                    state.clip_y2 = kHeight - 1;
+                    expected = plane;
+                    Canvas(plane, state).PutImage(x, kY, rule, image.data());
+                    Model(expected, state).Put(x, kY, rule, image);
+                    ASSERT_EQ(std::memcmp(&plane, &expected, sizeof plane), 0);
+                }
+}
