@@ -73,13 +73,20 @@ Runs WhatRuns(std::string_view line, std::string_view folder, std::string* word)
 // that started it, so the launch batch file would never come back to its
 // last lines: a line whose command is a batch file gets CALL before it (an
 // internal command of the same name runs instead of the file, so not it).
-std::string CommandLine(std::string_view line, std::string_view folder) {
+// `missing`, when given: the line's command word goes there when nothing
+// runs for it (the interpreter would say "Bad command or file name").
+std::string CommandLine(std::string_view line, std::string_view folder,
+                        std::string* missing = nullptr) {
     std::string word;
-    if (WhatRuns(line, folder, &word) != Runs::kBatch) return std::string(line);
+    const Runs runs = WhatRuns(line, folder, &word);
+    if (missing && runs == Runs::kNothing) *missing = word;
+    if (runs != Runs::kBatch) return std::string(line);
     return "CALL " + std::string(line);
 }
 
-std::string CommandLines(const char* program, std::string_view folder) {
+// The lines of an entry's commands; `missing` as with CommandLine, for the
+// first of them.
+std::string CommandLines(const char* program, std::string_view folder, std::string* missing) {
     std::string lines;
     if (program[0] == '#') {
         const uint16_t code = GetKeyVal(program + 1);
@@ -92,7 +99,9 @@ std::string CommandLines(const char* program, std::string_view folder) {
     }
     for (std::string_view rest = program;;) {
         const size_t semi = rest.find(';');
-        lines += CommandLine(rest.substr(0, semi), folder) + "\n";
+        lines += CommandLine(rest.substr(0, semi), folder, missing) + "\n";
+        if (missing && !missing->empty()) return "";
+        missing = nullptr;
         if (semi == std::string_view::npos) return lines;
         rest.remove_prefix(semi + 1);
     }
@@ -109,15 +118,10 @@ Form FormOf(int entry) {
     return Form::Commands;
 }
 
-std::string MissingCommand(std::string_view line, std::string_view folder) {
-    std::string word;
-    return WhatRuns(line, folder, &word) == Runs::kNothing ? word : "";
-}
-
 std::string MissingProgram(int entry) {
-    if (FormOf(entry) != Form::Commands) return "";
-    const std::string_view program = p[entry];
-    return MissingCommand(program.substr(0, program.find(';')), d[entry]);
+    std::string missing;
+    if (FormOf(entry) == Form::Commands) EntryBatch(entry, &missing);
+    return missing;
 }
 
 std::string FileCommand(int entry, std::string_view command) {
@@ -157,12 +161,18 @@ char RestartLetter() {
     return batchfile[4] == 'e' ? '1' : 'e';
 }
 
-std::string EntryBatch(int entry) {
+std::string EntryBatch(int entry, std::string* missing) {
+    if (missing) missing->clear();
     const bool spark = (f[entry] & kFlagSpark) != 0;
     std::string text = BatchHeader();
     if (spark) text += SparkLine(f[entry]);
     if (d[entry][0] != '\0') text += DirectoryLines(d[entry]);
-    text += CommandLines(p[entry], d[entry]);
+    // Only command lines are looked for (FormOf): an application's line
+    // runs the launcher and "100".
+    const std::string lines =
+        CommandLines(p[entry], d[entry], FormOf(entry) == Form::Commands ? missing : nullptr);
+    if (missing && !missing->empty()) return "";
+    text += lines;
     text += ReturnLines();
     if (spark) text += SparkLine(f_def);
     const char* name = std::strrchr(exefile, '\\');
@@ -172,9 +182,11 @@ std::string EntryBatch(int entry) {
     return text + restart;
 }
 
-std::string FileBatch(int entry, std::string_view command) {
+std::string FileBatch(int entry, std::string_view command, std::string* missing) {
+    if (missing) missing->clear();
     std::string text = BatchHeader() + FolderLines(datafile);
-    text += CommandLine(FileCommand(entry, command), datafile) + "\n" + ReturnLines();
+    text += CommandLine(FileCommand(entry, command), datafile, missing) + "\n" + ReturnLines();
+    if (missing && !missing->empty()) return "";
     char restart[3 * kLongName + 64];
     std::snprintf(restart, sizeof restart, "%s %s %i %c %s %i %i %i\n", exefile, datafile, entry,
                   RestartLetter(), old_file, dispmode, old_mode, old_sel);

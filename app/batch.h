@@ -28,8 +28,6 @@ Form FormOf(int entry);
 // then along the PATH; "" when it is found, is an internal command or a
 // drive change, or the entry holds no command lines.
 std::string MissingProgram(int entry);
-// The same for a command line run from `folder`.
-std::string MissingCommand(std::string_view line, std::string_view folder);
 
 // The command line that opens file `entry` of the directory listing with
 // the extension table's `command`: its first "%" becomes the file's path.
@@ -50,12 +48,15 @@ std::string ReturnLines();
 // The batch letter of the restart line: the other batch file's.
 char RestartLetter();
 
-// The batch file that launches menu entry `entry`.
-std::string EntryBatch(int entry);
+// The batch file that launches menu entry `entry`. `missing`, when given,
+// gets what MissingProgram gives, found by the same lookups that make the
+// batch file: when it is not "", there is no batch file ("").
+std::string EntryBatch(int entry, std::string* missing = nullptr);
 // The batch file that opens file `entry` of the directory listing with the
 // extension table's `command`, whose first "%" stands for the file's full
 // path; the restart line brings the listing back with the menu to return to.
-std::string FileBatch(int entry, std::string_view command);
+// `missing` as with EntryBatch, for the command line.
+std::string FileBatch(int entry, std::string_view command, std::string* missing = nullptr);
 // The batch file left at the normal end: "" when f_def asks for no spark.
 std::string ResetBatch();
 

@@ -135,8 +135,10 @@ void StartFile(const char* ext) {
     case Lookup::NotFound: MsgBox("Exec", "Extension %s not found", nullptr, "OK", ext); return;
     case Lookup::Found: break;
     }
-    if (SaidMissing(MissingCommand(FileCommand(sel, command), datafile))) return;
-    Launch(FileBatch(sel, command));
+    std::string missing;
+    const std::string text = FileBatch(sel, command, &missing);
+    if (SaidMissing(missing)) return;
+    Launch(text);
 }
 
 } // namespace kestrel

@@ -60,8 +60,10 @@ void ExecItem() {
     if (p[sel][0] == '\0') return OpenList(JoinPath(d[sel], ""));
     UpperCase(p[sel]);
     if (FormOf(sel) == Form::Menu) return OpenList(JoinPath(d[sel], p[sel]));
-    if (SaidMissing(MissingProgram(sel))) return;
-    Launch(EntryBatch(sel));
+    std::string missing;
+    const std::string text = EntryBatch(sel, &missing);
+    if (SaidMissing(missing)) return;
+    Launch(text);
 }
 
 bool SaidMissing(const std::string& word) {

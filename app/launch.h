@@ -16,8 +16,8 @@ void OpenList(const std::string& path);
 // saved, so that leaving would lose the changes (the user has been told).
 bool SaveBeforeLeaving();
 // A launch of a program that is not there would only flash DOS's message
-// on the way back: with the command word MissingProgram or MissingCommand
-// gave, says "Program NAME not found" and is true, so the launcher stays;
+// on the way back: with the command word MissingProgram (or EntryBatch or
+// FileBatch) gave, says "Program NAME not found" and is true, so the launcher stays;
 // false for "" (the program is there).
 bool SaidMissing(const std::string& word);
 // Writes the batch file `text`, ends the palmtop services, leaves the batch

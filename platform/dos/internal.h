@@ -94,6 +94,14 @@ bool KnownName(const std::string& folder, const struct stat& st, const std::stri
 void LearnName(const std::string& folder, const struct stat& st, const timespec& start,
                const std::string& name, const std::string& host);
 
+// Learns, with one reading of a small folder and no aliases given, which
+// entries DOS knows by `names` (DOS names without "~", as an alias has
+// one), unless this program knows them all already or the folder is too
+// big to read for a few names; the lookups of those names that follow
+// then cost no system call for a name there is none of.
+void LearnFittingNames(const std::string& folder, const struct stat& st,
+                       const std::vector<std::string>& names);
+
 // One entry a change takes out of a host folder and one it puts in, by host
 // name and DOS name ("" for none).
 struct FolderEdit {

@@ -506,6 +506,36 @@ void LearnName(const std::string& folder, const struct stat& st, const timespec&
     c.spelled[name] = host;
 }
 
+void LearnFittingNames(const std::string& folder, const struct stat& st,
+                       const std::vector<std::string>& names) {
+    // A folder of one block: more and its kept names are cheaper to read.
+    constexpr off_t kSmallFolder = 4096;
+    if (st.st_size > kSmallFolder || !ReadSearchable(st.st_mode)) return;
+    bool unknown = false;
+    for (const std::string& name : names) {
+        std::string host;
+        if (name.find('~') != std::string::npos) return; // maybe an alias
+        if (!KnownName(folder, st, name, &host)) unknown = true;
+    }
+    if (!unknown) return;
+    timespec start;
+    clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    std::vector<std::string> hosts, fitting;
+    if (HostNames(folder, &hosts) != kOk) return;
+    // Only an entry whose host name is one of the names in some case can be
+    // known by it: every other gets another fitting name or an alias (with
+    // "~"). Named among themselves, they get the names they get among all.
+    for (std::string& host : hosts)
+        if (std::find(names.begin(), names.end(), Upper(host)) != names.end())
+            fitting.push_back(std::move(host));
+    const std::vector<ShortName> named = ShortNames(std::move(fitting));
+    for (const std::string& name : names) {
+        auto it = std::find_if(named.begin(), named.end(),
+                               [&name](const ShortName& n) { return n.dos == name; });
+        LearnName(folder, st, start, name, it == named.end() ? "" : it->host);
+    }
+}
+
 const ShortName* Listing::Find(std::string_view dos_name) const {
     auto at = std::lower_bound(by_dos.begin(), by_dos.end(), dos_name,
                                [this](uint32_t i, std::string_view n) { return names[i].dos < n; });

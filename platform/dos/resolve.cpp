@@ -303,8 +303,9 @@ Error FirstFileIn(const machine::Image& image, const DosPath& folder,
     for (size_t i = 0; i < folder.names.size(); ++i)
         if (Error e = Step(&dir, folder.names[i], false)) return e;
     // The names are looked up in one go, as COMMAND.COM finds a command's
-    // .COM, .EXE and .BAT with one search of each folder: a listing read
-    // for one serves the others.
+    // .COM, .EXE and .BAT with one search of each folder: one reading of a
+    // small folder tells them all, a listing read for one serves the others.
+    if (ReadSearchable(dir.st.st_mode)) LearnFittingNames(dir.at.host, dir.st, names);
     std::shared_ptr<const Listing> seen;
     for (const std::string& name : names) {
         Walked w = dir;

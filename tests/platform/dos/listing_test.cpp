@@ -247,6 +247,42 @@ TEST_F(ListingTest, TheProgramSearchSeesProgramsChangedSinceTheLast) {
     }
 }
 
+// The program search finds what a listing of each folder names so, where it
+// takes the names of a small folder from one reading of it: of case twins
+// the one with the plain name, no folder of the name, an alias, and the
+// names of a big folder.
+TEST_F(ListingTest, TheProgramSearchFindsWhatTheListingNames) {
+    MakeFile("p1/Tool.Com");
+    MakeFile("p1/tool.exe");
+    MakeFolder("p2/tool.com");
+    MakeFile("p2/Tool.exe");
+    MakeFolder("p3/TOOL.COM"); // the plain name: the file is TOOL~1.COM
+    MakeFile("p3/tool.com");
+    MakeFile("p4/long tool.com");
+    MakeFile("p5/Tool.Bat");
+    for (int i = 0; i < 300; ++i)
+        MakeFile("p5/file" + std::to_string(i) + ".txt");
+    WaitOutCoarseClock(); // so that what a search learns is kept
+    const struct {
+        const char *name, *folder, *found;
+    } cases[] = {
+        {"TOOL", "C:\\P1", "C:\\P1\\TOOL.COM"},
+        {"TOOL", "C:\\P2", "C:\\P2\\TOOL.EXE"},
+        {"TOOL", "C:\\P3", "-"},
+        {"TOOL~1", "C:\\P3", "C:\\P3\\TOOL~1.COM"},
+        {"LONGTO~1", "C:\\P4", "C:\\P4\\LONGTO~1.COM"},
+        {"TOOL", "C:\\P5", "C:\\P5\\TOOL.BAT"},
+        {"FILE7", "C:\\P5", "-"},
+    };
+    for (const auto& c : cases)
+        for (const char* time : {"first", "again"}) {
+            std::string found;
+            const bool any =
+                dos::FindProgram(c.name, "", c.folder, &found) != dos::ProgramKind::kNone;
+            EXPECT_EQ(any ? found : "-", c.found) << c.name << " in " << c.folder << ", " << time;
+        }
+}
+
 // A kept one-name search is checked by the file it found, or by its folder
 // when it found none: each way another program can change what the search
 // would find shows at the next search.
