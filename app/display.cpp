@@ -37,7 +37,8 @@ constexpr int kRuleReplace = 0;
 // Columns of directory and extension rows, in characters.
 constexpr int kSizeColumn = 16, kAttribColumn = 44, kCommandColumn = 6;
 
-int16_t ls = 0; // row of the pointer drawn last, -1 for none
+int16_t ls = 0;     // row of the pointer drawn last, -1 for none
+int full_draws = 0; // of the whole list, counted up to 2
 
 // Icons read before, by the name they were found under: a file is read
 // again only when it is another version of itself (a write, even of the
@@ -180,6 +181,8 @@ void PrintItems(int16_t which) {
             DrawRow(which, (which - top) * spacing + yoff);
         return;
     }
+    // Drawn again: from now on its icons are looked at over and over.
+    if (full_draws < 2 && ++full_draws == 2) dos::WatchStamps();
     ClrBlock(0, kListTop, kListRight, kListBottom, 0);
     SetColor(1);
     SetRule(kRuleText);

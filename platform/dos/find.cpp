@@ -214,11 +214,10 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
 // its change times: a kept result costs one or two stats where a search
 // walks the whole path. A result is kept only when every one of those
 // times is older than the clock's tick at the search's start, so a change
-// made since is bound to give a later time. A file's stamp looked at a
-// second time is watched by the host's change notices where they can be
-// had (not at the first look, so a program that looks once pays nothing
-// for them): while no notice came since its stats last held, it holds
-// without them.
+// made since is bound to give a later time. A file's stamp looked at
+// again, once the program asked for it (WatchStamps), is watched by the
+// host's change notices where they can be had: while no notice came since
+// its stats last held, it holds without them.
 enum class Watched : uint8_t { kNotYet, kYes, kCannot };
 struct KeptResult {
     Error error;
@@ -363,7 +362,7 @@ Error GetFileStamp(const char* path, FileStamp* stamp) {
         // The watches are asked for before the stats they stand for are
         // taken, and again after a notice (a folder watched may have been
         // replaced by another).
-        if (r.watched != Watched::kCannot)
+        if (r.watched != Watched::kCannot && StampsWatched())
             r.watched = Watch(it->first.substr(0, it->first.find('\0')), r) ? Watched::kYes
                                                                             : Watched::kCannot;
         const uint64_t notices = Notices();
