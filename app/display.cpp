@@ -11,6 +11,9 @@
 #include "platform/dos/dos.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,8 @@ constexpr int kRuleReplace = 0;
 // Columns of directory and extension rows, in characters.
 constexpr int kSizeColumn = 16, kAttribColumn = 44, kCommandColumn = 6;
 
-int16_t ls = 0; // row of the pointer drawn last, -1 for none
+int16_t ls = 0;     // row of the pointer drawn last, -1 for none
+int full_draws = 0; // of the whole list, counted up to 2
 
 // Icons read before, by the name they were found under: a file is read
 // again only when it is another version of itself (a write, even of the
@@ -50,13 +54,19 @@ struct CachedIcon {
 constexpr size_t kCachedIcons = 64; // more than any menu shows at once
 std::vector<CachedIcon> icons;
 
-const CachedIcon& IconOf(const std::string& name, const dos::FileStamp& stamp) {
-    auto it = std::find_if(icons.begin(), icons.end(),
-                           [&name](const CachedIcon& c) { return c.name == name; });
+// `*slot`: where the icon of `name` was in the cache last time, so that it
+// is found there again without a search.
+const CachedIcon& IconOf(const std::string& name, const dos::FileStamp& stamp, size_t* slot) {
+    auto it = *slot < icons.size() && icons[*slot].name == name
+                  ? icons.begin() + static_cast<std::ptrdiff_t>(*slot)
+                  : std::find_if(icons.begin(), icons.end(),
+                                 [&name](const CachedIcon& c) { return c.name == name; });
+    if (it != icons.end()) *slot = static_cast<size_t>(it - icons.begin());
     if (it != icons.end() && it->stamp.settled && it->stamp.SameVersion(stamp)) return *it;
     if (it == icons.end()) {
         if (icons.size() == kCachedIcons) icons.clear();
         it = icons.insert(icons.end(), CachedIcon{name, {}, {}});
+        *slot = icons.size() - 1;
     }
     it->stamp = stamp;
     it->image.clear();
@@ -70,6 +80,34 @@ const CachedIcon& IconOf(const std::string& name, const dos::FileStamp& stamp) {
     }
     dos::Close(h);
     return *it;
+}
+
+// The names an entry's icon is looked for under, made for its program and
+// directory as they were and kept with them, so that a redraw makes none;
+// with the place of each one's icon in the cache. A name with wildcards
+// names no one file: it is left empty.
+struct IconNames {
+    char program[kTextSize] = {}, dir[kTextSize] = {};
+    bool made = false;
+    std::vector<std::string> names;
+    std::vector<size_t> slots;
+};
+IconNames icon_names[kSlots];
+
+IconNames& NamesOf(int entry) {
+    assert(entry >= 0 && entry < kSlots);
+    IconNames& n = icon_names[entry];
+    if (n.made && std::memcmp(n.program, p[entry], kTextSize) == 0 &&
+        std::memcmp(n.dir, d[entry], kTextSize) == 0)
+        return n;
+    std::memcpy(n.program, p[entry], kTextSize);
+    std::memcpy(n.dir, d[entry], kTextSize);
+    n.made = true;
+    n.names = IconFiles(entry);
+    for (std::string& name : n.names)
+        if (name.find_first_of("?*") != std::string::npos) name.clear();
+    n.slots.assign(n.names.size(), SIZE_MAX);
+    return n;
 }
 
 // The selected entry of a menu is shown, and launched, by its program in
@@ -143,6 +181,8 @@ void PrintItems(int16_t which) {
             DrawRow(which, (which - top) * spacing + yoff);
         return;
     }
+    // Drawn again: from now on its icons are looked at over and over.
+    if (full_draws < 2 && ++full_draws == 2) dos::WatchStamps();
     ClrBlock(0, kListTop, kListRight, kListBottom, 0);
     SetColor(1);
     SetRule(kRuleText);
@@ -184,13 +224,13 @@ void DispIcon(int16_t s, int16_t ps) {
     if (!kLayoutTable[layout - 1].icons) return;
     const int x = layout <= 6 && s % 2 == 1 ? kIconX2 : kIconX;
     const int y = ps - kIconAbove;
-    for (const std::string& name : IconFiles(s)) {
+    IconNames& names = NamesOf(s);
+    for (size_t i = 0; i < names.names.size(); ++i) {
+        const std::string& name = names.names[i];
         // Opened by name as LoadImg opens it: hidden and system files too.
         dos::FileStamp stamp;
-        if (name.find_first_of("?*") != std::string::npos ||
-            dos::GetFileStamp(name.c_str(), &stamp) != dos::kOk)
-            continue;
-        const CachedIcon& icon = IconOf(name, stamp);
+        if (name.empty() || dos::GetFileStamp(name.c_str(), &stamp) != dos::kOk) continue;
+        const CachedIcon& icon = IconOf(name, stamp, &names.slots[i]);
         if (icon.image.empty()) continue;
         // A larger picture is cut to the cell: it never reaches the
         // neighbouring rows, the title line or the key bar.

@@ -242,6 +242,13 @@ Error GetFileStamp(const char* path, FileStamp* stamp);
 // GetFileStamp of `path` found a plain file that is still the version
 // `stamp` tells, that file is opened without looking it up again.
 Error OpenStamped(const char* path, const FileStamp& stamp, int* handle);
+// From now on a file's stamp looked at again is kept by the host's notices
+// of changes in the folders on its way, where they can be had, rather than
+// by looking at the file each time. For a program that looks at the same
+// stamps over and over (the launcher's icons at every redraw), once it
+// does: watching a folder first costs the host about a look at each of its
+// entries, which a program that looks once should not pay.
+void WatchStamps();
 
 // DOS's canonical form of a path: drive, "\", upper case, "." and ".."
 // worked out, existing components by their DOS names ("C:\DOC\NOTES.TXT").

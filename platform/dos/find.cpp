@@ -214,11 +214,10 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
 // its change times: a kept result costs one or two stats where a search
 // walks the whole path. A result is kept only when every one of those
 // times is older than the clock's tick at the search's start, so a change
-// made since is bound to give a later time. A file's stamp looked at a
-// second time is watched by the host's change notices where they can be
-// had (not at the first look, so a program that looks once pays nothing
-// for them): while no notice came since its stats last held, it holds
-// without them.
+// made since is bound to give a later time. A file's stamp looked at
+// again, once the program asked for it (WatchStamps), is watched by the
+// host's change notices where they can be had: while no notice came since
+// its stats last held, it holds without them.
 enum class Watched : uint8_t { kNotYet, kYes, kCannot };
 struct KeptResult {
     Error error;
@@ -314,7 +313,7 @@ std::string KeyOf(const machine::Image& image, std::string_view text, uint8_t at
     const std::string_view cwd(dos.cwd[drive], strnlen(dos.cwd[drive], sizeof dos.cwd[drive]));
     if (root.empty()) return "";
     std::string key;
-    key.reserve(root.size() + cwd.size() + text.size() + 4);
+    key.reserve(root.size() + cwd.size() + text.size() + 5); // and GetFileStamp's mark
     key.append(root).append(1, '\0').append(cwd).append(1, '\0').append(text);
     key.append(1, '\0').append(1, static_cast<char>(attrib));
     return key;
@@ -345,15 +344,16 @@ Error StampOfFound(const KeptResult& result, bool settled, FileStamp* stamp) {
 // those stats are the stamp.
 Error GetFileStamp(const char* path, FileStamp* stamp) {
     const machine::Image& image = machine::Current();
-    if (DeviceAt(image, path, nullptr) != Device::kNone) return kFileNotFound;
     constexpr uint8_t kAnyFile = kHidden | kSystem;
     auto& kept = KeptResults();
     // Kept apart from FindFirst's results of the same search, which hold
     // the stored attributes this one does not read (no key of FindFirst's
-    // ends so: its pattern holds no NUL).
+    // ends so: its pattern holds no NUL). A kept search is looked up
+    // before devices are, as no device's name is kept.
     std::string key = KeyOf(image, path, kAnyFile);
     if (!key.empty()) key += kStampOnly;
     auto it = key.empty() ? kept.end() : kept.find(key);
+    if (it == kept.end() && DeviceAt(image, path, nullptr) != Device::kNone) return kFileNotFound;
     // A result is kept only once the clock has passed what it saw.
     if (it != kept.end()) {
         KeptResult& r = it->second;
@@ -362,7 +362,7 @@ Error GetFileStamp(const char* path, FileStamp* stamp) {
         // The watches are asked for before the stats they stand for are
         // taken, and again after a notice (a folder watched may have been
         // replaced by another).
-        if (r.watched != Watched::kCannot)
+        if (r.watched != Watched::kCannot && StampsWatched())
             r.watched = Watch(it->first.substr(0, it->first.find('\0')), r) ? Watched::kYes
                                                                             : Watched::kCannot;
         const uint64_t notices = Notices();

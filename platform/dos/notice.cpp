@@ -64,6 +64,12 @@ bool Reports(const struct statfs& fs) {
 
 constexpr unsigned kChanges = DN_MODIFY | DN_CREATE | DN_DELETE | DN_RENAME | DN_ATTRIB;
 constexpr size_t kMostWatched = 32; // folders; more than a menu's icons lie in
+// The host's first watch of a folder visits each of its entries it holds
+// (5 ms for 50,000): a folder whose size tells of some thousands of them
+// is looked at as before.
+constexpr off_t kLargestWatched = 256 * 1024;
+
+bool watch_stamps = false;
 
 // A folder watched: its descriptor, open for the process's life (the watch
 // lasts while it is), what it is, and the notices counted when its path was
@@ -128,8 +134,8 @@ bool WatchFolder(const std::string& folder) {
     struct statfs fs;
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    if (fstat(fd, &st) == 0 && fstatfs(fd, &fs) == 0 && Reports(fs) &&
-        fcntl(fd, F_NOTIFY, kChanges | DN_MULTISHOT) == 0) {
+    if (fstat(fd, &st) == 0 && st.st_size <= kLargestWatched && fstatfs(fd, &fs) == 0 &&
+        Reports(fs) && fcntl(fd, F_NOTIFY, kChanges | DN_MULTISHOT) == 0) {
         w = Watch{fd, st.st_dev, st.st_ino, now};
         return true;
     }
@@ -142,6 +148,14 @@ bool WatchFolder(const std::string& folder) {
 
 uint64_t Notices() {
     return notices.load(std::memory_order_relaxed);
+}
+
+void WatchStamps() {
+    watch_stamps = true;
+}
+
+bool StampsWatched() {
+    return watch_stamps;
 }
 
 bool WatchFolders(const std::string& root, const std::string& folder) {

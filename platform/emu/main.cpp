@@ -10,6 +10,7 @@
 #include "platform/machine/image.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ bool SameFile(int a, int b) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Blocks of 64 KiB and more straight from the kernel, zero and untouched
+    // until used: the emulator library's port map, which our port handler
+    // never reads, is not then cleared page by page by calloc.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     if (argc < 1 || !argv[0]) return kRefused;
     const std::string program = argv[0];
     const std::string tail = argc > 1 ? argv[1] : "";

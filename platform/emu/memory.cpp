@@ -13,6 +13,23 @@ constexpr uint32_t kRomLinear = machine::kRomSeg * 16u + machine::kRomOff;
 constexpr uint32_t kRomStart = kTrapStart; // the handler entries, then the machine's ROM
 constexpr uint8_t kIntOp = 0xCD, kRetfImm = 0xCA, kRetf = 0xCB;
 
+// The fonts at the addresses int 5Fh function 10h gives are the machine's
+// ROM: a read takes its byte from the font's rows (little-endian words),
+// so a program that never looks at them has nothing copied; between the
+// fonts there is nothing.
+uint8_t FontByte(uint32_t addr) {
+    int fonts = 0;
+    const gfx::Font* font = gfx::Fonts(&fonts);
+    for (int i = 0; i < fonts; ++i) {
+        const uint32_t start = font[i].segment * 16u + gfx::kFontOffset;
+        if (addr >= start && addr - start < gfx::FontBytes(font[i])) {
+            const uint16_t word = font[i].rows[(addr - start) / 2];
+            return static_cast<uint8_t>((addr - start) & 1 ? word >> 8 : word);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 Memory::Memory(machine::Image& image)
@@ -26,16 +43,6 @@ Memory::Memory(machine::Image& image)
         std::memcpy(entry, code, kTrapSize);
     }
     ram[kTrapSeg * 16u + kRetfOff] = kRetf;
-    // The fonts at the addresses int 5Fh function 10h gives.
-    int fonts = 0;
-    const gfx::Font* font = gfx::Fonts(&fonts);
-    for (int i = 0; i < fonts; ++i) {
-        uint8_t* to = &ram[font[i].segment * 16u + gfx::kFontOffset];
-        for (uint32_t w = 0; w < gfx::FontBytes(font[i]) / 2; ++w) {
-            to[2 * w] = static_cast<uint8_t>(font[i].rows[w]);
-            to[2 * w + 1] = static_cast<uint8_t>(font[i].rows[w] >> 8);
-        }
-    }
     // The program's vectors: the machine's, with every one that leads to the
     // palmtop's own handlers in ROM leading to that interrupt's entry.
     std::memcpy(&ram[0], image.low, kVectorsEnd);
@@ -88,8 +95,9 @@ uint8_t Memory::Read8(uint32_t addr) const {
     if (addr >= kMonoText && addr < kColorText + kTextWindow) {
         if (const uint8_t* cell = ScreenByte(addr)) return *cell;
         if (const uint8_t* pixels = PlaneByte(addr)) return *pixels;
-    } else if (addr >= kMemTop * 16u && addr < kRomStart &&
-               !(addr >= gfx::kFontsStart && addr < gfx::kFontsEnd)) {
+    } else if (addr >= gfx::kFontsStart && addr < gfx::kFontsEnd) {
+        return FontByte(addr);
+    } else if (addr >= kMemTop * 16u && addr < kRomStart) {
         return 0xFF; // where nothing answers, a PC reads all bits set
     }
     return ram_.get()[addr];

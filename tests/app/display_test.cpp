@@ -189,6 +189,37 @@ TEST_F(DisplayTest, IconsAreDrawnAsTheirFilesAreNow) {
     EXPECT_EQ(Count(25, 8, 32, 15), 64);
 }
 
+// An entry given another program or directory shows, at its next redraw,
+// the icon of what it names now.
+TEST_F(DisplayTest, AnEditedEntryShowsTheIconOfWhatItNamesNow) {
+    std::filesystem::create_directory(dir_ / "DOC");
+    WriteIcon("EDIT.ICN", 16, 16);
+    WriteIcon("DOC/CALC.ICN", 8, 8);
+    // Past the host clock's tick, so what is kept of the files is trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The ink of the icon's cell below y 10, where each redraw clears the
+    // list: the 16 x 16 icon has 16 x 14 pixels there, the 8 x 8 one 8 x 6.
+    constexpr int kEdit = 16 * 14, kCalc = 8 * 6;
+    const struct {
+        const char* program;
+        const char* dir;
+        int ink;
+    } edits[] = {
+        {"EDIT.COM", "", kEdit},        {"NONE.COM", "", 0},
+        {"EDIT.COM X.TXT", "", kEdit},  {"CALC.COM", "", 0},
+        {"CALC.COM", "C:\\DOC", kCalc}, {"EDIT.COM", "C:\\DOC", kEdit},
+        {"C:\\DOC\\CALC", "", kCalc},   {"", "", 0},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(std::string(e.program) + " in " + e.dir);
+        ShowEditor(e.dir);
+        CopyText(p[0], e.program);
+        SetDisplay(0);
+        SetDisplay(0);
+        EXPECT_EQ(Count(25, 10, 40, 23), e.ink);
+    }
+}
+
 // Icon files are opened by name, as DOS opens hidden and system files.
 TEST_F(DisplayTest, HiddenAndSystemIconFilesAreDrawnLikeAnyOther) {
     std::filesystem::create_directory(dir_ / "DOC");

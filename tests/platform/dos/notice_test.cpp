@@ -12,7 +12,13 @@
 
 namespace {
 
-using NoticeTest = DriveTest;
+class NoticeTest : public DriveTest {
+  protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        dos::WatchStamps();
+    }
+};
 
 // Looks at `path` as the launcher's redraws do, until its stamp is kept
 // and watched: past the host clock's tick, then twice more.
