@@ -90,10 +90,12 @@ struct Stamp {
     ino_t ino;
     off_t size;
     timespec mtime, ctime;
+    bool other_names; // a file with more names (hard links) than this one
 };
 
 Stamp StampOf(const std::string& host, Look look, const struct stat& st) {
-    return Stamp{host, look, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return Stamp{host,       look,       st.st_dev,  st.st_ino,
+                 st.st_size, st.st_mtim, st.st_ctim, !S_ISDIR(st.st_mode) && st.st_nlink > 1};
 }
 
 bool Same(const timespec& a, const timespec& b) {
@@ -245,13 +247,14 @@ bool StillHolds(const KeptResult& kept) {
 // Asks for notices of every change that could alter a kept result: in the
 // folder of each entry it stamps, or in the folder it stamps, and on the
 // way to them from the drive's folder `root`. Not where it stamps where a
-// link leads, which may be anywhere.
+// link leads, which may be anywhere, nor a file of more names than one: a
+// write through another name is a notice in that name's folder only.
 bool Watch(const std::string& root, const KeptResult& kept) {
     for (const Stamp& s : kept.stamps) {
         const bool link = std::any_of(kept.stamps.begin(), kept.stamps.end(), [&s](const Stamp& o) {
             return o.look != s.look && o.host == s.host;
         });
-        if (link) return false;
+        if (link || s.other_names) return false;
         const std::string folder =
             s.look == Look::kOwn ? s.host.substr(0, s.host.rfind('/')) : s.host;
         if (!WatchFolders(root, folder)) return false;

@@ -117,7 +117,7 @@ bool WatchFolder(const std::string& folder) {
     auto& watches = Watches();
     auto it = watches.find(folder);
     if (it != watches.end() && it->second.seen == Notices()) return it->second.fd >= 0;
-    struct stat st;
+    struct stat st = {};
     if (it != watches.end() && StillThere(folder, it->second, &st)) {
         it->second.seen = Notices();
         return it->second.fd >= 0;

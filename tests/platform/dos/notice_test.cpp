@@ -31,11 +31,15 @@ dos::Error Kept(const char* path, dos::FileStamp* stamp) {
 }
 
 TEST_F(NoticeTest, EveryChangeShowsAtTheNextLook) {
+    const auto link_elsewhere = [&] {
+        ASSERT_EQ(link(Host("sub/icon.icn").c_str(), (base_ + "/other.icn").c_str()), 0);
+    };
     const struct {
         const char* what;
         const char* path;
         std::function<void()> change;
         dos::Error error; // of the look after the change
+        std::function<void()> before = [] {};
     } changes[] = {
         {"the same size written again", "SUB\\ICON.ICN", [&] { MakeFile("sub/icon.icn", "wxyz"); },
          dos::kOk},
@@ -67,12 +71,17 @@ TEST_F(NoticeTest, EveryChangeShowsAtTheNextLook) {
          dos::kFileNotFound},
         {"made where there was none", "SUB\\NEW.ICN", [&] { MakeFile("sub/new.icn", "abcd"); },
          dos::kOk},
+        {"written through its name outside the drive", "SUB\\ICON.ICN",
+         [&] { std::ofstream(base_ + "/other.icn", std::ios::binary) << "wxyz"; }, dos::kOk,
+         link_elsewhere},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(Host("sub"));
         std::filesystem::remove_all(Host("old"));
+        std::filesystem::remove(base_ + "/other.icn");
         MakeFile("sub/icon.icn", "abcd");
+        c.before();
         const bool there = std::string(c.path) == "SUB\\ICON.ICN";
         dos::FileStamp before, after;
         ASSERT_EQ(Kept(c.path, &before), there ? dos::kOk : dos::kFileNotFound);
