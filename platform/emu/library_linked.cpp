@@ -3,7 +3,7 @@
 namespace emu {
 
 // The dynamic loader bound the library before the program started.
-bool BindLibrary(std::string*) {
+bool BindLibrary(char**, std::string*) {
     return true;
 }
 

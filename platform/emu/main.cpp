@@ -41,6 +41,13 @@ int main(int argc, char** argv) {
     // never reads, is not then cleared page by page by calloc.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     if (argc < 1 || !argv[0]) return kRefused;
+    // First, before anything is opened: a program that cannot load the
+    // library gives its place to one that can.
+    std::string error;
+    if (!emu::BindLibrary(argv, &error)) {
+        std::fprintf(stderr, "palmtop-dos: %s\n", error.c_str());
+        return kRefused;
+    }
     const std::string program = argv[0];
     const std::string tail = argc > 1 ? argv[1] : "";
     machine::Image& img = machine::Current();
@@ -64,11 +71,6 @@ int main(int argc, char** argv) {
         return kRefused;
     }
     const std::vector<std::string> env = dos::Environment();
-    std::string error;
-    if (!emu::BindLibrary(&error)) {
-        std::fprintf(stderr, "palmtop-dos: %s\n", error.c_str());
-        return kRefused;
-    }
 
     emu::Process process(img, streams);
     // The runner's --cpu-speed, for every DOS program of the run.

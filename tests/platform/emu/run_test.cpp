@@ -5,6 +5,8 @@
 #include "platform/machine/text_mode.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -400,16 +402,25 @@ TEST_F(RunTest, TraceNamesEveryInterruptCall) {
 }
 
 // Typed in a host shell, outside any palmtop, palmtop-dos finds no drive to
-// load from: DOS's message, its errorlevel, then the way to the palmtop.
+// load from: DOS's message, its errorlevel, then the way to the palmtop. So
+// does one linked whole that cannot load the emulator library: the
+// palmtop-dos it gives its place to answers.
 TEST_F(RunTest, FromAHostShellItNamesTheWayToThePalmtop) {
-    const std::string command = "env -u PALMTOP_MACHINE " PALMTOP_DOS " GAME.COM </dev/null >" +
-                                C("host.out") + " 2>" + C("host.err");
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 11);
-    EXPECT_EQ(FileText(C("host.out")), "");
-    EXPECT_EQ(FileText(C("host.err")), std::string(PALMTOP_DOS) +
-                                           ": File not found\n"
-                                           "palmtop-dos runs inside the palmtop: start the palmtop "
-                                           "with the command \"palmtop\"\n");
+    std::vector<std::string> programs = {PALMTOP_DOS};
+#ifdef PALMTOP_DOS_UNBOUND
+    programs.push_back(PALMTOP_DOS_UNBOUND);
+#endif
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        const std::string command = "env -u PALMTOP_MACHINE " + program + " GAME.COM </dev/null >" +
+                                    C("host.out") + " 2>" + C("host.err");
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 11);
+        EXPECT_EQ(FileText(C("host.out")), "");
+        const std::string name = program.substr(program.rfind('/') + 1);
+        EXPECT_EQ(FileText(C("host.err")), program + ": File not found\n" + name +
+                                               " runs inside the palmtop: start the palmtop "
+                                               "with the command \"palmtop\"\n");
+    }
 }
