@@ -105,9 +105,11 @@ void LearnName(const std::string& folder, const struct stat& st, const timespec&
 
 // Learns, with one reading of a small folder and no aliases given, which
 // entries DOS knows by `names` (DOS names without "~", as an alias has
-// one), unless this program knows them all already or the folder is too
-// big to read for a few names; the lookups of those names that follow
-// then cost no system call for a name there is none of.
+// one, looked up in that order) and by every other name without "~",
+// unless this program knows all of `names` already, the first it does not
+// know is there by its plain name, the folder changed in the clock's
+// present tick, or it is too big to read for a few names; the lookups in
+// it that follow then cost no system call for a name there is none of.
 void LearnFittingNames(const std::string& folder, const struct stat& st,
                        const std::vector<std::string>& names);
 

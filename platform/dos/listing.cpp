@@ -282,6 +282,9 @@ struct Cached {
     // not for a listing this program brought up to date in the tick of its
     // own change, which another program may change again unseen.
     bool clock_passed = true;
+    // Whether `spelled` holds every entry known by its own name (upper-cased),
+    // so that a name without "~" (no alias) that it lacks is none.
+    bool fitting = false;
 };
 
 // More names than a program looks up one by one in a folder it has not
@@ -482,8 +485,12 @@ bool KnownName(const std::string& folder, const struct stat& st, const std::stri
         return true;
     }
     auto known = it->second.spelled.find(name);
-    if (known == it->second.spelled.end()) return false;
-    *host = known->second;
+    if (known != it->second.spelled.end()) {
+        *host = known->second;
+        return true;
+    }
+    if (!it->second.fitting || name.find('~') != std::string::npos) return false;
+    host->clear();
     return true;
 }
 
@@ -504,7 +511,10 @@ void LearnName(const std::string& folder, const struct stat& st, const timespec&
     }
     Cached& c = it->second;
     if (c.listing) return; // it knows every name
-    if (c.spelled.size() >= kSpelledNames) c.spelled.clear();
+    if (c.spelled.size() >= kSpelledNames) {
+        c.spelled.clear();
+        c.fitting = false;
+    }
     c.spelled[name] = host;
 }
 
@@ -513,29 +523,48 @@ void LearnFittingNames(const std::string& folder, const struct stat& st,
     // A folder of one block: more and its kept names are cheaper to read.
     constexpr off_t kSmallFolder = 4096;
     if (st.st_size > kSmallFolder || !ReadSearchable(st.st_mode)) return;
-    bool unknown = false;
+    const std::string* unknown = nullptr;
     for (const std::string& name : names) {
         std::string host;
         if (name.find('~') != std::string::npos) return; // maybe an alias
-        if (!KnownName(folder, st, name, &host)) unknown = true;
+        if (!unknown && !KnownName(folder, st, name, &host)) unknown = &name;
     }
     if (!unknown) return;
     timespec start;
     clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    // What is seen of a folder changed in this tick cannot be kept (LearnName).
+    if (!CoarseClockPassed(st.st_mtim, start)) return;
+    // The first name to look up, there by its own name in upper or lower
+    // case, ends the search without a reading (it is the one, as with
+    // HostEntry).
+    const std::string lower = Lower(*unknown);
+    struct stat entry;
+    for (const std::string* spelling : {unknown, &lower})
+        if (lstat(HostPath(folder, *spelling).c_str(), &entry) == 0) {
+            LearnName(folder, st, start, *unknown, *spelling);
+            return;
+        }
     std::vector<std::string> hosts, fitting;
     if (HostNames(folder, &hosts) != kOk) return;
-    // Only an entry whose host name is one of the names in some case can be
-    // known by it: every other gets another fitting name or an alias (with
-    // "~"). Named among themselves, they get the names they get among all.
+    // Only an entry whose host name is a DOS name once upper-cased can be
+    // known by a name without "~": every other gets an alias. Named among
+    // themselves, they get the names they get among all, so the folder's
+    // other names need not be given aliases.
     for (std::string& host : hosts)
-        if (std::find(names.begin(), names.end(), Upper(host)) != names.end())
+        if (std::string dos; DosComponent(host, false, &dos) && dos == Upper(host))
             fitting.push_back(std::move(host));
     const std::vector<ShortName> named = ShortNames(std::move(fitting));
-    for (const std::string& name : names) {
-        auto it = std::find_if(named.begin(), named.end(),
-                               [&name](const ShortName& n) { return n.dos == name; });
-        LearnName(folder, st, start, name, it == named.end() ? "" : it->host);
-    }
+    for (const std::string& name : names)
+        LearnName(folder, st, start, name, "");
+    auto it = Cache().find(folder);
+    if (it == Cache().end() || !Current(it->second, st) || it->second.listing) return; // not kept
+    Cached& c = it->second;
+    for (const std::string& name : names)
+        c.spelled.erase(name);
+    if (c.spelled.size() + named.size() > kSpelledNames) c.spelled.clear();
+    for (const ShortName& n : named)
+        if (n.dos.find('~') == std::string::npos) c.spelled[n.dos] = n.host;
+    c.fitting = c.spelled.size() <= kSpelledNames;
 }
 
 const ShortName* Listing::Find(std::string_view dos_name) const {

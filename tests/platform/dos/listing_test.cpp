@@ -262,6 +262,9 @@ TEST_F(ListingTest, TheProgramSearchFindsWhatTheListingNames) {
     MakeFile("p5/Tool.Bat");
     for (int i = 0; i < 300; ++i)
         MakeFile("p5/file" + std::to_string(i) + ".txt");
+    MakeFile("p6/Tool.Bat");
+    MakeFile("p6/other.exe");
+    MakeFile("p6/long other.com");
     WaitOutCoarseClock(); // so that what a search learns is kept
     const struct {
         const char *name, *folder, *found;
@@ -270,9 +273,14 @@ TEST_F(ListingTest, TheProgramSearchFindsWhatTheListingNames) {
         {"TOOL", "C:\\P2", "C:\\P2\\TOOL.EXE"},
         {"TOOL", "C:\\P3", "-"},
         {"TOOL~1", "C:\\P3", "C:\\P3\\TOOL~1.COM"},
+
         {"LONGTO~1", "C:\\P4", "C:\\P4\\LONGTO~1.COM"},
         {"TOOL", "C:\\P5", "C:\\P5\\TOOL.BAT"},
         {"FILE7", "C:\\P5", "-"},
+        {"TOOL", "C:\\P6", "C:\\P6\\TOOL.BAT"},
+        {"OTHER", "C:\\P6", "C:\\P6\\OTHER.EXE"}, // from the reading for TOOL
+        {"LONGOT~1", "C:\\P6", "C:\\P6\\LONGOT~1.COM"},
+        {"LONG", "C:\\P6", "-"},
     };
     for (const auto& c : cases)
         for (const char* time : {"first", "again"}) {
