@@ -31,15 +31,16 @@ void PackTime(std::time_t t, uint16_t* date, uint16_t* time) {
 
 namespace {
 
-// A search that admits hidden and system entries and gives no attributes
-// back (a file's stamp) spares reading them: the type is in the stat.
+// A search that admits hidden and system entries and gives neither their
+// attributes nor their dates back (a file's stamp) spares reading and
+// working them out: the type is in the stat.
 enum class Stored { kRead, kNotNeeded };
 
 FindData::Match MatchOf(std::string name, const std::string& host, const struct stat& st,
                         Stored stored) {
     const uint8_t attrib = stored == Stored::kRead ? HostAttributes(host, st) : ModeAttributes(st);
     FindData::Match m{std::move(name), host, attrib, 0, 0, 0};
-    PackTime(st.st_mtime, &m.wr_date, &m.wr_time);
+    if (stored == Stored::kRead) PackTime(st.st_mtime, &m.wr_date, &m.wr_time);
     if (S_ISREG(st.st_mode))
         m.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
     return m;
@@ -192,7 +193,7 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
         std::string host;
         struct stat st;
         if (HostEntry(dir.host, dir_st, wanted, &host, &st) == kOk && !host.empty())
-            consider(wanted, dir.host + "/" + host, &st);
+            consider(wanted, HostPath(dir.host, host), &st);
         else
             depend(dir.host, Look::kFollowed, dir_st);
         return kOk;
@@ -205,7 +206,7 @@ Error Search(const machine::Image& image, const Resolved& dir, const struct stat
     if (Error e = ListFolder(dir.host, &listing)) return e;
     for (uint32_t i : listing->by_dos) {
         const ShortName& entry = listing->names[i];
-        consider(entry.dos, dir.host + "/" + entry.host, nullptr);
+        consider(entry.dos, HostPath(dir.host, entry.host), nullptr);
     }
     std::reverse(found->begin(), found->end());
     return kOk;
@@ -229,9 +230,10 @@ struct KeptResult {
     uint64_t held_at = 0; // the notices counted when its stats last held
 };
 
+// Never destroyed: a program's end need not take its caches apart.
 std::unordered_map<std::string, KeptResult>& KeptResults() {
-    static std::unordered_map<std::string, KeptResult> kept;
-    return kept;
+    static auto* kept = new std::unordered_map<std::string, KeptResult>;
+    return *kept;
 }
 
 bool StillHolds(const KeptResult& kept) {

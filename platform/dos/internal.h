@@ -35,6 +35,15 @@ Error Walk(const machine::Image& image, const DosPath& path, Use use, Resolved* 
 Error FirstFileIn(const machine::Image& image, const DosPath& folder,
                   const std::vector<std::string>& names, Use use, Resolved* out);
 
+// The host path of the entry `name` of the host folder `folder`, made in
+// one piece: paths are made at every step of every lookup.
+inline std::string HostPath(std::string_view folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder).append(1, '/').append(name);
+    return path;
+}
+
 // Whether a folder's mode lets its owner read and search it; DOS goes by
 // that whoever asks (root included), as it is to the palmtop's user.
 bool ReadSearchable(mode_t mode);

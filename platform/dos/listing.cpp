@@ -84,9 +84,11 @@ struct KeptFile {
     std::shared_ptr<const KeptNames> names;
 };
 
+// The caches of this file are never destroyed: a program's end need not
+// take them apart.
 std::unordered_map<std::string, KeptFile>& KeptFiles() {
-    static std::unordered_map<std::string, KeptFile> files;
-    return files;
+    static auto* files = new std::unordered_map<std::string, KeptFile>;
+    return *files;
 }
 
 void RememberNames(const std::string& folder, std::string_view text,
@@ -313,8 +315,8 @@ bool Apply(Listing& listing, const FolderEdit& edit) {
 }
 
 std::unordered_map<std::string, Cached>& Cache() {
-    static std::unordered_map<std::string, Cached> cache;
-    return cache;
+    static auto* cache = new std::unordered_map<std::string, Cached>;
+    return *cache;
 }
 
 // The listing of a folder as FolderListing gives it; `loaded` as with Read.
@@ -436,7 +438,7 @@ Error FindName(const std::string& folder, const struct stat& st, const std::stri
             std::shared_ptr<const KeptNames> from; // the names by_dos was made of
             std::unordered_map<std::string, std::string> by_dos;
         };
-        static std::unordered_map<std::string, Known> known;
+        static auto& known = *new std::unordered_map<std::string, Known>;
         const std::string stamp = StampOf(st);
         auto k = known.find(folder);
         if (k == known.end() || k->second.stamp != stamp) {

@@ -79,7 +79,7 @@ bool ReadSearchable(mode_t mode) {
 Error HostEntry(const std::string& folder, const struct stat& folder_st, const std::string& name,
                 std::string* host, struct stat* st, std::shared_ptr<const Listing>* seen) {
     if (KnownName(folder, folder_st, name, host) &&
-        (host->empty() || lstat((folder + "/" + *host).c_str(), st) == 0))
+        (host->empty() || lstat(HostPath(folder, *host).c_str(), st) == 0))
         return kOk;
     host->clear();
     timespec start;
@@ -87,7 +87,7 @@ Error HostEntry(const std::string& folder, const struct stat& folder_st, const s
     const std::string lower = Lower(name);
     for (const std::string* spelling : {&name, &lower})
         if ((spelling == &name || lower != name) &&
-            lstat((folder + "/" + *spelling).c_str(), st) == 0) {
+            lstat(HostPath(folder, *spelling).c_str(), st) == 0) {
             *host = *spelling;
             LearnName(folder, folder_st, start, name, *host);
             return kOk;
@@ -97,7 +97,7 @@ Error HostEntry(const std::string& folder, const struct stat& folder_st, const s
     } else if (Error e = FindName(folder, folder_st, name, host, seen)) {
         return e;
     }
-    if (!host->empty() && lstat((folder + "/" + *host).c_str(), st) != 0) return kPathNotFound;
+    if (!host->empty() && lstat(HostPath(folder, *host).c_str(), st) != 0) return kPathNotFound;
     LearnName(folder, folder_st, start, name, *host);
     return kOk;
 }
@@ -249,11 +249,11 @@ Error Step(Walked* w, const std::string& name, bool last,
     w->at.names.push_back(name);
     if (host.empty()) {
         if (!last) return kPathNotFound;
-        w->at.host = parent + "/" + Lower(name);
+        w->at.host = HostPath(parent, Lower(name));
         w->at.exists = w->at.is_dir = false;
         return kOk;
     }
-    w->at.host = parent + "/" + host;
+    w->at.host = HostPath(parent, host);
     if (S_ISLNK(w->st.st_mode)) {
         w->linked = true;
         if (stat(w->at.host.c_str(), &w->st) != 0) return kPathNotFound; // a dangling link
