@@ -101,6 +101,7 @@ int16_t Program::Run(std::span<const std::string_view> words) {
         DispatchWord(word);
         if (ended_) return exit_code_;
     }
+    std::fflush(out_); // the confirmations, before a mode change clears them away
     if (pending_mode_ != 0) SetVideoMode(static_cast<uint8_t>(pending_mode_));
     if (pending_zoom_ != 0) SetZoom(static_cast<uint8_t>(pending_zoom_));
     return exit_code_;
@@ -130,6 +131,7 @@ void Program::DispatchWord(std::string_view word) {
 }
 
 void Program::ShowUsage() {
+    std::fflush(out_);
     SetVideoMode(kModeCga);
     SetZoom(kZoomCga80x25);
     for (const char* text : kUsage)
@@ -139,6 +141,7 @@ void Program::ShowUsage() {
 void Program::ShowThanks() {
     pending_zoom_ = BiosByte(hw::bda::kZoom);
     pending_mode_ = BiosByte(hw::bda::kVideoMode);
+    std::fflush(out_);
     SetVideoMode(kModeCga);
     SetZoom(kZoomCga40x25);
     std::fputs(kThanks, err_);
@@ -153,6 +156,7 @@ void Program::ConfirmWord(std::string_view word) {
 // A character the word lacks is shown as the terminator it is, a NUL byte,
 // which the DOS console shows as a blank.
 void Program::RejectWord(std::string_view word, size_t pos, int16_t code) {
+    std::fflush(out_);
     std::fprintf(err_, "\n \n Bad Command Line Argument  %.*s  - ", static_cast<int>(word.size()),
                  word.data());
     std::fputc(At(word, pos), err_);
@@ -163,8 +167,8 @@ void Program::RejectWord(std::string_view word, size_t pos, int16_t code) {
 
 // Both streams go out before the key wait, so the user sees what to answer.
 void Program::PressAnyKey(const char* prompt) {
-    std::fputs(prompt, err_);
     std::fflush(out_);
+    std::fputs(prompt, err_);
     std::fflush(err_);
     WaitAnyKey();
 }
@@ -285,6 +289,7 @@ void Program::CmdDisplay(std::string_view word, const DisplayType& type) {
     }
     const uint8_t zoom = type.zoom[digit - 1];
     if (zoom == kZoomNotAllowed) {
+        std::fflush(out_);
         std::fprintf(err_, "\n  Zoom %d not allowed in MDA mode \n", digit);
         PressAnyKey(kPressAnyKey);
         std::fputs("\n", err_);

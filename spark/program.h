@@ -42,7 +42,9 @@ inline constexpr size_t kReportNameMax = 81;
 
 // One run of the program. Messages go to the two console streams: help,
 // confirmations and the on-screen report to `out`, errors, prompts and the
-// thanks screen to `err`.
+// thanks screen to `err`. `out` may be buffered: it is flushed before
+// anything is written to `err`, before a video mode is set and before a
+// key wait.
 class Program {
   public:
     Program(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}

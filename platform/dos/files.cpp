@@ -759,7 +759,11 @@ Error Truncate(int handle) {
         return kOk;
     GiveBackReadAhead(f);
     off_t at = lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(f->fd, at) != 0) return FromErrno(errno);
+    if (at < 0) return FromErrno(errno);
+    // Already that long (a file written over with as much as it held): the
+    // write has set its times, and a cut to the same length only costs the
+    // file system a journal entry.
+    if (at != st.st_size && ftruncate(f->fd, at) != 0) return FromErrno(errno);
     return kOk;
 }
 

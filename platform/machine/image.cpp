@@ -6,6 +6,7 @@
 #include "platform/gfx/service.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,6 +25,10 @@ namespace {
 
 Image* current = nullptr;
 bool on_palmtop = false;
+// What a palmtop program's heap grows by at once, and how much free space
+// at its top it keeps (pages never touched cost nothing).
+constexpr int kHeapStep = 256 << 10;
+constexpr int kHeapKept = 8 << 20;
 
 // Entry points of the interrupt handlers in the ROM stub area: an IRET for
 // services nobody installed, a far jump where the System Manager sits.
@@ -244,6 +249,11 @@ void StartUp(Image& img, const Config& config) {
 Image& Current() {
     if (current) return *current;
     if (const char* path = std::getenv(kMachineVariable); path && *path) {
+        // A program of the palmtop lives for a key or two: the heap it has
+        // grown stays its own, so a block freed at the top (a folder's read
+        // buffer) is not given back to the kernel only to be asked for again.
+        mallopt(M_TRIM_THRESHOLD, kHeapKept);
+        mallopt(M_TOP_PAD, kHeapStep);
         std::string error;
         if (Image* img = OpenFile(path, &error)) {
             if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
