@@ -116,6 +116,14 @@ TEST_F(FilesTest, EveryCallAfterReadLineGoesOnBehindTheLine) {
              return Rest(h);
          },
          "", "one\r\n"},
+        {"truncate at the end",
+         [](int h) {
+             const std::string rest = Rest(h);
+             dos::Truncate(h);
+             dos::Write(h, "!", 1);
+             return rest;
+         },
+         "two\r\nthree", "one\r\ntwo\r\nthree!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
