@@ -28,7 +28,7 @@ bool on_palmtop = false;
 // What a palmtop program's heap grows by at once, and how much free space
 // at its top it keeps (pages never touched cost nothing).
 constexpr int kHeapStep = 256 << 10;
-constexpr int kHeapKept = 8 << 20;
+constexpr int kHeapKept = 1 << 20;
 
 // Entry points of the interrupt handlers in the ROM stub area: an IRET for
 // services nobody installed, a far jump where the System Manager sits.
