@@ -88,6 +88,18 @@ Error FullPath(const char* path, std::string* full) {
     return kOk;
 }
 
+Error CanonicalPath(const char* path, std::string* full) {
+    const machine::Image& image = machine::Current();
+    DosPath dos_path;
+    if (Error e = ParsePath(image, path, false, &dos_path)) return e;
+    // A walk names each component as the path does: the form is the same.
+    Resolved r;
+    r.drive = dos_path.drive;
+    r.names = dos_path.names;
+    *full = r.Full();
+    return kOk;
+}
+
 int GetDrive() {
     return machine::Current().dos.current_drive;
 }

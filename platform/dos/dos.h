@@ -254,6 +254,9 @@ void WatchStamps();
 // worked out, existing components by their DOS names ("C:\DOC\NOTES.TXT").
 // The last component need not exist.
 Error FullPath(const char* path, std::string* full);
+// The same form made from the path alone, as int 21h function 60h
+// (TRUENAME) makes it: no component need exist.
+Error CanonicalPath(const char* path, std::string* full);
 
 // ---- Drives ----------------------------------------------------------------
 

@@ -126,6 +126,10 @@ class Dos {
     void CreateTemporaryFile();
     void CreateNewFile();
     void CanonicalizePath();
+    // The PSP's own table of 20 handles serves any count up to its size, as
+    // in DOS; a larger table would need memory of its own, which this DOS
+    // does not give: refused as DOS refuses one it has no memory for.
+    void SetHandleCount() { r_.bx <= dos::kHandles ? Ok(r_) : Fail(dos::kInsufficientMemory); }
     void CommitFile() { Result(dos::Commit(r_.bx)); }
     void ExtendedOpenCreate();
 
@@ -674,7 +678,10 @@ void Dos::CreateNewFile() {
 
 void Dos::CanonicalizePath() {
     std::string full;
-    if (dos::Error e = dos::FullPath(Path(r_.ds, r_.si).c_str(), &full)) return Fail(e);
+    // As DOS: the path need not exist; a drive that is not there is a
+    // malformed path (error 3).
+    if (dos::Error e = dos::CanonicalPath(Path(r_.ds, r_.si).c_str(), &full))
+        return Fail(e == dos::kInvalidDrive ? dos::kPathNotFound : e);
     full.resize(std::min(full.size(), kPathMax - 1));
     mem_.CopyOut(r_.es, r_.di, full.c_str(), full.size() + 1);
     Ok(r_);
@@ -748,6 +755,7 @@ constexpr Function kFunctions[] = {
     {0x5B, "Create new file", &Dos::CreateNewFile},
     {0x60, "Canonicalize path", &Dos::CanonicalizePath},
     {0x62, "Get current PSP", &Dos::GetCurrentPsp},
+    {0x67, "Set handle count", &Dos::SetHandleCount},
     {0x68, "Commit file", &Dos::CommitFile},
     {0x6C, "Extended open or create", &Dos::ExtendedOpenCreate},
 };

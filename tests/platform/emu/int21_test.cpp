@@ -200,6 +200,49 @@ TEST_F(Int21Test, TemporaryFilesGetNewNamesInTheCallersBuffer) {
     EXPECT_EQ(Call(Regs(0x5A00, 0, 0, kText)).ax, dos::kPathNotFound);
 }
 
+// 60h gives a path's canonical form from the path alone, as DOS does: the
+// folders on the way need not exist; a drive that is not there is error 3.
+TEST_F(Int21Test, TrueNameNeedsNoFileOrFolder) {
+    std::filesystem::create_directory(Host("doc"));
+    const struct {
+        const char* path;
+        const char* full; // nullptr: carry set, AX = 3
+    } cases[] = {
+        {"doc\\notes.txt", "C:\\DOC\\NOTES.TXT"},
+        {"c:/none/deeper/x.txt", "C:\\NONE\\DEEPER\\X.TXT"},
+        {"\\none\\..\\doc\\.\\a.b", "C:\\DOC\\A.B"},
+        {"Q:\\X.TXT", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Name(c.path);
+        emu::Cpu in = Regs(0x6000);
+        in.si = kText;
+        in.di = kText + 0x100;
+        const emu::Cpu out = Call(in);
+        if (!c.full) {
+            EXPECT_TRUE(Carry(out));
+            EXPECT_EQ(out.ax, dos::kPathNotFound);
+            continue;
+        }
+        ASSERT_FALSE(Carry(out));
+        EXPECT_EQ(process_->mem().String(psp_, kText + 0x100), c.full);
+    }
+}
+
+// 67h takes any handle count the PSP's table of 20 holds; more is refused
+// for want of memory.
+TEST_F(Int21Test, HandleCountsUpToTheTableAreTaken) {
+    for (uint16_t count : {0, 5, 20, 21, 255}) {
+        SCOPED_TRACE(count);
+        const emu::Cpu out = Call(Regs(0x6700, count));
+        EXPECT_EQ(Carry(out), count > 20);
+        if (count > 20) {
+            EXPECT_EQ(out.ax, dos::kInsufficientMemory);
+        }
+    }
+}
+
 // Handles are entries of the PSP's job file table: 45h and 46h make a
 // second entry for the same open file, which keeps one position and stays
 // open until its last handle is closed; a closed handle, one beyond the
