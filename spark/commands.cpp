@@ -130,10 +130,14 @@ void Program::DispatchWord(std::string_view word) {
     }
 }
 
-void Program::ShowUsage() {
+void Program::ShowCgaScreen(uint8_t zoom) {
     std::fflush(out_);
     SetVideoMode(kModeCga);
-    SetZoom(kZoomCga80x25);
+    SetZoom(zoom);
+}
+
+void Program::ShowUsage() {
+    ShowCgaScreen(kZoomCga80x25);
     for (const char* text : kUsage)
         std::fputs(text, out_);
 }
@@ -141,9 +145,7 @@ void Program::ShowUsage() {
 void Program::ShowThanks() {
     pending_zoom_ = BiosByte(hw::bda::kZoom);
     pending_mode_ = BiosByte(hw::bda::kVideoMode);
-    std::fflush(out_);
-    SetVideoMode(kModeCga);
-    SetZoom(kZoomCga40x25);
+    ShowCgaScreen(kZoomCga40x25);
     std::fputs(kThanks, err_);
     PressAnyKey("Press any key to continue...");
 }
@@ -156,8 +158,7 @@ void Program::ConfirmWord(std::string_view word) {
 // A character the word lacks is shown as the terminator it is, a NUL byte,
 // which the DOS console shows as a blank.
 void Program::RejectWord(std::string_view word, size_t pos, int16_t code) {
-    std::fflush(out_);
-    std::fprintf(err_, "\n \n Bad Command Line Argument  %.*s  - ", static_cast<int>(word.size()),
+    std::fprintf(Err(), "\n \n Bad Command Line Argument  %.*s  - ", static_cast<int>(word.size()),
                  word.data());
     std::fputc(At(word, pos), err_);
     std::fputs(" Ignored \n", err_);
@@ -167,8 +168,7 @@ void Program::RejectWord(std::string_view word, size_t pos, int16_t code) {
 
 // Both streams go out before the key wait, so the user sees what to answer.
 void Program::PressAnyKey(const char* prompt) {
-    std::fflush(out_);
-    std::fputs(prompt, err_);
+    std::fputs(prompt, Err());
     std::fflush(err_);
     WaitAnyKey();
 }
@@ -289,8 +289,7 @@ void Program::CmdDisplay(std::string_view word, const DisplayType& type) {
     }
     const uint8_t zoom = type.zoom[digit - 1];
     if (zoom == kZoomNotAllowed) {
-        std::fflush(out_);
-        std::fprintf(err_, "\n  Zoom %d not allowed in MDA mode \n", digit);
+        std::fprintf(Err(), "\n  Zoom %d not allowed in MDA mode \n", digit);
         PressAnyKey(kPressAnyKey);
         std::fputs("\n", err_);
         return;

@@ -59,6 +59,13 @@ class Program {
     void ConfirmWord(std::string_view word);
     void RejectWord(std::string_view word, size_t pos, int16_t code);
     void PressAnyKey(const char* prompt);
+    // The error stream, once what `out` holds has gone out before it.
+    std::FILE* Err() {
+        std::fflush(out_);
+        return err_;
+    }
+    // A clear CGA screen at `zoom`, once what `out` holds has gone out.
+    void ShowCgaScreen(uint8_t zoom);
 
     void CmdSerialPort(std::string_view word);
     void CmdLightSleep(std::string_view word);

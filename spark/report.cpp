@@ -74,9 +74,7 @@ void Program::ReportSettings(std::string_view word) {
     const bool to_file = word.size() > 1;
     int file = -1;
     if (!to_file) {
-        std::fflush(out_);
-        SetVideoMode(kModeCga);
-        SetZoom(kZoomCga80x25);
+        ShowCgaScreen(kZoomCga80x25);
     } else if (!OpenReportFile(word, &file)) {
         return;
     }
@@ -106,8 +104,7 @@ bool Program::OpenReportFile(std::string_view word, int* file) {
     if (name.size() <= kReportNameMax &&
         dos::Open(name.c_str(), dos::kAppend | dos::kText, file) == dos::kOk)
         return true;
-    std::fflush(out_);
-    std::fprintf(err_, "\n\nCan not open %s \n\n", name.c_str());
+    std::fprintf(Err(), "\n\nCan not open %s \n\n", name.c_str());
     PressAnyKey("\nPress any key to continue \n\n");
     exit_code_ = kExitNoReportFile;
     ended_ = true;

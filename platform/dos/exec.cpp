@@ -131,10 +131,6 @@ const char* Variable(const char* name) {
     return std::getenv(host.c_str());
 }
 
-namespace {
-
-// The tree this program is built or installed in: PREFIX of
-// PREFIX/bin/PROGRAM or PREFIX/libexec/palmtop/PROGRAM, "" for neither.
 std::string ThisTree() {
     char self[machine::kHostPathMax];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -146,6 +142,8 @@ std::string ThisTree() {
             return dir.substr(0, dir.size() - tail.size());
     return "";
 }
+
+namespace {
 
 // The palmtop's own programs a DOS command may start: those of its tree's
 // PREFIX/bin named here (the others there are the host's, or take host

@@ -28,6 +28,9 @@ bool Mount(machine::Image& image, int drive, const std::string& folder, std::str
 // one only when the table names it with the same folder: the image is
 // shared with every program of the run, the table is not.
 inline constexpr const char kDriveTable[] = "PALMTOP_DRIVES";
+// The tree this program is built or installed in: PREFIX of
+// PREFIX/bin/PROGRAM or PREFIX/libexec/palmtop/PROGRAM, "" for neither.
+std::string ThisTree();
 // The real folders, one a line, whose host programs the user lets run from
 // the drives (MayRunOnHost), as the runner's --host-programs give them.
 inline constexpr const char kHostProgramsVariable[] = "PALMTOP_HOST_PROGRAMS";

@@ -3,9 +3,9 @@
 // (LibraryImports), and each library function the adapter calls defined
 // here to lead to the library's. A start then maps neither the dynamic
 // loader nor the shared C library.
+#include "platform/dos/host.h"
 #include "platform/emu/host_library.h"
 #include "platform/emu/library.h"
-#include "platform/machine/image.h"
 
 #include <unistd.h>
 #include <x86emu.h>
@@ -33,17 +33,6 @@ template <typename F> F* To(Entry e) {
     return reinterpret_cast<F*>(entries[e]);
 }
 
-// PREFIX/libexec/palmtop/palmtop-dos-linked for this program's
-// PREFIX/bin/palmtop-dos, in the build tree as where it is installed.
-std::string LinkedTwin() {
-    char self[machine::kHostPathMax];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    const size_t bin = path.rfind("/bin/");
-    if (bin == std::string::npos) return "";
-    return path.substr(0, bin) + "/libexec/palmtop/palmtop-dos-linked";
-}
-
 } // namespace
 
 namespace emu {
@@ -51,8 +40,9 @@ namespace emu {
 bool BindLibrary(char** argv, std::string* error) {
     if (LoadHostLibrary(PALMTOP_X86EMU_FILE, LibraryImports(), kEntryNames, entries, error))
         return true;
-    const std::string twin = LinkedTwin();
-    if (!twin.empty()) execv(twin.c_str(), argv);
+    // Installed beside the palmtop's private programs, in the build tree too.
+    const std::string tree = dos::ThisTree();
+    if (!tree.empty()) execv((tree + "/libexec/palmtop/palmtop-dos-linked").c_str(), argv);
     return false;
 }
 
